@@ -1,0 +1,263 @@
+#include "GlitchEngine.h"
+
+namespace
+{
+constexpr float twoPi = juce::MathConstants<float>::twoPi;
+}
+
+void GlitchEngine::Settings::derive() noexcept
+{
+    sliceLength = juce::jlimit (minSliceLength, maxSliceLength, (int) (sampleRate / std::max (rate, 0.5f)));
+    sttrPasses = 1 - (int) (amount * -7.0f);
+
+    crushLevels = std::exp2 (std::max (1.0f + 4.0f * (1.0f - amount), 1.0f));
+    crushDrive = 1.0f + 5.0f * amount;
+    crushScale = 0.5f / std::sqrt (crushDrive);
+
+    modStep = (rate * 200.0f + 20.0f) / sampleRate;
+    gateStep = (1.0f + rate * 5.0f) / sampleRate;
+    tapeStep = rate / 10.0f * 0.95f + 0.05f;
+    scatterPeriod = std::max (1, (int) (20.0f / std::max (rate, 0.1f)));
+    scatterFlipChance = amount * 0.15f * rate;
+    autoTriggerChance = rate * amount / sampleRate;
+}
+
+void GlitchEngine::prepare() noexcept
+{
+    historyWritePos = 0;
+    sliceCaptured = false;
+    eventActive = false;
+    eventRemaining = 0.0f;
+}
+
+float GlitchEngine::eventLength (const Settings& s, float u) noexcept
+{
+    const auto len = (0.45f + 0.3f * u) * s.sampleRate / std::max (s.rate, 0.1f);
+
+    if (len < 0.008f * s.sampleRate)
+        return 0.008f * s.sampleRate;
+
+    return std::min (len, 0.3f * s.sampleRate);
+}
+
+void GlitchEngine::startEvent (const Settings& s, juce::Random& random) noexcept
+{
+    eventActive = true;
+    const auto len = eventLength (s, random.nextFloat());
+    eventRemaining = len;
+
+    switch (s.mode)
+    {
+        case STTR:
+            sliceCaptured = false;
+            break;
+        case MODR:
+            modPhase = 0.0f;
+            break;
+        case GATE:
+            gatePhase = 0.0f;
+            break;
+        case STRT:
+            tapeLength = juce::jlimit (64, ringSize - 1, (int) (s.sampleRate * 1.2f));
+            tapeWritePos = 0;
+            tapeFull = false;
+            tapeReadPos = 0.0f;
+            break;
+        case SCAT:
+            eventRemaining = std::min (0.04f * s.sampleRate, len);
+            break;
+        case CRSH:
+        default:
+            break;
+    }
+}
+
+void GlitchEngine::endEvent() noexcept
+{
+    eventActive = false;
+    tapeFull = false;
+}
+
+void GlitchEngine::superviseFreezeAndHold (const Settings& s, bool hold) noexcept
+{
+    // Only freeze starts and renewals leave more than a second; an ordinary event runs to its end.
+    if (eventActive && ! s.freeze && ! hold && eventRemaining > s.sampleRate)
+    {
+        endEvent();
+        eventRemaining = 0.0f;
+    }
+
+    if (! eventActive && s.freeze)
+    {
+        eventActive = true;
+        sliceCaptured = false;
+        eventRemaining = 9999.0f * s.sampleRate;
+    }
+}
+
+void GlitchEngine::countDown (const Settings& s, bool hold) noexcept
+{
+    eventRemaining -= 1.0f;
+
+    if (eventRemaining > 0.0f)
+        return;
+
+    if (s.freeze)
+    {
+        eventRemaining = 9999.0f * s.sampleRate;
+    }
+    else if (hold)
+    {
+        eventRemaining = 10.0f * s.sampleRate;
+
+        if (s.mode == STRT)
+            tapeReadPos = 0.0f;
+    }
+    else
+    {
+        endEvent();
+    }
+}
+
+void GlitchEngine::transform (float& l, float& r, const Settings& s, juce::Random& random) noexcept
+{
+    switch (s.mode)
+    {
+        case STTR:
+            stutter (l, r, s);
+            break;
+        case CRSH:
+            crush (l, s);
+            crush (r, s);
+            break;
+        case MODR:
+            modulate (l, r, s);
+            break;
+        case GATE:
+            gate (l, r, s);
+            break;
+        case STRT:
+            stretch (l, r, s);
+            break;
+        case SCAT:
+        default:
+            scatter (l, r, s, random);
+            break;
+    }
+}
+
+void GlitchEngine::captureSlice() noexcept
+{
+    const auto start = historyWritePos - sliceLength;
+
+    for (int j = 0; j < sliceLength; ++j)
+    {
+        const auto k = (size_t) ((start + j) & ringMask);
+        sliceLeft[(size_t) j] = historyLeft[k];
+        sliceRight[(size_t) j] = historyRight[k];
+    }
+}
+
+void GlitchEngine::stutter (float& l, float& r, const Settings& s) noexcept
+{
+    if (! sliceCaptured || sliceLength != s.sliceLength)
+    {
+        sliceLength = s.sliceLength;
+        captureSlice();
+        slicePos = 0;
+        sliceRepeats = 0;
+        sliceCaptured = true;
+    }
+
+    const auto k = (size_t) (s.reverse ? sliceLength - 1 - slicePos : slicePos);
+    l = sliceLeft[k];
+    r = sliceRight[k];
+
+    if (++slicePos < sliceLength)
+        return;
+
+    slicePos = 0;
+
+    // Under freeze the slice loops unchanged.
+    if (! s.freeze && ++sliceRepeats >= s.sttrPasses)
+    {
+        sliceRepeats = 0;
+        captureSlice();
+    }
+}
+
+void GlitchEngine::crush (float& x, const Settings& s) const noexcept
+{
+    const auto q = std::round (x * s.crushLevels);
+    x = std::tanh (s.crushDrive * q / s.crushLevels) * s.crushScale;
+}
+
+void GlitchEngine::modulate (float& l, float& r, const Settings& s) noexcept
+{
+    modPhase += s.modStep;
+
+    if (modPhase > 1.0f)
+        modPhase -= 1.0f;
+
+    const auto m = std::sin (twoPi * modPhase);
+    l = juce::jlimit (-1.0f, 1.0f, l * m * s.amount + l * (1.0f - s.amount));
+    r = juce::jlimit (-1.0f, 1.0f, r * m * s.amount + r * (1.0f - s.amount));
+}
+
+void GlitchEngine::gate (float& l, float& r, const Settings& s) noexcept
+{
+    gatePhase += s.gateStep;
+
+    if (gatePhase > 1.0f)
+        gatePhase -= 1.0f;
+
+    const auto g = gatePhase < 0.5f ? 1.0f : 1.0f - s.amount;
+    l *= g;
+    r *= g;
+}
+
+void GlitchEngine::stretch (float& l, float& r, const Settings& s) noexcept
+{
+    if (! tapeFull)
+    {
+        if (tapeWritePos < tapeLength && tapeWritePos < ringSize)
+        {
+            tapeLeft[(size_t) tapeWritePos] = l;
+            tapeRight[(size_t) tapeWritePos] = r;
+        }
+
+        if (++tapeWritePos >= tapeLength)
+        {
+            tapeFull = true;
+            tapeReadPos = 0.0f;
+        }
+
+        return;
+    }
+
+    if (tapeLength <= 0)
+        return;
+
+    const auto k = (size_t) ((int) tapeReadPos % tapeLength);
+    l = tapeLeft[k];
+    r = tapeRight[k];
+    tapeReadPos += s.tapeStep;
+}
+
+void GlitchEngine::scatter (float& l, float& r, const Settings& s, juce::Random& random) noexcept
+{
+    ++scatterCounter;
+
+    if (scatterCounter % (uint32_t) s.scatterPeriod == 0)
+    {
+        const auto g = 1.0f + random.nextFloat() * s.amount * 5.0f;
+        l = juce::jlimit (-1.0f, 1.0f, l * g);
+        r = juce::jlimit (-1.0f, 1.0f, r * g);
+    }
+
+    if (s.scatterFlipChance > random.nextFloat())
+    {
+        l = -l;
+        r = -r;
+    }
+}

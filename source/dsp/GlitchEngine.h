@@ -1,0 +1,138 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+/** The glitch modes, in the order of the "mode" parameter and the editor's mode buttons. */
+enum GlitchMode
+{
+    STTR = 0, // stutter: loops a slice captured from the input history
+    CRSH = 1, // coarse quantisation with soft saturation
+    MODR = 2, // ring modulation by a sine
+    GATE = 3, // rhythmic square gate
+    STRT = 4, // records a stretch of input, then replays it slowed down
+    SCAT = 5  // scattered gain spikes and polarity flips
+};
+
+/**
+    The glitch engine: keeps a history of the input and, while an event runs, transforms the signal
+    by the current mode. Events start from a trigger, from freeze or from the auto-trigger trial;
+    hold and freeze renew them.
+
+    Audio thread only. The random source is the processor's, so a seeded run repeats sample for
+    sample; draws happen in a fixed order (event length, auto-trigger trial, scatter gain, scatter
+    polarity).
+*/
+class GlitchEngine
+{
+public:
+    static constexpr int ringSize = 65536;
+    static constexpr int ringMask = ringSize - 1;
+    static constexpr int maxSliceLength = 32768;
+    static constexpr int minSliceLength = 1024;
+
+    /** Values fixed for one block. */
+    struct Settings
+    {
+        float sampleRate = 44100.0f;
+        float amount = 0.0f;
+        float rate = 1.0f; // events per second
+        int mode = STTR;   // 0..5
+        bool freeze = false;
+        bool reverse = false;
+        bool autoTriggerOn = false;
+        bool autoTriggerBlocked = false;
+
+        // Derived once per block by derive().
+        int sliceLength = maxSliceLength;
+        int sttrPasses = 1;
+        float crushLevels = 32.0f, crushDrive = 1.0f, crushScale = 0.5f;
+        float modStep = 0.0f, gateStep = 0.0f, tapeStep = 0.0f;
+        int scatterPeriod = 20;
+        float autoTriggerChance = 0.0f; // per idle sample
+        float scatterFlipChance = 0.0f;
+
+        /** Fills the derived values from the plain ones above. */
+        void derive() noexcept;
+    };
+
+    /** Back to idle with the history writer at 0; the recorded contents stay. */
+    void prepare() noexcept;
+
+    /** Starts (or restarts) an event with a fresh random length and the mode's initialisation. */
+    void startEvent (const Settings& s, juce::Random& random) noexcept;
+
+    /** One sample through the engine. afterHistoryWrite (l, r) runs right after the history write,
+        before any event logic, with the engine's unprocessed input. */
+    template <typename AfterHistoryWrite>
+    void process (float& l, float& r, const Settings& s, const std::atomic<bool>& holdActive,
+                  juce::Random& random, AfterHistoryWrite&& afterHistoryWrite) noexcept
+    {
+        historyLeft[(size_t) historyWritePos] = l;
+        historyRight[(size_t) historyWritePos] = r;
+        historyWritePos = (historyWritePos + 1) & ringMask;
+
+        afterHistoryWrite (l, r);
+
+        const auto hold = holdActive.load (std::memory_order_relaxed);
+        superviseFreezeAndHold (s, hold);
+
+        if (s.autoTriggerOn && s.amount > 0.001f && ! eventActive && ! s.autoTriggerBlocked)
+            if (s.autoTriggerChance > random.nextFloat())
+                startEvent (s, random);
+
+        if (eventActive)
+        {
+            transform (l, r, s, random);
+            countDown (s, hold);
+        }
+    }
+
+    bool isEventActive() const noexcept { return eventActive; }
+    float getEventRemaining() const noexcept { return eventRemaining; }
+    int getSliceLength() const noexcept { return sliceLength; }
+    int getTapeLength() const noexcept { return tapeLength; }
+    bool isTapeFull() const noexcept { return tapeFull; }
+
+    /** Samples an event lasts for a draw u in [0, 1): 8 ms .. 300 ms. */
+    static float eventLength (const Settings& s, float u) noexcept;
+
+private:
+    void superviseFreezeAndHold (const Settings& s, bool hold) noexcept;
+    void countDown (const Settings& s, bool hold) noexcept;
+    void endEvent() noexcept;
+    void transform (float& l, float& r, const Settings& s, juce::Random& random) noexcept;
+    void stutter (float& l, float& r, const Settings& s) noexcept;
+    void crush (float& x, const Settings& s) const noexcept;
+    void modulate (float& l, float& r, const Settings& s) noexcept;
+    void gate (float& l, float& r, const Settings& s) noexcept;
+    void stretch (float& l, float& r, const Settings& s) noexcept;
+    void scatter (float& l, float& r, const Settings& s, juce::Random& random) noexcept;
+    void captureSlice() noexcept;
+
+    bool eventActive = false;
+    float eventRemaining = 0.0f;
+
+    std::array<float, ringSize> tapeLeft {}, tapeRight {};
+    int tapeLength = 0;
+    int tapeWritePos = 0;
+    bool tapeFull = false;
+    float tapeReadPos = 0.0f;
+
+    std::array<float, ringSize> historyLeft {}, historyRight {};
+    std::array<float, ringSize> sliceLeft {}, sliceRight {};
+    int historyWritePos = 0;
+    int sliceLength = 0;
+    int slicePos = 0;
+    int sliceRepeats = 0;
+    bool sliceCaptured = false;
+
+    float modPhase = 0.0f;
+    float gatePhase = 0.0f;
+
+    // Unsigned so that it wraps, well defined, after 2^32 samples (27 hours at 44.1 kHz).
+    uint32_t scatterCounter = 0;
+};

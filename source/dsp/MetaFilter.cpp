@@ -1,0 +1,75 @@
+#include "MetaFilter.h"
+
+MetaFilter::Type MetaFilter::typeFor (float typeControl) noexcept
+{
+    if (typeControl < 0.33f)
+        return Type::lowPass;
+
+    return typeControl < 0.66f ? Type::highPass : Type::bandPass;
+}
+
+BiquadCoefficients MetaFilter::design (double sampleRate, float cutoffHz, float q, Type type) noexcept
+{
+    using Maker = juce::dsp::IIR::ArrayCoefficients<float>;
+    const auto f = clampFilterFrequency (cutoffHz, sampleRate);
+    q = juce::jlimit (0.1f, 20.0f, q);
+
+    switch (type)
+    {
+        case Type::highPass:
+            return Maker::makeHighPass (sampleRate, f, q);
+        case Type::bandPass:
+            return Maker::makeBandPass (sampleRate, f, q);
+        case Type::lowPass:
+        default:
+            return Maker::makeLowPass (sampleRate, f, q);
+    }
+}
+
+void MetaFilter::reset() noexcept
+{
+    left.reset();
+    right.reset();
+}
+
+void MetaFilter::resetModulation() noexcept
+{
+    lfoPhase = 0.0f;
+    envelope = 0.0f;
+}
+
+void MetaFilter::collectPosted() noexcept
+{
+    BiquadCoefficients c;
+
+    if (mailbox.collect (c))
+        install (c);
+}
+
+void MetaFilter::blockStep (const Settings& s, int numSamples, double sampleRate) noexcept
+{
+    lfoPhase += s.lfoRateHz * (float) numSamples / (float) sampleRate;
+
+    while (lfoPhase > 1.0f)
+        lfoPhase -= 1.0f;
+
+    const auto lfo = std::sin (juce::MathConstants<float>::twoPi * lfoPhase);
+    const auto cutoff = s.cutoffHz * (1.0f + lfo * s.lfoDepth) * std::exp2 (envelope * s.envelopeAmount * 4.0f);
+    install (design (sampleRate, cutoff, s.resonance, typeFor (s.type)));
+}
+
+float MetaFilter::attackCoefficient (double sampleRate) noexcept
+{
+    return std::exp (-1.0f / ((float) sampleRate * 0.005f));
+}
+
+float MetaFilter::releaseCoefficient (double sampleRate) noexcept
+{
+    return std::exp (-1.0f / ((float) sampleRate * 0.08f));
+}
+
+void MetaFilter::install (const BiquadCoefficients& c) noexcept
+{
+    left.install (c);
+    right.install (c);
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "CoefficientMailbox.h"
+#include "StageFilters.h"
+
+/**
+    The resonant low-/high-/band-pass filter on both channels, with a block-rate sine LFO and a peak
+    envelope follower on its cutoff.
+
+    Thread rules: everything runs on the audio thread except post(), which any other thread may call
+    (the processor's coefficient refresh); the posted set is picked up by collectPosted() at the next
+    block start.
+*/
+class MetaFilter
+{
+public:
+    enum class Type
+    {
+        lowPass,
+        highPass,
+        bandPass
+    };
+
+    /** Block values the filter reads (plain parameter values). */
+    struct Settings
+    {
+        float cutoffHz = 1000.0f;
+        float resonance = 0.707f;
+        float lfoRateHz = 0.5f;
+        float lfoDepth = 0.0f;
+        float type = 0.0f;
+        float envelopeAmount = 0.0f;
+    };
+
+    /** Type by thirds of the 0..1 type control: below 0.33 low-pass, below 0.66 high-pass, else band-pass. */
+    static Type typeFor (float typeControl) noexcept;
+
+    /** Coefficients for a cutoff (Hz) and Q; both are clamped here (20 Hz..20 kHz below Nyquist, Q 0.1..20). */
+    static BiquadCoefficients design (double sampleRate, float cutoffHz, float q, Type type) noexcept;
+
+    /** Clears both filters' states; keeps coefficients. */
+    void reset() noexcept;
+
+    /** LFO phase and envelope back to 0. */
+    void resetModulation() noexcept;
+
+    /** Any thread but the audio thread: offers a coefficient set for the next block start. */
+    void post (const BiquadCoefficients& c) noexcept { mailbox.post (c); }
+
+    /** Audio thread: installs a posted set, if any. */
+    void collectPosted() noexcept;
+
+    /** Audio thread, once per block: advances the LFO by the block's duration and installs the
+        modulated coefficients (also for zero-sample blocks and while the filter is switched off). */
+    void blockStep (const Settings& s, int numSamples, double sampleRate) noexcept;
+
+    /** Envelope coefficients for 5 ms attack and 80 ms release at a sample rate. */
+    static float attackCoefficient (double sampleRate) noexcept;
+    static float releaseCoefficient (double sampleRate) noexcept;
+
+    /** Audio thread, per sample while the envelope is on: one-pole peak follower. */
+    void followEnvelope (float l, float r, float attack, float release) noexcept
+    {
+        const auto peak = std::max (std::abs (l), std::abs (r));
+        const auto k = peak > envelope ? attack : release;
+        envelope = (1.0f - k) * peak + k * envelope;
+    }
+
+    /** Audio thread, per sample while the filter switch is on. */
+    void process (float& l, float& r) noexcept
+    {
+        l = left.process (l);
+        r = right.process (r);
+    }
+
+    float getLfoPhase() const noexcept { return lfoPhase; }
+    float getEnvelope() const noexcept { return envelope; }
+    std::array<float, 5> getInstalled() const noexcept { return left.getNormalised(); }
+
+private:
+    void install (const BiquadCoefficients& c) noexcept;
+
+    Biquad left, right;
+    float lfoPhase = 0.0f; // 0..1
+    float envelope = 0.0f; // linear peak level
+    CoefficientMailbox<6> mailbox;
+};

@@ -1,0 +1,58 @@
+#include "SpatialBands.h"
+
+SpatialBands::Coefficients SpatialBands::design (double sampleRate, const Settings& s) noexcept
+{
+    Coefficients result;
+
+    for (size_t b = 0; b < numBands; ++b)
+    {
+        const auto f = clampFilterFrequency (s.frequenciesHz[b], sampleRate);
+        const auto db = juce::jlimit (-12.0f, 12.0f, (s.widths[b] - 0.5f) * 24.0f);
+        const auto gain = std::pow (10.0f, db * 0.05f);
+        result[b] = juce::dsp::IIR::ArrayCoefficients<float>::makePeakFilter (sampleRate, f, 1.0f, gain);
+    }
+
+    return result;
+}
+
+float SpatialBands::widthScale (const Settings& s) noexcept
+{
+    return (s.widths[0] + s.widths[1] + s.widths[2] + s.widths[3]) * 0.25f;
+}
+
+void SpatialBands::reset() noexcept
+{
+    for (auto& f : filters)
+        f.reset();
+}
+
+void SpatialBands::install (const Coefficients& c) noexcept
+{
+    for (size_t b = 0; b < numBands; ++b)
+        filters[b].install (c[b]);
+}
+
+void SpatialBands::post (const Coefficients& c) noexcept
+{
+    std::array<float, 6 * numBands> flat;
+
+    for (size_t b = 0; b < numBands; ++b)
+        std::copy (c[b].begin(), c[b].end(), flat.begin() + (std::ptrdiff_t) (6 * b));
+
+    mailbox.post (flat);
+}
+
+void SpatialBands::collectPosted() noexcept
+{
+    std::array<float, 6 * numBands> flat;
+
+    if (! mailbox.collect (flat))
+        return;
+
+    Coefficients c;
+
+    for (size_t b = 0; b < numBands; ++b)
+        std::copy (flat.begin() + (std::ptrdiff_t) (6 * b), flat.begin() + (std::ptrdiff_t) (6 * b + 6), c[b].begin());
+
+    install (c);
+}

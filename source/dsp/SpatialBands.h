@@ -1,0 +1,62 @@
+#pragma once
+
+#include "CoefficientMailbox.h"
+#include "StageFilters.h"
+
+/**
+    Four-band stereo width: splits the pair into mid and side, runs the side through four bell
+    filters (Low, Mid, High, Air) whose gains follow the band widths, scales the side by the mean
+    width and recombines.
+
+    Thread rules: audio thread, except post(), which any other thread may call; a posted set is
+    installed by collectPosted() at the next block start.
+*/
+class SpatialBands
+{
+public:
+    static constexpr int numBands = 4;
+    using Coefficients = std::array<BiquadCoefficients, numBands>;
+
+    struct Settings
+    {
+        std::array<float, numBands> frequenciesHz { 200.0f, 800.0f, 3000.0f, 8000.0f };
+        std::array<float, numBands> widths { 0.5f, 0.5f, 0.5f, 0.5f };
+    };
+
+    /** Bell filters (Q 1) at the band frequencies; width 0.5 is 0 dB, 0 is -12 dB, 1 is +12 dB. */
+    static Coefficients design (double sampleRate, const Settings& s) noexcept;
+
+    /** Mean of the four widths. */
+    static float widthScale (const Settings& s) noexcept;
+
+    void reset() noexcept;
+
+    /** Audio thread (or while no block runs). */
+    void install (const Coefficients& c) noexcept;
+
+    /** Any thread but the audio thread. */
+    void post (const Coefficients& c) noexcept;
+
+    /** Audio thread: installs a posted set, if any. */
+    void collectPosted() noexcept;
+
+    /** Audio thread, per stereo sample. */
+    void process (float& l, float& r, float scale) noexcept
+    {
+        const auto mid = (l + r) * 0.5f;
+        auto side = (l - r) * 0.5f;
+
+        for (auto& f : filters)
+            side = f.process (side);
+
+        side = side * scale * 2.0f;
+        l = mid + side;
+        r = mid - side;
+    }
+
+    std::array<float, 5> getInstalled (int band) const noexcept { return filters[(size_t) band].getNormalised(); }
+
+private:
+    std::array<Biquad, numBands> filters;
+    CoefficientMailbox<6 * numBands> mailbox;
+};

@@ -1,0 +1,589 @@
+#include "VantorProcessor.h"
+
+#include "dsp/BitCrusher.h"
+#include "editor/VantorEditor.h"
+
+namespace
+{
+constexpr float sqrtTwo = 1.4142135f;
+constexpr float twoPi = juce::MathConstants<float>::twoPi;
+constexpr float pi = juce::MathConstants<float>::pi;
+
+/** The framework's plain-value assignment, with the tolerance of an "approximately equal" test so
+    that float round-off never notifies the host. */
+void assignFloat (juce::AudioParameterFloat& p, float value)
+{
+    if (! juce::approximatelyEqual (p.get(), value))
+        p = value;
+}
+} // namespace
+
+/** Everything the chain needs for one block, derived once from the slot table. */
+struct VantorProcessor::BlockValues
+{
+    GlitchEngine::Settings glitch;
+    bool crushOn = false;
+    float crushSteps = 1.0f;
+    bool pitchOn = false;
+    float pitchRatio = 1.0f;
+    bool filterOn = false;
+    bool envelopeOn = false;
+    float attack = 0.0f, release = 0.0f;
+    float dryWet = 1.0f;
+    float outputGain = 1.0f;
+    float widthScale = 0.5f;
+    bool grainOn = false;
+    float grainMix = 0.0f, grainDelay = 1.0f, grainFeedback = 0.0f, grainRatio = 1.0f, grainSpray = 0.0f;
+    float pan = 0.0f, panDepth = 0.0f, panStep = 0.0f;
+};
+
+VantorProcessor::VantorProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+{
+    for (auto& bin : spectrumBins)
+        bin.store (0.0f, std::memory_order_relaxed);
+
+    for (auto& s : scopeBuffer)
+        s.store (0.0f, std::memory_order_relaxed);
+
+    for (size_t j = 0; j < fftWindow.size(); ++j)
+        fftWindow[j] = 0.5f * (1.0f - std::cos (twoPi * (float) j / (float) (fftSize - 1)));
+
+    formatManager.registerBasicFormats();
+
+    for (size_t i = 0; i < slotValues.size(); ++i)
+        slotValues[i].store (initialSlotValues[i], std::memory_order_relaxed);
+
+    createParameters();
+}
+
+VantorProcessor::~VantorProcessor() = default;
+
+void VantorProcessor::createParameters()
+{
+    for (const auto& info : parameterTable)
+    {
+        const juce::ParameterID id { info.id, 0 };
+
+        switch (info.kind)
+        {
+            case ParameterKind::integer:
+            {
+                auto p = std::make_unique<juce::AudioParameterInt> (id, info.name, (int) info.minValue,
+                                                                     (int) info.maxValue, (int) info.defaultValue);
+                modeParam = p.get();
+                addParameter (p.release());
+                break;
+            }
+            case ParameterKind::toggle:
+            {
+                auto p = std::make_unique<juce::AudioParameterBool> (id, info.name, info.defaultValue > 0.5f);
+                (info.slot == Slot::freeze ? freezeParam : reverseParam) = p.get();
+                addParameter (p.release());
+                break;
+            }
+            case ParameterKind::floating:
+            {
+                auto p = std::make_unique<juce::AudioParameterFloat> (id, info.name, info.minValue, info.maxValue,
+                                                                       info.defaultValue);
+                auto* raw = p.get();
+                addParameter (p.release());
+
+                switch (info.slot)
+                {
+                    case Slot::amount: amountParam = raw; break;
+                    case Slot::rate: rateParam = raw; break;
+                    case Slot::crush: crushParam = raw; break;
+                    case Slot::pitch: pitchParam = raw; break;
+                    case Slot::dryWet: drywetParam = raw; break;
+                    case Slot::gain: gainParam = raw; break;
+                    default: slotParams[(size_t) info.slot] = raw; break;
+                }
+                break;
+            }
+        }
+    }
+}
+
+//==============================================================================
+const juce::String VantorProcessor::getName() const
+{
+    return JucePlugin_Name;
+}
+
+const juce::String VantorProcessor::getProgramName (int index)
+{
+    // One unnamed program would show as a blank entry in hosts and fails VST3 validation.
+    return index == 0 ? "Default" : juce::String();
+}
+
+double VantorProcessor::getTailLengthSeconds() const
+{
+    // A loaded sample loops for as long as the processor runs.
+    return sampleEnabled.load() ? 3600.0 : 0.0;
+}
+
+bool VantorProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+
+    if (out != juce::AudioChannelSet::stereo() && out != juce::AudioChannelSet::mono())
+        return false;
+
+    const auto in = layouts.getMainInputChannelSet();
+    return in.size() == 0 || in == out;
+}
+
+juce::AudioProcessorEditor* VantorProcessor::createEditor()
+{
+    return new VantorEditor (*this);
+}
+
+//==============================================================================
+float VantorProcessor::getSlotValue (int index) const noexcept
+{
+    if (index < 0 || index >= numSlots)
+        return 0.0f;
+
+    return readSlot (slotValues[(size_t) index]);
+}
+
+void VantorProcessor::assignParameter (int slot, float value)
+{
+    switch (slot)
+    {
+        case Slot::amount: if (amountParam != nullptr) assignFloat (*amountParam, value); break;
+        case Slot::rate: if (rateParam != nullptr) assignFloat (*rateParam, value); break;
+        case Slot::crush: if (crushParam != nullptr) assignFloat (*crushParam, value); break;
+        case Slot::pitch: if (pitchParam != nullptr) assignFloat (*pitchParam, value); break;
+        case Slot::gain: if (gainParam != nullptr) assignFloat (*gainParam, value); break;
+        case Slot::dryWet: if (drywetParam != nullptr) assignFloat (*drywetParam, value); break;
+        case Slot::mode: if (modeParam != nullptr) *modeParam = (int) value; break;
+        case Slot::freeze: if (freezeParam != nullptr) *freezeParam = value > 0.5f; break;
+        case Slot::reverse: if (reverseParam != nullptr) *reverseParam = value > 0.5f; break;
+        default:
+            if (auto* p = slotParams[(size_t) slot])
+                assignFloat (*p, value);
+            break;
+    }
+}
+
+void VantorProcessor::setSlotValue (int index, float value)
+{
+    if (index < 0 || index >= numSlots)
+        return;
+
+    slotValues[(size_t) index].store (value, std::memory_order_relaxed);
+    assignParameter (index, value);
+
+    if (! prepared.load())
+        return;
+
+    if (index == Slot::cutoff || index == Slot::resonance || index == Slot::filterType)
+        updateMetaFilter();
+    else if (index >= Slot::bandFreq1 && index <= Slot::bandWidth1 + 3)
+        updateBandFilters();
+}
+
+//==============================================================================
+void VantorProcessor::updateMetaFilter()
+{
+    if (! prepared.load())
+        return;
+
+    metaFilter.post (MetaFilter::design (currentSampleRate.load(), readSlot (slotValues[Slot::cutoff]),
+                                         readSlot (slotValues[Slot::resonance]),
+                                         MetaFilter::typeFor (readSlot (slotValues[Slot::filterType]))));
+}
+
+namespace
+{
+SpatialBands::Settings bandSettingsFrom (const std::array<std::atomic<float>, numSlots>& slots)
+{
+    SpatialBands::Settings s;
+
+    for (size_t b = 0; b < SpatialBands::numBands; ++b)
+    {
+        s.frequenciesHz[b] = slots[Slot::bandFreq1 + b].load (std::memory_order_relaxed);
+        s.widths[b] = slots[Slot::bandWidth1 + b].load (std::memory_order_relaxed);
+    }
+
+    return s;
+}
+} // namespace
+
+void VantorProcessor::updateBandFilters()
+{
+    if (! prepared.load())
+        return;
+
+    spatialBands.post (SpatialBands::design (currentSampleRate.load(), bandSettingsFrom (slotValues)));
+}
+
+//==============================================================================
+void VantorProcessor::prepareToPlay (double sampleRate, int)
+{
+    currentSampleRate.store (sampleRate);
+
+    metaFilter.reset();
+    spatialBands.reset();
+
+    const auto window = juce::jlimit (256, 4096, (int) (sampleRate * 0.04));
+
+    for (auto& p : pitchShifters)
+    {
+        p.setWindowSize (window);
+        p.reset();
+    }
+
+    const auto grainSize = juce::jlimit (256, 8192, (int) (sampleRate * 0.06));
+
+    for (auto& g : grainDelays)
+    {
+        g.setGrainSize (grainSize);
+        g.reset();
+    }
+
+    panPhase = 0.0f;
+    fftFifo.fill (0.0f);
+    fftData.fill (0.0f);
+    fftFifoIndex = 0;
+    metaFilter.resetModulation();
+    glitch.prepare();
+
+    prepared.store (true);
+    updateMetaFilter();
+    updateBandFilters();
+}
+
+void VantorProcessor::releaseResources()
+{
+    metaFilter.reset();
+    spatialBands.reset();
+
+    for (auto& p : pitchShifters)
+        p.reset();
+
+    for (auto& g : grainDelays)
+        g.reset();
+
+    prepared.store (false);
+}
+
+//==============================================================================
+void VantorProcessor::snapshotParameters()
+{
+    auto store = [this] (int slot, float v) { slotValues[(size_t) slot].store (v, std::memory_order_relaxed); };
+
+    if (amountParam != nullptr)
+        store (Slot::amount, amountParam->get());
+
+    if (rateParam != nullptr)
+        store (Slot::rate, rateParam->get());
+
+    const auto division = syncDivision.load (std::memory_order_relaxed);
+    const auto bpm = hostBpm.load (std::memory_order_relaxed);
+
+    if (division >= 0 && division < (int) syncDivisionFactors.size() && bpm > 0.0f)
+        store (Slot::rate, bpm / 60.0f * syncDivisionFactors[(size_t) division]);
+
+    if (crushParam != nullptr)
+        store (Slot::crush, crushParam->get());
+
+    if (pitchParam != nullptr)
+        store (Slot::pitch, pitchParam->get());
+
+    if (drywetParam != nullptr)
+        store (Slot::dryWet, drywetParam->get());
+
+    if (gainParam != nullptr)
+        store (Slot::gain, gainParam->get());
+
+    if (modeParam != nullptr)
+        store (Slot::mode, (float) modeParam->get());
+
+    if (freezeParam != nullptr)
+        store (Slot::freeze, freezeParam->get() ? 1.0f : 0.0f);
+
+    if (reverseParam != nullptr)
+        store (Slot::reverse, reverseParam->get() ? 1.0f : 0.0f);
+
+    for (size_t k = 0; k < slotParams.size(); ++k)
+        if (auto* p = slotParams[k])
+            store ((int) k, p->get());
+}
+
+void VantorProcessor::readMidi (const juce::MidiBuffer& midi)
+{
+    // Raw bytes: building MidiMessage objects could allocate for long system-exclusive events.
+    for (const auto event : midi)
+    {
+        if (event.numBytes < 3)
+            continue;
+
+        const auto status = event.data[0] & 0xf0;
+        const auto data1 = event.data[1];
+        const auto data2 = event.data[2];
+
+        if (status == 0x90 && data2 > 0)
+        {
+            triggerRequested.store (true);
+        }
+        else if (status == 0xb0)
+        {
+            const auto v = (float) data2 / 127.0f;
+
+            if (data1 == 1)
+                slotValues[Slot::amount].store (v, std::memory_order_relaxed);
+            else if (data1 == 7)
+                slotValues[Slot::dryWet].store (v, std::memory_order_relaxed);
+            else if (data1 == 74)
+                slotValues[Slot::rate].store (0.1f * std::pow (100.0f, v), std::memory_order_relaxed);
+        }
+    }
+}
+
+VantorProcessor::BlockValues VantorProcessor::deriveBlockValues() const
+{
+    const auto slot = [this] (int k) { return readSlot (slotValues[(size_t) k]); };
+    const auto sr = (float) currentSampleRate.load (std::memory_order_relaxed);
+    BlockValues b;
+
+    auto& g = b.glitch;
+    g.sampleRate = sr;
+    g.amount = slot (Slot::amount);
+    g.rate = slot (Slot::rate);
+    g.mode = juce::jlimit (0, 5, (int) slot (Slot::mode));
+    g.freeze = slot (Slot::freeze) > 0.5f;
+    g.reverse = slot (Slot::reverse) > 0.5f;
+    g.autoTriggerOn = slot (Slot::autoTriggerOn) > 0.5f;
+    g.autoTriggerBlocked = slot (Slot::autoTriggerBlock) > 0.5f;
+    g.derive();
+
+    const auto crush = slot (Slot::crush);
+    b.crushOn = crush > BitCrusher::threshold;
+    b.crushSteps = BitCrusher::stepsFor (crush);
+
+    const auto pitch = slot (Slot::pitch);
+    b.pitchOn = std::abs (pitch) > 0.05f;
+    b.pitchRatio = std::exp2 (pitch / 12.0f);
+
+    b.filterOn = slot (Slot::filterOn) > 0.5f;
+    b.envelopeOn = slot (Slot::envelopeAmount) > 0.001f;
+    b.attack = MetaFilter::attackCoefficient (sr);
+    b.release = MetaFilter::releaseCoefficient (sr);
+
+    b.dryWet = slot (Slot::dryWet);
+    const auto gainDb = slot (Slot::gain);
+    b.outputGain = gainDb > -100.0f ? std::pow (10.0f, gainDb * 0.05f) : 0.0f;
+    b.widthScale = (slot (Slot::bandWidth1) + slot (Slot::bandWidth1 + 1) + slot (Slot::bandWidth1 + 2)
+                    + slot (Slot::bandWidth1 + 3))
+                   * 0.25f;
+
+    b.grainMix = slot (Slot::grainMix);
+    b.grainOn = b.grainMix > 0.001f;
+    b.grainDelay = juce::jlimit (1.0f, 524284.0f, slot (Slot::grainTime) * 0.001f * sr);
+    b.grainFeedback = juce::jlimit (0.0f, 0.95f, slot (Slot::grainFeedback));
+    b.grainRatio = std::exp2 (slot (Slot::grainPitch) / 12.0f);
+    b.grainSpray = juce::jlimit (0.0f, 1.0f, slot (Slot::grainSpray)) * 0.05f * sr;
+
+    b.pan = juce::jlimit (-1.0f, 1.0f, slot (Slot::pan));
+    b.panDepth = juce::jlimit (0.0f, 1.0f, slot (Slot::panDepth));
+    b.panStep = slot (Slot::panRate) / sr;
+    return b;
+}
+
+void VantorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto numSamples = buffer.getNumSamples();
+    const auto numChannels = std::min (buffer.getNumChannels(), 2);
+    const auto stereo = numChannels == 2;
+
+    for (auto ch = numChannels; ch < buffer.getNumChannels(); ++ch)
+        buffer.clear (ch, 0, numSamples);
+
+    if (auto* hostPlayHead = getPlayHead())
+        if (const auto position = hostPlayHead->getPosition())
+            if (const auto bpm = position->getBpm())
+                hostBpm.store ((float) *bpm, std::memory_order_relaxed);
+
+    snapshotParameters();
+
+    const auto sr = currentSampleRate.load (std::memory_order_relaxed);
+
+    // The band filters follow the slot table at every block; a set handed over by another thread
+    // since the last block is superseded here.
+    spatialBands.collectPosted();
+
+    if (prepared.load (std::memory_order_relaxed))
+        spatialBands.install (SpatialBands::design (sr, bandSettingsFrom (slotValues)));
+
+    readMidi (midiMessages);
+
+    const auto sampleLocked = sampleLock.tryEnter();
+    const auto sampleLength = sampleBuffer.getNumSamples();
+    const auto sampleChannels = sampleBuffer.getNumChannels();
+    const auto sampleStep = sampleFileRate / sr;
+    const auto samplePlaying = sampleLocked && sampleLoaded.load() && sampleEnabled.load() && sampleLength > 0
+                               && sampleChannels > 0 && sampleStep > 0.0;
+
+    metaFilter.collectPosted();
+    MetaFilter::Settings filterSettings;
+    filterSettings.cutoffHz = readSlot (slotValues[Slot::cutoff]);
+    filterSettings.resonance = readSlot (slotValues[Slot::resonance]);
+    filterSettings.lfoRateHz = readSlot (slotValues[Slot::lfoRate]);
+    filterSettings.lfoDepth = readSlot (slotValues[Slot::lfoDepth]);
+    filterSettings.type = readSlot (slotValues[Slot::filterType]);
+    filterSettings.envelopeAmount = readSlot (slotValues[Slot::envelopeAmount]);
+    metaFilter.blockStep (filterSettings, numSamples, sr);
+
+    const auto b = deriveBlockValues();
+
+    if (triggerRequested.exchange (false))
+        glitch.startEvent (b.glitch, random);
+
+    if (numChannels > 0)
+    {
+        auto* left = buffer.getWritePointer (0);
+        auto* right = stereo ? buffer.getWritePointer (1) : nullptr;
+
+        const auto followEnvelope = [this, &b] (float l, float r)
+        {
+            if (b.envelopeOn)
+                metaFilter.followEnvelope (l, r, b.attack, b.release);
+        };
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            auto l = left[i];
+            auto r = stereo ? right[i] : l;
+
+            if (samplePlaying)
+            {
+                const auto k0 = (int) samplePosition;
+                const auto k1 = k0 + 1 >= sampleLength ? 0 : k0 + 1;
+                const auto f = (float) (samplePosition - k0);
+
+                for (int ch = 0; ch < numChannels; ++ch)
+                {
+                    const auto* s = sampleBuffer.getReadPointer (std::min (ch, sampleChannels - 1));
+                    const auto v = s[k0] + f * (s[k1] - s[k0]);
+                    (ch == 0 ? l : r) += v;
+                }
+
+                samplePosition += sampleStep;
+
+                while (samplePosition >= sampleLength)
+                    samplePosition -= sampleLength;
+            }
+
+            const auto dryL = l, dryR = r;
+
+            glitch.process (l, r, b.glitch, holdActive, random, followEnvelope);
+
+            if (b.crushOn)
+            {
+                l = BitCrusher::process (l, b.crushSteps);
+                r = BitCrusher::process (r, b.crushSteps);
+            }
+
+            if (b.pitchOn)
+            {
+                l = pitchShifters[0].process (l, b.pitchRatio);
+                r = pitchShifters[1].process (r, b.pitchRatio);
+            }
+
+            if (b.filterOn)
+                metaFilter.process (l, r);
+
+            if (stereo)
+                spatialBands.process (l, r, b.widthScale);
+            else
+                r = l;
+
+            if (b.grainOn)
+            {
+                const auto gl = grainDelays[0].process (l, b.grainDelay, b.grainFeedback, b.grainRatio, b.grainSpray, random);
+                const auto gr = grainDelays[1].process (r, b.grainDelay, b.grainFeedback, b.grainRatio, b.grainSpray, random);
+                l = (1.0f - b.grainMix) * l + b.grainMix * gl;
+                r = (1.0f - b.grainMix) * r + b.grainMix * gr;
+            }
+
+            auto p = b.pan;
+
+            if (b.panDepth > 0.001f)
+            {
+                panPhase += b.panStep;
+
+                while (panPhase > 1.0f)
+                    panPhase -= 1.0f;
+
+                p = juce::jlimit (-1.0f, 1.0f, b.pan + b.panDepth * std::sin (twoPi * panPhase));
+            }
+
+            if (std::abs (p) > 0.0001f)
+            {
+                const auto a = (p + 1.0f) * pi * 0.25f;
+                l = l * std::cos (a) * sqrtTwo;
+                r = r * std::sin (a) * sqrtTwo;
+            }
+
+            if (b.dryWet < 0.999f)
+            {
+                l = (1.0f - b.dryWet) * dryL + b.dryWet * l;
+                r = (1.0f - b.dryWet) * dryR + b.dryWet * r;
+            }
+
+            l *= b.outputGain;
+            r *= b.outputGain;
+
+            left[i] = l;
+
+            if (stereo)
+                right[i] = r;
+
+            const auto mono = (l + r) * 0.5f;
+            scopeBuffer[(size_t) scopeWritePos].store (mono, std::memory_order_relaxed);
+            scopeWritePos = (scopeWritePos + 1) % scopeSize;
+
+            fftFifo[(size_t) fftFifoIndex] = mono;
+
+            if (++fftFifoIndex == fftSize)
+            {
+                runSpectrumFrame();
+                fftFifoIndex = 0;
+            }
+        }
+    }
+
+    if (sampleLocked)
+        sampleLock.exit();
+}
+
+void VantorProcessor::runSpectrumFrame() noexcept
+{
+    for (size_t j = 0; j < (size_t) fftSize; ++j)
+        fftData[j] = fftFifo[j] * fftWindow[j];
+
+    std::fill (fftData.begin() + fftSize, fftData.end(), 0.0f);
+    fft.performFrequencyOnlyForwardTransform (fftData.data());
+
+    for (size_t bin = 0; bin < (size_t) spectrumSize; ++bin)
+    {
+        const auto mag = fftData[bin] / (float) fftSize;
+        const auto level = mag > 0.0f ? std::max (20.0f * std::log10 (mag), -80.0f) : -80.0f;
+        spectrumBins[bin].store (juce::jlimit (0.0f, 1.0f, (level + 80.0f) / 80.0f), std::memory_order_relaxed);
+    }
+
+    spectrumReady.store (true, std::memory_order_release);
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VantorProcessor();
+}

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "Parameters.h"
+#include "dsp/GlitchEngine.h"
+#include "dsp/GrainDelay.h"
+#include "dsp/MetaFilter.h"
+#include "dsp/PitchShifter.h"
+#include "dsp/SpatialBands.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+
+/**
+    The Kelvane processor: 31 host parameters mirrored into a 36-entry slot table, and the fixed
+    chain glitch engine → crusher → pitch shifter → metafilter → spatial bands → grain delay →
+    auto-panner → dry/wet → gain, with an oscilloscope ring and a spectrum frame for the editor.
+
+    Threads: the message thread constructs, saves and restores state, loads samples and calls
+    setSlotValue; the audio thread runs processBlock. Every member both touch is atomic or handed
+    over lock-free; the only lock is sampleLock, which the audio thread only tries.
+*/
+class VantorProcessor final : public juce::AudioProcessor
+{
+public:
+    static constexpr int numSlots = ::numSlots;
+    static constexpr int spectrumSize = 512;
+    static constexpr int scopeSize = 512;
+    static constexpr int fftOrder = 10;
+    static constexpr int fftSize = 1 << fftOrder;
+
+    /** Events per beat for syncDivision 0..4. */
+    static constexpr std::array<float, 5> syncDivisionFactors { 0.5f, 1.0f, 2.0f, 4.0f, 8.0f };
+
+    VantorProcessor();
+    ~VantorProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==============================================================================
+    /** Slot value for 0..35, else 0. Any thread. */
+    float getSlotValue (int index) const noexcept;
+
+    /** Message thread: writes a slot (unclamped), assigns its parameter (notifying the host) and,
+        when prepared, refreshes the filter coefficients the slot feeds. Indices outside 0..35 are
+        ignored. */
+    void setSlotValue (int index, float value);
+
+    /** Any thread but the audio thread (or while no block runs): unmodulated metafilter
+        coefficients from slots 12, 13 and 16, handed to the audio thread for its next block.
+        Does nothing until prepared. */
+    void updateMetaFilter();
+
+    /** Audio thread: installs band filter coefficients from slots 4..11 directly. Other threads:
+        hands them over for the next block. Does nothing until prepared. */
+    void updateBandFilters();
+
+    /** Message thread: decodes a whole audio file and swaps it in as the looped input sample.
+        Returns an empty string on success, else a message for the user. */
+    juce::String loadSampleFile (const juce::File& file);
+
+    /** Seeds the random source (glitch events, auto-trigger, scatter, grain spray), for
+        repeatable renders. Call while no block runs. */
+    void setRandomSeed (juce::int64 seed) { random.setSeed (seed); }
+
+    /** Pitch shifter window and grain length in samples, as prepareToPlay set them. */
+    int getPitchWindowSize() const noexcept { return pitchShifters[0].getWindowSize(); }
+    int getGrainSize() const noexcept { return grainDelays[0].getGrainSize(); }
+
+    //==============================================================================
+    // Analysis taps: written by the audio thread, read by the editor's displays.
+    std::array<std::atomic<float>, spectrumSize> spectrumBins; // levels 0..1 of FFT bins 0..511
+    std::atomic<bool> spectrumReady { false };                 // set after every spectrum frame
+    std::array<std::atomic<float>, scopeSize> scopeBuffer;     // ring of mono output samples
+
+    // Requests from the editor (message thread writes, audio thread reads).
+    std::atomic<bool> triggerRequested { false }; // consumed at the next block start
+    std::atomic<bool> holdActive { false };       // renews running glitch events
+    std::atomic<float> hostBpm { 0.0f };          // last tempo from the play head (audio thread writes)
+    std::atomic<int> syncDivision { -1 };         // -1 free rate, 0..4 index into syncDivisionFactors
+
+    // Parameters, owned by the base class; null only during construction.
+    juce::AudioParameterFloat* amountParam = nullptr;
+    juce::AudioParameterFloat* rateParam = nullptr;
+    juce::AudioParameterFloat* crushParam = nullptr;
+    juce::AudioParameterFloat* pitchParam = nullptr;
+    juce::AudioParameterFloat* drywetParam = nullptr;
+    juce::AudioParameterFloat* gainParam = nullptr;
+    juce::AudioParameterInt* modeParam = nullptr;
+    juce::AudioParameterBool* freezeParam = nullptr;
+    juce::AudioParameterBool* reverseParam = nullptr;
+    std::array<juce::AudioParameterFloat*, numSlots> slotParams {}; // slots 4-16, 23-30, 35
+
+    /** The slot table: plain values read by the DSP; each entry is read and written whole by both
+        threads (last writer wins; the next block snapshot settles bound slots). */
+    std::array<std::atomic<float>, numSlots> slotValues;
+
+    std::atomic<bool> prepared { false };
+    std::atomic<double> currentSampleRate { 44100.0 };
+
+    // Dropped sample: sampleBuffer, samplePosition and sampleFileRate only under sampleLock.
+    juce::AudioBuffer<float> sampleBuffer;
+    juce::SpinLock sampleLock;
+    double samplePosition = 0.0;
+    double sampleFileRate = 44100.0;
+    std::atomic<bool> sampleLoaded { false };
+    std::atomic<bool> sampleEnabled { false };
+
+private:
+    struct BlockValues;
+
+    void createParameters();
+    void assignParameter (int slot, float value);
+    void snapshotParameters();
+    void readMidi (const juce::MidiBuffer& midi);
+    BlockValues deriveBlockValues() const;
+    void runSpectrumFrame() noexcept;
+    static float readSlot (const std::atomic<float>& slot) noexcept { return slot.load (std::memory_order_relaxed); }
+
+    juce::AudioFormatManager formatManager;
+
+    MetaFilter metaFilter;
+    SpatialBands spatialBands;
+    std::array<PitchShifter, 2> pitchShifters;
+    std::array<GrainDelay, 2> grainDelays;
+    GlitchEngine glitch;
+    juce::Random random;
+
+    float panPhase = 0.0f;
+    int scopeWritePos = 0;
+
+    juce::dsp::FFT fft { fftOrder };
+    std::array<float, fftSize> fftWindow {};
+    std::array<float, 2 * fftSize> fftData {};
+    std::array<float, fftSize> fftFifo {};
+    int fftFifoIndex = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantorProcessor)
+};

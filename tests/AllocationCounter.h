@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstddef>
+
+/** Counts heap allocations made by the calling thread between start() and stop(): every form of
+    operator new and, outside sanitizer builds (whose runtimes own malloc), malloc/calloc/realloc. */
+namespace AllocationCounter
+{
+void start();
+std::size_t stop();
+bool countsMalloc();
+} // namespace AllocationCounter

@@ -1,0 +1,248 @@
+#include "ProcessorFixture.h"
+
+namespace
+{
+struct ExpectedParameter
+{
+    const char* id;
+    const char* name;
+    float minValue, maxValue, defaultValue;
+    int slot;
+};
+
+// Host order, IDs, names and ranges: what hosts store projects and automation by.
+constexpr ExpectedParameter expectedParameters[] = {
+    { "amount", "Amount", 0, 1, 0, 0 },
+    { "rate", "Rate", 0.1f, 10, 1, 1 },
+    { "crush", "Crush", 0, 1, 0, 2 },
+    { "pitch", "Pitch", -12, 12, 0, 3 },
+    { "drywet", "Dry/Wet", 0, 1, 1, 19 },
+    { "gain", "Gain", -40, 40, 0, 17 },
+    { "mode", "Mode", 0, 5, 0, 18 },
+    { "freeze", "Freeze", 0, 1, 0, 20 },
+    { "reverse", "Reverse", 0, 1, 0, 21 },
+    { "sfreq1", "Low Freq", 20, 20000, 200, 4 },
+    { "sfreq2", "Mid Freq", 20, 20000, 800, 5 },
+    { "sfreq3", "High Freq", 20, 20000, 3000, 6 },
+    { "sfreq4", "Air Freq", 20, 20000, 8000, 7 },
+    { "swid1", "Low Width", 0, 1, 0.5f, 8 },
+    { "swid2", "Mid Width", 0, 1, 0.5f, 9 },
+    { "swid3", "High Width", 0, 1, 0.5f, 10 },
+    { "swid4", "Air Width", 0, 1, 0.5f, 11 },
+    { "mfreq", "Filter Cutoff", 20, 20000, 1000, 12 },
+    { "mres", "Filter Reso", 0.1f, 10, 0.707f, 13 },
+    { "mlfo", "Filter LFO", 0.1f, 10, 0.5f, 14 },
+    { "mdepth", "Filter Depth", 0, 1, 0, 15 },
+    { "mtype", "Filter Mode", 0, 1, 0, 16 },
+    { "menv", "Filter Env", 0, 1, 0, 35 },
+    { "gmix", "Grain Mix", 0, 1, 0, 23 },
+    { "gtime", "Grain Time", 10, 1000, 250, 24 },
+    { "gfb", "Grain Fbk", 0, 0.95f, 0.3f, 25 },
+    { "gpitch", "Grain Pitch", -12, 12, 0, 26 },
+    { "gspray", "Grain Spray", 0, 1, 0.2f, 27 },
+    { "pan", "Pan", -1, 1, 0, 28 },
+    { "panrate", "Auto Pan Rate", 0, 10, 0, 29 },
+    { "pandep", "Auto Pan Depth", 0, 1, 0, 30 },
+};
+
+constexpr float expectedInitialSlots[36] = { 0,   1,   0,    0,   200, 800, 3000, 8000, 0.5f, 0.5f, 0.5f, 0.5f,
+                                             1000, 0.707f, 0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0,
+                                             250, 0.3f, 0, 0.2f, 0, 0, 0, 60, 0, 0, 0, 0 };
+
+using ParameterTest = ProcessorFixture;
+} // namespace
+
+TEST_F (ParameterTest, PublishesThirtyOneParametersInHostOrder)
+{
+    const auto& params = processor->getParameters();
+    ASSERT_EQ (params.size(), 31);
+
+    for (int i = 0; i < 31; ++i)
+    {
+        const auto& e = expectedParameters[i];
+        SCOPED_TRACE (e.id);
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p->getParameterID(), juce::String (e.id));
+        EXPECT_EQ (p->getName (100), juce::String (e.name));
+        EXPECT_EQ (p->getParameterIndex(), i);
+        EXPECT_FLOAT_EQ (p->getNormalisableRange().start, e.minValue);
+        EXPECT_FLOAT_EQ (p->getNormalisableRange().end, e.maxValue);
+        // The host-side default is snapped to the 0.01 grid (0.707 reads 0.71 there); the value
+        // itself starts exactly at the default.
+        EXPECT_NEAR (p->convertFrom0to1 (p->getDefaultValue()), e.defaultValue, 0.005f);
+        EXPECT_FLOAT_EQ (p->convertFrom0to1 (p->getValue()), p->convertFrom0to1 (p->convertTo0to1 (e.defaultValue)));
+        EXPECT_TRUE (p->isAutomatable());
+        EXPECT_FALSE (p->isMetaParameter());
+        EXPECT_TRUE (p->getLabel().isEmpty());
+    }
+}
+
+TEST_F (ParameterTest, KindsAndSteps)
+{
+    for (const auto& e : expectedParameters)
+    {
+        SCOPED_TRACE (e.id);
+        auto* p = parameter (e.id);
+        const juce::String id (e.id);
+
+        if (id == "mode")
+        {
+            EXPECT_NE (dynamic_cast<juce::AudioParameterInt*> (p), nullptr);
+        }
+        else if (id == "freeze" || id == "reverse")
+        {
+            EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (p), nullptr);
+        }
+        else
+        {
+            auto* f = dynamic_cast<juce::AudioParameterFloat*> (p);
+            ASSERT_NE (f, nullptr);
+            EXPECT_FLOAT_EQ (f->range.interval, 0.01f);
+            EXPECT_FLOAT_EQ (f->range.skew, 1.0f);
+        }
+    }
+
+    // Hosts snap to the 0.01 grid from the range start.
+    setParameter ("gtime", 250.123f);
+    EXPECT_NEAR (plainValue ("gtime"), 250.12f, 1e-3f);
+    // "mres" starts exactly at 0.707, off the grid.
+    EXPECT_FLOAT_EQ (processor->slotParams[13]->get(), 0.707f);
+}
+
+TEST_F (ParameterTest, NamedAndSlotPointers)
+{
+    auto& p = *processor;
+    EXPECT_EQ (p.amountParam, parameter ("amount"));
+    EXPECT_EQ (p.rateParam, parameter ("rate"));
+    EXPECT_EQ (p.crushParam, parameter ("crush"));
+    EXPECT_EQ (p.pitchParam, parameter ("pitch"));
+    EXPECT_EQ (p.drywetParam, parameter ("drywet"));
+    EXPECT_EQ (p.gainParam, parameter ("gain"));
+    EXPECT_EQ (p.modeParam, parameter ("mode"));
+    EXPECT_EQ (p.freezeParam, parameter ("freeze"));
+    EXPECT_EQ (p.reverseParam, parameter ("reverse"));
+
+    for (int slot = 0; slot < 36; ++slot)
+    {
+        SCOPED_TRACE (slot);
+        const auto bound = (slot >= 4 && slot <= 16) || (slot >= 23 && slot <= 30) || slot == 35;
+
+        if (! bound)
+        {
+            EXPECT_EQ (p.slotParams[(size_t) slot], nullptr);
+            continue;
+        }
+
+        for (const auto& e : expectedParameters)
+            if (e.slot == slot)
+                EXPECT_EQ (p.slotParams[(size_t) slot], parameter (e.id));
+    }
+}
+
+TEST_F (ParameterTest, FreshSlotTable)
+{
+    for (int slot = 0; slot < 36; ++slot)
+        EXPECT_FLOAT_EQ (processor->getSlotValue (slot), expectedInitialSlots[slot]) << "slot " << slot;
+
+    EXPECT_EQ (processor->getSlotValue (36), 0.0f);
+    EXPECT_EQ (processor->getSlotValue (-1), 0.0f);
+}
+
+/** Counts host notifications per parameter index. */
+struct NotificationCounter final : juce::AudioProcessorListener
+{
+    std::map<int, int> changes;
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { ++changes[index]; }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+};
+
+TEST_F (ParameterTest, SetSlotValueWritesSlotAndParameter)
+{
+    struct Case
+    {
+        int slot;
+        float value;
+        const char* id; // parameter expected to change, or nullptr
+        float expectedParameter;
+        float expectedSlot;
+    };
+
+    const Case cases[] = {
+        { 0, 0.25f, "amount", 0.25f, 0.25f },
+        { 18, 2.7f, "mode", 2.0f, 2.7f },     // mode truncates toward zero
+        { 20, 0.5f, nullptr, 0.0f, 0.5f },    // freeze needs strictly above 0.5
+        { 20, 0.51f, "freeze", 1.0f, 0.51f },
+        { 21, 1.0f, "reverse", 1.0f, 1.0f },
+        { 13, 20.0f, "mres", 10.0f, 20.0f },  // parameter clamps, slot does not
+        { 24, 500.0f, "gtime", 500.0f, 500.0f },
+        { 35, 0.4f, "menv", 0.4f, 0.4f },
+        { 33, 1.0f, nullptr, 0.0f, 1.0f },    // filter switch has no parameter
+        { 31, 42.0f, nullptr, 0.0f, 42.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.slot);
+        processor = std::make_unique<VantorProcessor>();
+        NotificationCounter counter;
+        processor->addListener (&counter);
+        processor->setSlotValue (c.slot, c.value);
+        processor->removeListener (&counter);
+
+        EXPECT_FLOAT_EQ (processor->getSlotValue (c.slot), c.expectedSlot);
+
+        if (c.id != nullptr)
+        {
+            EXPECT_FLOAT_EQ (plainValue (c.id), c.expectedParameter);
+            EXPECT_EQ (counter.changes.size(), 1u);
+        }
+        else
+        {
+            EXPECT_TRUE (counter.changes.empty());
+        }
+    }
+}
+
+TEST_F (ParameterTest, SetSlotValueIgnoresIndicesOutsideTheTable)
+{
+    NotificationCounter counter;
+    processor->addListener (&counter);
+
+    for (const int index : { -1, 36, 1000, std::numeric_limits<int>::min() })
+        processor->setSlotValue (index, 3.0f);
+
+    processor->removeListener (&counter);
+    EXPECT_TRUE (counter.changes.empty());
+
+    for (int slot = 0; slot < 36; ++slot)
+        EXPECT_FLOAT_EQ (processor->getSlotValue (slot), expectedInitialSlots[slot]);
+}
+
+TEST_F (ParameterTest, NearlyEqualAssignmentDoesNotNotify)
+{
+    NotificationCounter counter;
+    processor->addListener (&counter);
+    processor->setSlotValue (24, 250.0f + 1.0e-5f);
+    processor->setSlotValue (12, std::nextafter (1000.0f, 2000.0f));
+    processor->removeListener (&counter);
+    EXPECT_TRUE (counter.changes.empty());
+}
+
+TEST_F (ParameterTest, SnapshotSettlesSlotsFromParameters)
+{
+    prepare();
+    processor->setSlotValue (18, 2.7f);
+    processor->setSlotValue (20, 0.5f);
+    processor->setSlotValue (13, 20.0f);
+    processor->setSlotValue (33, 1.0f);
+
+    juce::AudioBuffer<float> buffer (2, 16);
+    buffer.clear();
+    processBlock (buffer);
+
+    EXPECT_FLOAT_EQ (processor->getSlotValue (18), 2.0f);
+    EXPECT_FLOAT_EQ (processor->getSlotValue (20), 0.0f);
+    EXPECT_FLOAT_EQ (processor->getSlotValue (13), 10.0f);
+    EXPECT_FLOAT_EQ (processor->getSlotValue (33), 1.0f); // no parameter: keeps its value
+}

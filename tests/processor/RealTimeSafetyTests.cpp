@@ -1,0 +1,119 @@
+#include "AllocationCounter.h"
+#include "ProcessorFixture.h"
+
+namespace
+{
+using RealTimeSafetyTest = ProcessorFixture;
+}
+
+TEST_F (RealTimeSafetyTest, ProcessBlockNeverAllocates)
+{
+    // A looped sample, so the sample path runs as well.
+    const auto file = juce::File::createTempFile (".wav");
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (file.createOutputStream().release(), 48000.0, 2, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        juce::AudioBuffer<float> b (2, 3000);
+
+        for (int i = 0; i < 3000; ++i)
+            b.setSample (0, i, 0.2f * std::sin ((float) i * 0.05f)), b.setSample (1, i, 0.1f);
+
+        writer->writeFromAudioSampleBuffer (b, 0, 3000);
+    }
+
+    processor->setRandomSeed (1);
+    prepare (44100.0, 512);
+    ASSERT_TRUE (processor->loadSampleFile (file).isEmpty());
+    file.deleteFile();
+
+    FixedTempoPlayHead playHead (128.0);
+    processor->setPlayHead (&playHead);
+
+    // Every stage on.
+    setParameter ("amount", 0.8f);
+    setParameter ("crush", 0.4f);
+    setParameter ("pitch", 5.0f);
+    setParameter ("mdepth", 0.6f);
+    setParameter ("menv", 0.7f);
+    setParameter ("swid1", 0.9f);
+    setParameter ("swid3", 0.1f);
+    setParameter ("gmix", 0.5f);
+    setParameter ("gpitch", 7.0f);
+    setParameter ("pan", 0.3f);
+    setParameter ("pandep", 0.5f);
+    setParameter ("panrate", 3.0f);
+    setParameter ("drywet", 0.7f);
+    processor->setSlotValue (33, 1.0f);
+    processor->setSlotValue (34, 1.0f);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::AudioBuffer<float> mono (1, 333);
+    std::size_t allocations = 0;
+    juce::Random noise (3);
+
+    for (int block = 0; block < 4000; ++block)
+    {
+        // Message-thread-side changes between blocks: modes, switches, hold, sync, filter types.
+        if (block % 250 == 0)
+        {
+            setParameter ("mode", (float) ((block / 250) % 6));
+            setParameter ("freeze", (block / 250) % 4 == 1 ? 1.0f : 0.0f);
+            setParameter ("reverse", (block / 500) % 2 == 1 ? 1.0f : 0.0f);
+            setParameter ("mtype", (float) ((block / 250) % 3) * 0.4f);
+            processor->holdActive = (block / 250) % 3 == 0;
+            processor->syncDivision = (block / 250) % 6 - 1;
+            processor->setSlotValue (4, 100.0f + (float) block);
+            processor->setSlotValue (12, 300.0f + (float) block);
+        }
+
+        juce::MidiBuffer midi;
+
+        if (block % 37 == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10);
+
+        if (block % 53 == 0)
+        {
+            midi.addEvent (juce::MidiMessage::controllerEvent (2, 1, 100), 0);
+            midi.addEvent (juce::MidiMessage::controllerEvent (3, 7, 90), 1);
+            midi.addEvent (juce::MidiMessage::controllerEvent (4, 74, 120), 2);
+            const juce::uint8 sysex[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18 };
+            midi.addEvent (juce::MidiMessage::createSysExMessage (sysex, (int) sizeof (sysex)), 3);
+        }
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (ch, i, noise.nextFloat() * 0.5f - 0.25f);
+
+        auto& target = block % 11 == 5 ? mono : buffer;
+
+        AllocationCounter::start();
+        processor->processBlock (target, midi);
+        allocations += AllocationCounter::stop();
+    }
+
+    processor->setPlayHead (nullptr);
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_TRUE (std::isfinite (buffer.getMagnitude (0, 512)));
+}
+
+TEST_F (RealTimeSafetyTest, TheCounterSeesAllocations)
+{
+    AllocationCounter::start();
+    auto* p = new int (3);
+    delete p;
+    std::vector<float> v (100);
+    const auto n = AllocationCounter::stop();
+    EXPECT_GE (n, 2u);
+
+    if (AllocationCounter::countsMalloc())
+    {
+        AllocationCounter::start();
+        // Through a volatile pointer, so the compiler cannot drop the unused allocation.
+        void* (*volatile allocateRaw) (std::size_t) = std::malloc;
+        void* raw = allocateRaw (64);
+        EXPECT_GE (AllocationCounter::stop(), 1u);
+        std::free (raw);
+    }
+}

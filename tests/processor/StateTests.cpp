@@ -1,0 +1,216 @@
+#include "ProcessorFixture.h"
+
+namespace
+{
+using StateTest = ProcessorFixture;
+
+/** Wraps XML text in the framework's binary envelope. */
+juce::MemoryBlock blobFromXml (const juce::String& xml)
+{
+    const auto parsed = juce::parseXML (xml);
+    juce::MemoryBlock m;
+
+    if (parsed != nullptr)
+        juce::AudioProcessor::copyXmlToBinary (*parsed, m);
+
+    return m;
+}
+
+juce::String stateXml (const juce::String& attributes, const juce::String& tag = "VantorState")
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><" + tag + " " + attributes + "/>";
+}
+
+void restore (VantorProcessor& p, const juce::MemoryBlock& m)
+{
+    p.setStateInformation (m.getData(), (int) m.getSize());
+}
+
+std::array<float, 36> slots (const VantorProcessor& p)
+{
+    std::array<float, 36> s {};
+
+    for (int i = 0; i < 36; ++i)
+        s[(size_t) i] = p.getSlotValue (i);
+
+    return s;
+}
+} // namespace
+
+TEST_F (StateTest, FreshBlobLayout)
+{
+    juce::MemoryBlock blob;
+    processor->getStateInformation (blob);
+    const auto* bytes = static_cast<const juce::uint8*> (blob.getData());
+    const auto size = blob.getSize();
+
+    ASSERT_GT (size, 9u);
+    EXPECT_EQ (bytes[0], 0x56);
+    EXPECT_EQ (bytes[1], 0x43);
+    EXPECT_EQ (bytes[2], 0x32);
+    EXPECT_EQ (bytes[3], 0x21);
+    const auto length = (juce::uint32) bytes[4] | ((juce::uint32) bytes[5] << 8) | ((juce::uint32) bytes[6] << 16)
+                        | ((juce::uint32) bytes[7] << 24);
+    EXPECT_EQ (length, size - 9);
+    EXPECT_EQ (bytes[size - 1], 0);
+
+    const juce::String text (juce::CharPointer_UTF8 ((const char*) bytes + 8), (size_t) length);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    EXPECT_FALSE (text.containsChar ('\n'));
+
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "VantorState");
+    ASSERT_EQ (xml->getNumAttributes(), 36);
+    EXPECT_EQ (xml->getNumChildElements(), 0);
+
+    for (int i = 0; i < 36; ++i)
+        EXPECT_EQ (xml->getAttributeName (i), "p" + juce::String (i));
+
+    EXPECT_EQ (xml->getStringAttribute ("p31"), "60.0");
+    EXPECT_EQ (xml->getStringAttribute ("p19"), "1.0");
+    EXPECT_EQ (xml->getStringAttribute ("p24"), "250.0");
+}
+
+TEST_F (StateTest, RoundTripIntoAFreshProcessor)
+{
+    const float values[36] = { 0.33f, 7.5f, 0.125f, -3.3f, 123.45f, 900, 4000, 12000, 0.1f, 0.9f, 0.0f, 1.0f,
+                               2500, 3.3f, 4.4f, 0.6f, 0.7f, -12.5f, 3, 0.25f, 1, 0, 1, 0.42f,
+                               777, 0.9f, 5.5f, 0.01f, -0.3f, 6.6f, 0.8f, 61.5f, -2, 1, 1, 0.55f };
+
+    for (int i = 0; i < 36; ++i)
+        processor->slotValues[(size_t) i] = values[i];
+
+    juce::MemoryBlock blob;
+    processor->getStateInformation (blob);
+
+    auto other = std::make_unique<VantorProcessor>();
+    restore (*other, blob);
+
+    for (int i = 0; i < 36; ++i)
+        EXPECT_EQ (other->getSlotValue (i), values[i]) << "slot " << i;
+
+    EXPECT_FLOAT_EQ (other->gainParam->get(), -12.5f);
+    EXPECT_EQ (other->modeParam->get(), 3);
+    EXPECT_TRUE (other->freezeParam->get());
+}
+
+TEST_F (StateTest, MissingNonNumericAndExtraAttributes)
+{
+    processor->slotValues[5] = 1234.0f;
+    restore (*processor, blobFromXml (stateXml ("p0=\"0.5\" p7=\"abc\" other=\"9\" P3=\"4\"")));
+
+    EXPECT_FLOAT_EQ (processor->getSlotValue (0), 0.5f);
+    EXPECT_FLOAT_EQ (processor->getSlotValue (5), 1234.0f); // missing: unchanged
+    EXPECT_FLOAT_EQ (processor->getSlotValue (7), 0.0f);    // not a number: 0
+    EXPECT_FLOAT_EQ (processor->getSlotValue (3), 0.0f);    // names are case-sensitive
+
+    juce::MemoryBlock blob;
+    processor->getStateInformation (blob);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumAttributes(), 36);
+    EXPECT_FALSE (xml->hasAttribute ("other"));
+}
+
+TEST_F (StateTest, TagTestIgnoresCase)
+{
+    restore (*processor, blobFromXml (stateXml ("p0=\"0.25\"", "vantorSTATE")));
+    EXPECT_FLOAT_EQ (processor->getSlotValue (0), 0.25f);
+
+    restore (*processor, blobFromXml (stateXml ("p0=\"0.75\"", "OtherState")));
+    EXPECT_FLOAT_EQ (processor->getSlotValue (0), 0.25f);
+}
+
+TEST_F (StateTest, ShortForeignAndDamagedBlobsChangeNothing)
+{
+    const auto before = slots (*processor);
+    auto good = blobFromXml (stateXml ("p0=\"0.9\""));
+
+    std::vector<juce::MemoryBlock> bad;
+    bad.emplace_back();                           // empty
+    bad.emplace_back (good.getData(), 8);         // header only
+    auto wrongMagic = good;
+    static_cast<char*> (wrongMagic.getData())[0] = 'X';
+    bad.push_back (wrongMagic);
+    auto negativeLength = good;
+    static_cast<juce::uint8*> (negativeLength.getData())[7] = 0x80;
+    bad.push_back (negativeLength);
+    auto garbled = good;
+    for (size_t i = 8; i < garbled.getSize(); ++i)
+        if (garbled[i] == '<')
+            garbled[i] = '#';
+    bad.push_back (garbled);
+    juce::MemoryBlock notXml;
+    notXml.append ("VC2!\x05\x00\x00\x00hello", 13);
+    bad.push_back (notXml);
+
+    for (const auto& b : bad)
+        restore (*processor, b);
+
+    processor->setStateInformation (nullptr, 0);
+    EXPECT_EQ (slots (*processor), before);
+}
+
+TEST_F (StateTest, LengthFieldLongerThanTheDataIsCut)
+{
+    auto blob = blobFromXml (stateXml ("p0=\"0.4\""));
+    auto* bytes = static_cast<juce::uint8*> (blob.getData());
+    bytes[4] = 0xff;
+    bytes[5] = 0xff;
+    restore (*processor, blob);
+    EXPECT_FLOAT_EQ (processor->getSlotValue (0), 0.4f);
+}
+
+TEST_F (StateTest, NonFiniteValuesCountAsMissing)
+{
+    processor->slotValues[2] = 0.3f;
+    restore (*processor, blobFromXml (stateXml ("p1=\"1e999\" p2=\"nan\" p4=\"-1e999\" p5=\"1e300\" p6=\"inf\" p0=\"0.5\"")));
+
+    EXPECT_FLOAT_EQ (processor->getSlotValue (1), 1.0f);
+    EXPECT_FLOAT_EQ (processor->getSlotValue (2), 0.3f);
+    EXPECT_FLOAT_EQ (processor->getSlotValue (4), 200.0f);
+    EXPECT_FLOAT_EQ (processor->getSlotValue (5), 800.0f);
+    EXPECT_FLOAT_EQ (processor->getSlotValue (6), 3000.0f);
+    EXPECT_FLOAT_EQ (processor->rateParam->get(), 1.0f);
+    EXPECT_FLOAT_EQ (processor->getSlotValue (0), 0.5f);
+
+    for (int i = 0; i < 36; ++i)
+        EXPECT_TRUE (std::isfinite (processor->getSlotValue (i)));
+}
+
+TEST_F (StateTest, RestoredValuesReachTheParameters)
+{
+    prepare();
+    restore (*processor, blobFromXml (stateXml ("p24=\"500\" p18=\"2.7\" p20=\"0.5\" p21=\"0.6\"")));
+    EXPECT_FLOAT_EQ (plainValue ("gtime"), 500.0f);
+    EXPECT_EQ (processor->modeParam->get(), 2);
+    EXPECT_FALSE (processor->freezeParam->get());
+    EXPECT_TRUE (processor->reverseParam->get());
+
+    juce::AudioBuffer<float> b (2, 16);
+    b.clear();
+    processBlock (b);
+    EXPECT_FLOAT_EQ (processor->getSlotValue (24), 500.0f);
+
+    // Unclamped until the next block, then the parameter's clamped value.
+    restore (*processor, blobFromXml (stateXml ("p24=\"5000\"")));
+    EXPECT_FLOAT_EQ (processor->getSlotValue (24), 5000.0f);
+    processBlock (b);
+    EXPECT_FLOAT_EQ (processor->getSlotValue (24), 1000.0f);
+}
+
+TEST_F (StateTest, RestoreBeforePrepare)
+{
+    restore (*processor, blobFromXml (stateXml ("p12=\"500\" p33=\"1\" p34=\"1\" p22=\"1\" p31=\"7\"")));
+    EXPECT_FLOAT_EQ (processor->getSlotValue (12), 500.0f);
+    EXPECT_FLOAT_EQ (plainValue ("mfreq"), 500.0f);
+    EXPECT_FLOAT_EQ (processor->getSlotValue (33), 1.0f);
+    EXPECT_FLOAT_EQ (processor->getSlotValue (34), 1.0f);
+    EXPECT_FLOAT_EQ (processor->getSlotValue (22), 1.0f);
+    EXPECT_FLOAT_EQ (processor->getSlotValue (31), 7.0f);
+
+    prepare();
+    const auto out = render (sine (200.0f, 0.5f, sampleRate), 4096);
+    EXPECT_TRUE (std::isfinite (out.getMagnitude (0, 4096)));
+}
