@@ -1,0 +1,191 @@
+#include "ProcessorFixture.h"
+
+namespace
+{
+class MetaFilterTest : public ProcessorFixture
+{
+public:
+    void SetUp() override { prepare (44100.0); }
+
+    /** Level of a tone after the filter, relative to its input level, once settled. */
+    double gainAt (double hz)
+    {
+        const auto out = render (sine ((float) hz, 0.25f, sampleRate), 16384);
+        return toneLevel (out, 0, 8192, 8192, hz, sampleRate) / 0.25;
+    }
+};
+} // namespace
+
+TEST_F (MetaFilterTest, EachTypeAttenuatesItsBand)
+{
+    struct Case
+    {
+        float type;
+        double passHz;
+        double stopHz[2];
+    };
+
+    // The exact thresholds (0.33 and 0.66) are checked on the type mapping below: a host's 0.33
+    // snaps to a float just under it.
+    const Case cases[] = {
+        { 0.0f, 100.0, { 8000.0, 12000.0 } },  // low-pass
+        { 0.32f, 100.0, { 8000.0, 12000.0 } },
+        { 0.34f, 10000.0, { 60.0, 100.0 } },   // high-pass
+        { 0.65f, 10000.0, { 60.0, 100.0 } },
+        { 0.67f, 1000.0, { 60.0, 15000.0 } },  // band-pass
+        { 1.0f, 1000.0, { 60.0, 15000.0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.type);
+        processor = std::make_unique<VantorProcessor>();
+        prepare (44100.0);
+        processor->setSlotValue (33, 1.0f);
+        setParameter ("mfreq", 1000.0f);
+        setParameter ("mres", 2.0f);
+        setParameter ("mtype", c.type);
+
+        EXPECT_NEAR (gainAt (c.passHz), 1.0, 0.1);
+        EXPECT_LT (gainAt (c.stopHz[0]), 0.05);
+        EXPECT_LT (gainAt (c.stopHz[1]), 0.05);
+    }
+}
+
+TEST_F (MetaFilterTest, SwitchedOffTheSignalIsUntouched)
+{
+    setParameter ("mfreq", 100.0f);
+    setParameter ("mdepth", 1.0f);
+    setParameter ("menv", 1.0f);
+    const auto in = sine (5000.0f, 0.5f, sampleRate);
+    const auto out = render (in, 8192);
+
+    for (int i = 0; i < 8192; ++i)
+        ASSERT_EQ (out.getSample (0, i), in (0, i)) << i;
+}
+
+TEST_F (MetaFilterTest, EnvelopeOpensTheCutoffOnlyWhenItHasAnAmount)
+{
+    processor->setSlotValue (33, 1.0f);
+    setParameter ("mfreq", 200.0f);
+    const auto closed = gainAt (2000.0);
+
+    setParameter ("menv", 1.0f);
+    const auto opened = gainAt (2000.0);
+
+    // A 0.25 peak raises the cutoff by 2^(0.25 × 4) = one octave, to 400 Hz: 2 kHz is still
+    // above it but much less attenuated by a 12 dB/octave slope.
+    EXPECT_LT (closed, 0.02);
+    EXPECT_GT (opened, 2.5 * closed);
+}
+
+TEST (MetaFilterUnit, TypeBoundaries)
+{
+    EXPECT_EQ (MetaFilter::typeFor (0.0f), MetaFilter::Type::lowPass);
+    EXPECT_EQ (MetaFilter::typeFor (0.3299f), MetaFilter::Type::lowPass);
+    EXPECT_EQ (MetaFilter::typeFor (0.33f), MetaFilter::Type::highPass);
+    EXPECT_EQ (MetaFilter::typeFor (0.6599f), MetaFilter::Type::highPass);
+    EXPECT_EQ (MetaFilter::typeFor (0.66f), MetaFilter::Type::bandPass);
+    EXPECT_EQ (MetaFilter::typeFor (1.0f), MetaFilter::Type::bandPass);
+}
+
+namespace
+{
+std::array<float, 5> normalised (const BiquadCoefficients& c)
+{
+    return { c[0] / c[3], c[1] / c[3], c[2] / c[3], c[4] / c[3], c[5] / c[3] };
+}
+
+void expectInstalled (const MetaFilter& f, const BiquadCoefficients& expected)
+{
+    const auto got = f.getInstalled();
+    const auto want = normalised (expected);
+
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_NEAR (got[i], want[i], 1e-5f) << i;
+}
+} // namespace
+
+TEST (MetaFilterUnit, LfoAtFullDepthRestsAtTwentyHertzAtItsTrough)
+{
+    auto filter = std::make_unique<MetaFilter>();
+    MetaFilter::Settings s;
+    s.cutoffHz = 1000.0f;
+    s.lfoRateHz = 1.0f;
+    s.lfoDepth = 1.0f;
+
+    // Three quarters of a second of blocks puts the phase at 0.75, where the sine is -1.
+    filter->blockStep (s, 33075, 44100.0);
+    EXPECT_NEAR (filter->getLfoPhase(), 0.75f, 1e-6f);
+    expectInstalled (*filter, MetaFilter::design (44100.0, 20.0f, 0.707f, MetaFilter::Type::lowPass));
+
+    // A zero-sample block leaves the phase but still installs coefficients.
+    s.lfoDepth = 0.0f;
+    s.type = 0.7f;
+    filter->blockStep (s, 0, 44100.0);
+    EXPECT_NEAR (filter->getLfoPhase(), 0.75f, 1e-6f);
+    expectInstalled (*filter, MetaFilter::design (44100.0, 1000.0f, 0.707f, MetaFilter::Type::bandPass));
+
+    // The phase wraps below 1.
+    filter->blockStep (s, 22050, 44100.0);
+    EXPECT_NEAR (filter->getLfoPhase(), 0.25f, 1e-6f);
+}
+
+TEST (MetaFilterUnit, EnvelopeRaisesTheCutoffByFourOctavesPerUnit)
+{
+    auto filter = std::make_unique<MetaFilter>();
+    const auto attack = MetaFilter::attackCoefficient (44100.0);
+    const auto release = MetaFilter::releaseCoefficient (44100.0);
+    EXPECT_NEAR (attack, std::exp (-1.0 / 220.5), 1e-6);
+    EXPECT_NEAR (release, std::exp (-1.0 / 3528.0), 1e-6);
+
+    for (int i = 0; i < 44100; ++i)
+        filter->followEnvelope (0.5f, -0.25f, attack, release);
+
+    EXPECT_NEAR (filter->getEnvelope(), 0.5f, 1e-4f);
+
+    MetaFilter::Settings s;
+    s.cutoffHz = 500.0f;
+    s.envelopeAmount = 0.5f; // 2^(0.5 × 0.5 × 4) = 2
+    filter->blockStep (s, 0, 44100.0);
+    expectInstalled (*filter, MetaFilter::design (44100.0, 1000.0f, 0.707f, MetaFilter::Type::lowPass));
+
+    s.envelopeAmount = 0.0f;
+    filter->blockStep (s, 0, 44100.0);
+    expectInstalled (*filter, MetaFilter::design (44100.0, 500.0f, 0.707f, MetaFilter::Type::lowPass));
+
+    // Release: 80 ms to fall to 1/e.
+    for (int i = 0; i < 3528; ++i)
+        filter->followEnvelope (0.0f, 0.0f, attack, release);
+    EXPECT_NEAR (filter->getEnvelope(), 0.5f * std::exp (-1.0f), 1e-3f);
+}
+
+TEST (MetaFilterUnit, DesignClampsCutoffAndQ)
+{
+    using T = MetaFilter::Type;
+    const auto n = [] (const BiquadCoefficients& c) { return normalised (c); };
+    EXPECT_EQ (n (MetaFilter::design (44100.0, 5.0f, 0.05f, T::lowPass)), n (MetaFilter::design (44100.0, 20.0f, 0.1f, T::lowPass)));
+    EXPECT_EQ (n (MetaFilter::design (44100.0, 1000.0f, 50.0f, T::highPass)), n (MetaFilter::design (44100.0, 1000.0f, 20.0f, T::highPass)));
+    EXPECT_EQ (n (MetaFilter::design (48000.0, 30000.0f, 1.0f, T::bandPass)), n (MetaFilter::design (48000.0, 20000.0f, 1.0f, T::bandPass)));
+}
+
+TEST (MetaFilterUnit, CutoffStaysBelowNyquistAtLowSampleRates)
+{
+    for (const double rate : { 8000.0, 16000.0, 22050.0, 32000.0, 40000.0 })
+    {
+        SCOPED_TRACE (rate);
+        const auto top = MetaFilter::design (rate, 20000.0f, 10.0f, MetaFilter::Type::lowPass);
+        const auto expected = MetaFilter::design (rate, (float) (rate * 0.45), 10.0f, MetaFilter::Type::lowPass);
+        EXPECT_EQ (normalised (top), normalised (expected));
+
+        // Poles inside the unit circle: |a2| < 1 and |a1| < 1 + a2.
+        const auto c = normalised (top);
+        EXPECT_LT (std::abs (c[4]), 1.0f);
+        EXPECT_LT (std::abs (c[3]), 1.0f + c[4]);
+    }
+
+    // Where 20 kHz is below Nyquist it is used as it is.
+    const auto c44 = normalised (MetaFilter::design (44100.0, 20000.0f, 1.0f, MetaFilter::Type::lowPass));
+    const auto want = normalised (juce::dsp::IIR::ArrayCoefficients<float>::makeLowPass (44100.0, 20000.0f, 1.0f));
+    EXPECT_EQ (c44, want);
+}
