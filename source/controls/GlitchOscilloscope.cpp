@@ -1,0 +1,98 @@
+#include "GlitchOscilloscope.h"
+
+#include "processor/VantorProcessor.h"
+
+namespace
+{
+constexpr juce::uint32 backgroundTop = 0xff130e28;
+constexpr juce::uint32 backgroundBottom = 0xff0a0818;
+constexpr juce::uint32 grid = 0xe62a1a50;
+constexpr juce::uint32 centreLine = 0xe63a1a66;
+constexpr juce::uint32 wideGlow = 0x26ff2299;
+constexpr juce::uint32 narrowGlow = 0x4cff2299;
+constexpr juce::uint32 line = 0xffff55bb;
+constexpr juce::uint32 border = 0x599933ff;
+constexpr juce::uint32 labelColour = 0xf2aa88cc;
+constexpr float cornerSize = 8.0f;
+constexpr float headroom = 0.88f; // ±1 reaches 6 % from the edges
+constexpr int refreshMilliseconds = 33;
+} // namespace
+
+GlitchOscilloscope::GlitchOscilloscope (VantorProcessor& p)
+    : processor (p)
+{
+    startTimer (refreshMilliseconds);
+}
+
+GlitchOscilloscope::~GlitchOscilloscope()
+{
+    stopTimer();
+}
+
+void GlitchOscilloscope::timerCallback()
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    const auto size = VantorProcessor::scopeSize;
+    trace.clear();
+
+    for (int i = 0; i < size; ++i)
+    {
+        const auto v = processor.scopeBuffer[(size_t) i].load (std::memory_order_relaxed);
+        const auto px = (float) i / (float) (size - 1) * w;
+        const auto py = h * 0.5f - h * 0.5f * v * headroom;
+
+        if (i == 0)
+            trace.startNewSubPath (px, py);
+        else
+            trace.lineTo (px, py);
+    }
+
+    repaint();
+}
+
+void GlitchOscilloscope::paint (juce::Graphics& g)
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+
+    g.setGradientFill (juce::ColourGradient (juce::Colour (backgroundTop), 0.0f, 0.0f, juce::Colour (backgroundBottom),
+                                             0.0f, h, false));
+    g.fillRoundedRectangle (0.0f, 0.0f, w, h, cornerSize);
+
+    g.setColour (juce::Colour (grid));
+
+    if (w - 2.0f > 2.0f)
+        for (const auto k : { 0.25f, 0.5f, 0.75f })
+            g.fillRect (juce::Rectangle<float> (2.0f, (float) (int) (k * h), w - 4.0f, 1.0f));
+
+    if (h - 2.0f > 2.0f)
+        for (int i = 1; i <= 3; ++i)
+            g.fillRect (juce::Rectangle<float> ((float) (int) ((float) i * w * 0.25f), 2.0f, 1.0f, h - 4.0f));
+
+    if (w - 2.0f > 2.0f)
+    {
+        g.setColour (juce::Colour (centreLine));
+        g.fillRect (juce::Rectangle<float> (2.0f, (float) (int) (h * 0.5f), w - 4.0f, 1.0f));
+    }
+
+    if (! trace.isEmpty() && ! g.getClipBounds().isEmpty())
+    {
+        const auto stroke = [&] (juce::uint32 colour, float thickness)
+        {
+            g.setColour (juce::Colour (colour));
+            g.strokePath (trace, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+        };
+
+        stroke (wideGlow, 6.0f);
+        stroke (narrowGlow, 3.0f);
+        stroke (line, 1.5f);
+    }
+
+    g.setColour (juce::Colour (border));
+    g.drawRoundedRectangle (0.5f, 0.5f, w - 1.0f, h - 1.0f, cornerSize, 1.2f);
+
+    g.setColour (juce::Colour (labelColour));
+    g.setFont (juce::Font (10.0f, juce::Font::bold));
+    g.drawText ("WAVEFORM", juce::Rectangle<int> (6, 4, 70, 11), juce::Justification::centredLeft, true);
+}

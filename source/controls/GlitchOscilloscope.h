@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class VantorProcessor;
+
+/**
+    Waveform display: about 30 times a second draws the processor's 512-sample scope ring in
+    storage order as a glowing line. Message thread only; the ring is read as atomics.
+*/
+class GlitchOscilloscope final : public juce::Component, private juce::Timer
+{
+public:
+    explicit GlitchOscilloscope (VantorProcessor& processor);
+    ~GlitchOscilloscope() override;
+
+    void paint (juce::Graphics&) override;
+
+    /** One tick: rebuilds the trace from the ring and repaints. */
+    void timerCallback() override;
+
+    const juce::Path& getTrace() const noexcept { return trace; }
+
+private:
+    VantorProcessor& processor;
+    juce::Path trace;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlitchOscilloscope)
+};

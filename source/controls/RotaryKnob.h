@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+/**
+    Hand-drawn rotary control over a float range: 15 tick dots, a shaded body, a value arc, a
+    pointer, a value text and a name label. Turned by vertical drag (2 degrees per pixel over a
+    270-degree sweep) or the mouse wheel (2.5 degrees a step). Message thread only.
+*/
+class RotaryKnob final : public juce::Component, public juce::SettableTooltipClient
+{
+public:
+    RotaryKnob (const juce::String& name, float minValue, float maxValue, float initialValue);
+
+    /** Called with the new value after every notifying change. */
+    std::function<void (float)> onValueChange;
+    /** When set, supplies the value text instead of the built-in formatting. */
+    std::function<juce::String (float)> textFromValueFunction;
+    /** Called on every mouse-down and mouse-up. */
+    std::function<void()> onDragStart;
+    std::function<void()> onDragEnd;
+
+    /** Clamps to the range; does nothing when the clamped value equals the current one. */
+    void setValue (float newValue, bool sendNotification = true);
+    float getValue() const noexcept { return value; }
+    float getMinimum() const noexcept { return minValue; }
+    float getMaximum() const noexcept { return maxValue; }
+    const juce::String& getKnobName() const noexcept { return knobName; }
+
+    /** The text drawn in the knob's centre for its current value. */
+    juce::String getValueText() const;
+
+    /** Built-in value text for a knob name: the first matching rule wins (see the .cpp). */
+    static juce::String formatValue (const juce::String& knobName, float value);
+
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void paint (juce::Graphics&) override;
+
+private:
+    float normalised() const noexcept { return (value - minValue) / (maxValue - minValue); }
+    float angleDegrees() const noexcept { return normalised() * 270.0f - 135.0f; }
+    void setAngle (float degrees);
+
+    juce::String knobName;
+    float minValue, maxValue;
+    float value;
+    juce::Point<int> lastMousePosition;
+    bool hovered = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RotaryKnob)
+};

@@ -1,0 +1,103 @@
+#include "SpectrumAnalyzer.h"
+
+#include "processor/VantorProcessor.h"
+
+namespace
+{
+constexpr juce::uint32 backgroundTop = 0xff100c28;
+constexpr juce::uint32 backgroundBottom = 0xff080518;
+constexpr juce::uint32 grid = 0xe62e1e60;
+constexpr juce::uint32 areaFill = 0x1f9933ff;
+constexpr juce::uint32 glow = 0x409933ff;
+constexpr juce::uint32 line = 0xffcc55ff;
+constexpr juce::uint32 border = 0x599933ff;
+constexpr float cornerSize = 16.0f;
+constexpr float headroom = 0.88f; // a full-scale level reaches 12 % below the top
+constexpr int pollMilliseconds = 50;
+} // namespace
+
+SpectrumAnalyzer::SpectrumAnalyzer (VantorProcessor& p)
+    : processor (p)
+    , levels ((size_t) numPoints, 0.0f)
+{
+    startTimer (pollMilliseconds);
+}
+
+SpectrumAnalyzer::~SpectrumAnalyzer()
+{
+    stopTimer();
+}
+
+int SpectrumAnalyzer::binForPoint (int i) noexcept
+{
+    // Log spacing from 20 Hz to 20 kHz, with bin 512 taken as 22050 Hz whatever the sample rate.
+    const auto hz = 20.0f * std::pow (1000.0f, (float) i / (float) (numPoints - 1));
+    return juce::jlimit (0, VantorProcessor::spectrumSize - 1, (int) (hz / 22050.0f * 512.0f));
+}
+
+void SpectrumAnalyzer::timerCallback()
+{
+    if (processor.spectrumReady.exchange (false, std::memory_order_acquire))
+    {
+        for (int i = 0; i < numPoints; ++i)
+            levels[(size_t) i] = processor.spectrumBins[(size_t) binForPoint (i)].load (std::memory_order_relaxed);
+
+        const auto w = (float) getWidth();
+        const auto h = (float) getHeight();
+        curve.clear();
+
+        for (int i = 0; i < numPoints; ++i)
+        {
+            const auto px = (float) i / (float) (numPoints - 1) * w;
+            const auto py = h - h * levels[(size_t) i] * headroom;
+
+            if (i == 0)
+                curve.startNewSubPath (px, py);
+            else
+                curve.lineTo (px, py);
+        }
+    }
+
+    repaint();
+}
+
+void SpectrumAnalyzer::paint (juce::Graphics& g)
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+
+    g.setGradientFill (juce::ColourGradient (juce::Colour (backgroundTop), 0.0f, 0.0f, juce::Colour (backgroundBottom),
+                                             0.0f, h, false));
+    g.fillRoundedRectangle (0.0f, 0.0f, w, h, cornerSize);
+
+    g.setColour (juce::Colour (grid));
+
+    if (w - 2.0f > 2.0f)
+        for (int i = 1; i <= 8; ++i)
+            g.fillRect (juce::Rectangle<float> (2.0f, (float) (int) ((float) i * h / 9.0f), w - 4.0f, 1.0f));
+
+    if (h - 2.0f > 2.0f)
+        for (int i = 1; i <= 6; ++i)
+            g.fillRect (juce::Rectangle<float> ((float) (int) ((float) i * w / 7.0f), 2.0f, 1.0f, h - 4.0f));
+
+    if (! curve.isEmpty())
+    {
+        auto area = curve;
+        area.lineTo (w, h);
+        area.lineTo (0.0f, h);
+        area.closeSubPath();
+        g.setColour (juce::Colour (areaFill));
+        g.fillPath (area);
+
+        if (! g.getClipBounds().isEmpty())
+        {
+            g.setColour (juce::Colour (glow));
+            g.strokePath (curve, juce::PathStrokeType (5.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+            g.setColour (juce::Colour (line));
+            g.strokePath (curve, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+        }
+    }
+
+    g.setColour (juce::Colour (border));
+    g.drawRoundedRectangle (0.5f, 0.5f, w - 1.0f, h - 1.0f, cornerSize, 1.2f);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+class VantorProcessor;
+
+/**
+    Spectrum display: polls the processor's spectrum frame 20 times a second and draws it as a
+    filled curve over 256 log-spaced points from 20 Hz to 20 kHz. Message thread only; the bins are
+    read as atomics after the ready flag has been taken.
+*/
+class SpectrumAnalyzer final : public juce::Component, private juce::Timer
+{
+public:
+    static constexpr int numPoints = 256;
+
+    explicit SpectrumAnalyzer (VantorProcessor& processor);
+    ~SpectrumAnalyzer() override;
+
+    void paint (juce::Graphics&) override;
+
+    /** One poll: takes a ready frame, if any, rebuilds the curve and repaints. */
+    void timerCallback() override;
+
+    const juce::Path& getCurve() const noexcept { return curve; }
+
+    /** Bin of the 512 that display point i (of 256) reads. */
+    static int binForPoint (int i) noexcept;
+
+private:
+    VantorProcessor& processor;
+    juce::Path curve;
+    std::vector<float> levels;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumAnalyzer)
+};

@@ -1,0 +1,156 @@
+#include "GuiTestHelpers.h"
+#include "controls/GlitchOscilloscope.h"
+#include "controls/SpectrumAnalyzer.h"
+#include "controls/TempoSyncBar.h"
+#include "processor/VantorProcessor.h"
+
+namespace
+{
+class DisplayTest : public ::testing::Test
+{
+public:
+    std::unique_ptr<VantorProcessor> processor = std::make_unique<VantorProcessor>();
+
+    void fillBins (float level)
+    {
+        for (auto& b : processor->spectrumBins)
+            b = level;
+        processor->spectrumReady = true;
+    }
+
+    void fillScope (float v)
+    {
+        for (auto& s : processor->scopeBuffer)
+            s = v;
+    }
+};
+} // namespace
+
+TEST_F (DisplayTest, SpectrumPointsReadLogSpacedBins)
+{
+    EXPECT_EQ (SpectrumAnalyzer::binForPoint (0), 0);
+    EXPECT_EQ (SpectrumAnalyzer::binForPoint (255), 464);
+    EXPECT_EQ (SpectrumAnalyzer::binForPoint (128), (int) (20.0f * std::pow (1000.0f, 128.0f / 255.0f) / 22050.0f * 512.0f));
+
+    for (int i = 1; i < 256; ++i)
+        EXPECT_GE (SpectrumAnalyzer::binForPoint (i), SpectrumAnalyzer::binForPoint (i - 1));
+}
+
+TEST_F (DisplayTest, SpectrumCurve)
+{
+    SpectrumAnalyzer display (*processor);
+    display.setBounds (0, 0, 384, 78);
+
+    // Nothing until the first ready frame.
+    display.timerCallback();
+    EXPECT_TRUE (display.getCurve().isEmpty());
+    auto image = renderComponent (display);
+    const auto emptyBottom = pixel (image, 192, 74);
+
+    fillBins (0.0f);
+    display.timerCallback();
+    EXPECT_FALSE (processor->spectrumReady.load());
+    auto bounds = display.getCurve().getBounds();
+    EXPECT_FLOAT_EQ (bounds.getY(), 78.0f);
+    EXPECT_FLOAT_EQ (bounds.getHeight(), 0.0f);
+    EXPECT_FLOAT_EQ (bounds.getWidth(), 384.0f);
+
+    fillBins (1.0f);
+    display.timerCallback();
+    bounds = display.getCurve().getBounds();
+    EXPECT_NEAR (bounds.getY(), 0.12f * 78.0f, 1e-4f);
+    EXPECT_NEAR (bounds.getHeight(), 0.0f, 1e-4f);
+
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        image = renderComponent (display, scale);
+        savePicture (image, "spectrum-full-" + juce::String (scale));
+        // The line at 0.12 H and the filled area below it.
+        EXPECT_TRUE (coloursMatch (pixel (image, (int) (192 * scale), (int) (0.12f * 78.0f * scale)), juce::Colour (0xffcc55ff), 60));
+        const auto filled = pixel (image, (int) (192 * scale), (int) (74 * scale));
+        EXPECT_GT (filled.getBlue(), emptyBottom.getBlue());
+    }
+
+    // A tick without a new frame keeps the curve.
+    display.timerCallback();
+    EXPECT_NEAR (display.getCurve().getBounds().getY(), 0.12f * 78.0f, 1e-4f);
+}
+
+TEST_F (DisplayTest, OscilloscopeTrace)
+{
+    GlitchOscilloscope scope (*processor);
+    scope.setBounds (0, 0, 330, 114);
+    EXPECT_TRUE (scope.getTrace().isEmpty());
+
+    fillScope (0.0f);
+    scope.timerCallback();
+    auto bounds = scope.getTrace().getBounds();
+    EXPECT_FLOAT_EQ (bounds.getY(), 57.0f);
+    EXPECT_FLOAT_EQ (bounds.getHeight(), 0.0f);
+    EXPECT_FLOAT_EQ (bounds.getWidth(), 330.0f);
+    auto image = renderComponent (scope, 2.0f);
+    savePicture (image, "scope-silence");
+    EXPECT_TRUE (coloursMatch (pixel (image, 330, 114), juce::Colour (0xffff55bb), 60));
+
+    fillScope (1.0f);
+    scope.timerCallback();
+    bounds = scope.getTrace().getBounds();
+    EXPECT_NEAR (bounds.getY(), 0.06f * 114.0f, 1e-3f);
+    image = renderComponent (scope);
+    EXPECT_TRUE (coloursMatch (pixel (image, 165, (int) (0.06f * 114.0f)), juce::Colour (0xffff55bb), 60));
+
+    // A resize takes effect at the next tick.
+    scope.setBounds (0, 0, 660, 228);
+    EXPECT_NEAR (scope.getTrace().getBounds().getWidth(), 330.0f, 1e-3f);
+    scope.timerCallback();
+    EXPECT_NEAR (scope.getTrace().getBounds().getWidth(), 660.0f, 1e-3f);
+}
+
+TEST (TempoSyncBar, SelectsDeselectsAndHitsTheGaps)
+{
+    TempoSyncBar bar;
+    bar.setBounds (0, 0, 80, 14);
+    std::vector<int> reports;
+    bar.onSelectionChange = [&reports] (int d) { reports.push_back (d); };
+    const auto cell = (80.0f - 4.0f) / 5.0f; // 15.2 wide, 1-pixel gaps
+
+    struct Case
+    {
+        float x;
+        int expected;
+    };
+
+    const Case clicks[] = {
+        { 2.0f * (cell + 1.0f) + 3.0f, 2 },  // select cell 2
+        { 2.0f * (cell + 1.0f) + 10.0f, -1 }, // again: clear
+        { 2.0f * (cell + 1.0f) + 1.0f, 2 },
+        { 4.0f * (cell + 1.0f) + 2.0f, 4 },   // another cell while 2 is selected
+        { 15.0f, 0 },                         // the gap after cell 0 counts for cell 0
+        { 79.0f, 4 },                         // the last pixel
+    };
+
+    for (const auto& c : clicks)
+    {
+        bar.mouseDown (mouseAt (bar, c.x, 7.0f));
+        EXPECT_EQ (reports.back(), c.expected) << c.x;
+        EXPECT_EQ (bar.getSelected(), c.expected);
+    }
+
+    EXPECT_EQ (reports.size(), std::size (clicks));
+    TempoSyncBar fresh;
+    EXPECT_EQ (fresh.getSelected(), -1);
+}
+
+TEST (TempoSyncBar, SelectedCellLooks)
+{
+    TempoSyncBar bar;
+    bar.setBounds (0, 0, 80, 14);
+    bar.mouseDown (mouseAt (bar, 20.0f, 7.0f)); // cell 1
+
+    const auto image = renderComponent (bar, 4.0f);
+    savePicture (image, "tempo-bar");
+    const auto selected = over (juce::Colour (0x1f9933ff), juce::Colour (0xff220e3c));
+    EXPECT_TRUE (coloursMatch (pixel (image, 81, 49), selected, 3));
+    EXPECT_TRUE (coloursMatch (pixel (image, 6, 8), juce::Colour (0xff1a1230), 3));
+    EXPECT_TRUE (coloursMatch (pixel (image, (int) (16.2f * 4 + 30), 1), juce::Colour (0xff9933ff), 60));
+}

@@ -1,0 +1,148 @@
+#include "GuiTestHelpers.h"
+#include "controls/GlitchButtons.h"
+#include "controls/GlitchXYPad.h"
+
+TEST (GlitchXYPad, ClicksAndDragsMapToThePosition)
+{
+    GlitchXYPad pad;
+    pad.setBounds (0, 0, 330, 276);
+    std::vector<std::pair<float, float>> calls;
+    pad.onPositionChange = [&calls] (float x, float y) { calls.emplace_back (x, y); };
+
+    struct Case
+    {
+        juce::Point<float> at;
+        float x, y;
+    };
+
+    const Case cases[] = {
+        { { 0, 0 }, 0.0f, 1.0f },                              // top-left pixel
+        { { 329, 275 }, 329.0f / 330.0f, 1.0f / 276.0f },      // bottom-right pixel
+        { { 165, 69 }, 0.5f, 0.75f },
+        { { 500, -40 }, 1.0f, 1.0f },                          // dragged past the right and top
+        { { -20, 400 }, 0.0f, 0.0f },                          // past the left and bottom
+    };
+
+    for (const auto& c : cases)
+    {
+        pad.mouseDrag (mouseAt (pad, c.at));
+        EXPECT_FLOAT_EQ (calls.back().first, c.x);
+        EXPECT_FLOAT_EQ (calls.back().second, c.y);
+        EXPECT_FLOAT_EQ (pad.getX(), c.x);
+        EXPECT_FLOAT_EQ (pad.getY(), c.y);
+    }
+
+    // A click that does not move the cursor still reports.
+    const auto before = calls.size();
+    pad.mouseDown (mouseAt (pad, { -20, 400 }));
+    EXPECT_EQ (calls.size(), before + 1);
+
+    // setPosition clamps and never reports.
+    pad.setPosition (2.0f, -1.0f);
+    EXPECT_EQ (pad.getX(), 1.0f);
+    EXPECT_EQ (pad.getY(), 0.0f);
+    EXPECT_EQ (calls.size(), before + 1);
+
+    GlitchXYPad fresh;
+    EXPECT_FLOAT_EQ (fresh.getX(), 0.09f);
+    EXPECT_EQ (fresh.getY(), 0.0f);
+    EXPECT_EQ (fresh.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::CrosshairCursor));
+}
+
+TEST (GlitchXYPad, CursorAndLevelColumn)
+{
+    GlitchXYPad pad;
+    pad.setBounds (0, 0, 330, 276);
+
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        pad.setPosition (0.5f, 0.5f);
+        const auto image = renderComponent (pad, scale);
+        savePicture (image, "xypad-" + juce::String (scale));
+
+        // Cursor core at (165, 138), cursor dot just beside it, background in a far corner.
+        EXPECT_TRUE (coloursMatch (pixel (image, (int) (165 * scale), (int) (138 * scale)), juce::Colour (0xffffbbdd), 3));
+        EXPECT_TRUE (coloursMatch (pixel (image, (int) (169 * scale), (int) (138 * scale)), juce::Colour (0xffff2299), 40));
+        EXPECT_EQ (pixel (image, (int) (300 * scale), (int) (20 * scale)).getAlpha(), 255);
+    }
+
+    // The level column rises from the bottom under the cursor only above y = 0.02: compare a
+    // cursor at 0.02 with one a float step above it (the cursor itself does not visibly move).
+    const auto bottomUnderCursor = [&pad] (float y)
+    {
+        pad.setPosition (0.3f, y);
+        const auto image = renderComponent (pad, 1.0f);
+        return pixel (image, 99, 275); // below the cursor dot, which covers the rest of the column
+    };
+
+    const auto without = bottomUnderCursor (0.02f);
+    const auto with = bottomUnderCursor (std::nextafter (0.02f, 1.0f));
+    EXPECT_GT (with.getBlue(), without.getBlue());
+}
+
+TEST (GlitchModeButton, OnOffAndHoverLooks)
+{
+    const juce::Colour accent (0xff22aaff);
+    GlitchModeButton button ("FREEZE", accent);
+    button.setBounds (0, 0, 162, 34);
+
+    const auto paint = [&button] (bool highlighted, float scale = 1.0f)
+    {
+        juce::Image image (juce::Image::ARGB, (int) (162 * scale), (int) (34 * scale), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        button.paintButton (g, highlighted, false);
+        return image;
+    };
+
+    // A point inside, away from the text and the border.
+    const auto inside = [] (const juce::Image& image) { return pixel (image, 8, 17); };
+
+    auto image = paint (false);
+    EXPECT_TRUE (coloursMatch (inside (image), juce::Colour (0xff1a1230)));
+    EXPECT_TRUE (coloursMatch (pixel (image, 80, 0), juce::Colour (0xff664499), 60)); // border
+
+    image = paint (true);
+    EXPECT_TRUE (coloursMatch (inside (image), juce::Colour (0xff1a1230).brighter (0.25f)));
+
+    button.setToggleState (true, juce::dontSendNotification);
+    image = paint (false, 2.0f);
+    savePicture (image, "mode-button-on");
+    const auto onBackground = over (accent.withAlpha ((juce::uint8) 18), juce::Colour (0xff220e3c));
+    EXPECT_TRUE (coloursMatch (pixel (image, 16, 34), onBackground));
+    EXPECT_TRUE (coloursMatch (pixel (image, 160, 1), accent, 60));
+
+    image = paint (true);
+    const auto hoverBackground = over (accent.withAlpha ((juce::uint8) 18), juce::Colour (0xff220e3c).brighter (0.25f));
+    EXPECT_TRUE (coloursMatch (inside (image), hoverBackground));
+    EXPECT_EQ (juce::Colour (0xff220e3c).brighter (0.25f), juce::Colour (0xff4e3e63));
+}
+
+TEST (GlitchActionButton, IdleHoverAndPressLooks)
+{
+    const juce::Colour accent (0xffbb44ff);
+    GlitchActionButton button ("RANDOMIZE", accent);
+    button.setBounds (0, 0, 330, 34);
+
+    const auto paint = [&button] (bool highlighted, bool down)
+    {
+        juce::Image image (juce::Image::ARGB, 330, 34, true);
+        juce::Graphics g (image);
+        button.paintButton (g, highlighted, down);
+        return image;
+    };
+
+    EXPECT_TRUE (coloursMatch (pixel (paint (false, false), 8, 17), juce::Colour (0xff18122e)));
+    EXPECT_TRUE (coloursMatch (pixel (paint (true, false), 8, 17), juce::Colour (0xff1e1038)));
+    EXPECT_TRUE (coloursMatch (pixel (paint (true, true), 8, 17), juce::Colour (0xff2a0e48)));
+
+    // The toggle state does not matter.
+    button.setToggleState (true, juce::dontSendNotification);
+    EXPECT_TRUE (coloursMatch (pixel (paint (false, false), 8, 17), juce::Colour (0xff18122e)));
+
+    // The border is dimmer at rest than under the mouse.
+    const auto restBorder = pixel (paint (false, false), 165, 1);
+    const auto hoverBorder = pixel (paint (true, false), 165, 1);
+    EXPECT_GT (hoverBorder.getRed() + hoverBorder.getBlue(), restBorder.getRed() + restBorder.getBlue());
+    savePicture (paint (true, false), "action-button-hover");
+}
