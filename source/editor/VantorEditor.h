@@ -1,23 +1,105 @@
 #pragma once
 
+#include "AboutOverlay.h"
+#include "controls/GlitchButtons.h"
+#include "controls/GlitchOscilloscope.h"
+#include "controls/GlitchXYPad.h"
+#include "controls/RotaryKnob.h"
+#include "controls/SpectrumAnalyzer.h"
+#include "controls/TempoSyncBar.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
 
 class VantorProcessor;
 
-/** The plug-in window: an 800 × 990 design. Message thread only. */
-class VantorEditor final : public juce::AudioProcessorEditor
+/**
+    The plug-in window: an 800 × 990 design scaled uniformly with the window. Every control writes
+    the processor's slot table (and the host parameter behind it) at once; a 33 ms timer mirrors
+    the slots back into the controls. Message thread only.
+*/
+class VantorEditor final : public juce::AudioProcessorEditor, public juce::FileDragAndDropTarget, private juce::Timer
 {
 public:
     static constexpr int designWidth = 800;
     static constexpr int designHeight = 990;
+    static constexpr int numValueLabels = 19;
 
     explicit VantorEditor (VantorProcessor& processor);
     ~VantorEditor() override;
 
-    void paint (juce::Graphics& g) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    /** The glitch rate on the knob's and pad's log scale: 0 → 0.1 Hz, 0.5 → 1 Hz, 1 → 10 Hz. */
+    static float rateFromPosition (float position);
+    static float positionFromRate (float rate);
+    /** "0.50 Hz", "2.5 Hz", "10 Hz". */
+    static juce::String formatRate (float rate);
+    /** "999.9", "1.0k", "20.0k". */
+    static juce::String formatFrequency (float hz);
+
+    /** Mode button handler: selects, holds and triggers mode i, or releases the hold. */
+    void selectMode (int index);
+    /** Draws a random amount, rate, crush, pitch and mode. */
+    void randomize();
+    void randomize (juce::Random& random);
+    /** Rewrites all 19 read-outs from the knobs. */
+    void updateValueLabels();
+    /** The timer's work: mirrors the slot table and the hold flag into the controls. */
+    void timerCallback() override;
+
+    /** The editor's own tooltip window, which shows the knobs' descriptions on hover. */
+    juce::TooltipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
+
+    /** Shows a loader message to the user; replaceable so that tests need no person. */
+    std::function<void (const juce::String&)> showLoadError;
+
+    // Children, public for the tests and the benchmarks that drive them.
+    bool fileDragOver = false;
+    std::unique_ptr<SpectrumAnalyzer> spectrumAnalyzer;
+    std::unique_ptr<RotaryKnob> amountKnob, rateKnob, crushKnob, pitchKnob;
+    std::vector<std::unique_ptr<RotaryKnob>> bandFreqKnobs, bandWidthKnobs;
+    std::unique_ptr<RotaryKnob> cutoffKnob, resonanceKnob, lfoKnob, depthKnob, filterModeKnob, envKnob;
+    std::unique_ptr<GlitchModeButton> filterButton;
+    std::unique_ptr<RotaryKnob> masterKnob;
+    std::vector<std::unique_ptr<juce::Label>> valueLabels;
+    std::unique_ptr<GlitchXYPad> xyPad;
+    std::array<std::unique_ptr<GlitchModeButton>, 6> modeButtons;
+    std::unique_ptr<GlitchOscilloscope> oscilloscope;
+    std::unique_ptr<GlitchModeButton> freezeButton, reverseButton;
+    std::unique_ptr<GlitchActionButton> randomizeButton;
+    std::unique_ptr<RotaryKnob> dryWetKnob;
+    std::array<std::unique_ptr<RotaryKnob>, 5> grainKnobs;
+    std::array<std::unique_ptr<RotaryKnob>, 3> pannerKnobs;
+    std::unique_ptr<AboutOverlay> aboutOverlay;
+    std::unique_ptr<TempoSyncBar> tempoSyncBar;
 
 private:
-    VantorProcessor& processor;
+    /** Keeps the host-resize corner at 16 × 16 pixels whatever the base class gives it. */
+    struct CornerKeeper final : juce::ComponentListener
+    {
+        void componentMovedOrResized (juce::Component& corner, bool, bool wasResized) override;
+    };
+
+    void writeSlot (int slot, float value);
+    void refreshMetaFilter();
+    void drawPanel (juce::Graphics&, float x, float y, float w, float h, juce::Colour accent) const;
+    void drawCornerMark (juce::Graphics&, float x, float y, float dx, float dy) const;
+
+    VantorProcessor& vantor;
+    CornerKeeper cornerKeeper;
+    juce::TooltipWindow tooltipWindow { nullptr, 700 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantorEditor)
 };

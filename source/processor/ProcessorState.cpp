@@ -42,8 +42,7 @@ void VantorProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (! std::isfinite (value))
             continue;
 
-        slotValues[(size_t) slot].store (value, std::memory_order_relaxed);
-        assignParameter (slot, value);
+        writeSlot (slot, value);
     }
 
     if (prepared.load())

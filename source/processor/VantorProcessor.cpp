@@ -170,13 +170,21 @@ void VantorProcessor::assignParameter (int slot, float value)
     }
 }
 
-void VantorProcessor::setSlotValue (int index, float value)
+void VantorProcessor::writeSlot (int index, float value)
 {
     if (index < 0 || index >= numSlots)
         return;
 
     slotValues[(size_t) index].store (value, std::memory_order_relaxed);
     assignParameter (index, value);
+}
+
+void VantorProcessor::setSlotValue (int index, float value)
+{
+    if (index < 0 || index >= numSlots)
+        return;
+
+    writeSlot (index, value);
 
     if (! prepared.load())
         return;

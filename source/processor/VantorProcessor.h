@@ -68,6 +68,9 @@ public:
         ignored. */
     void setSlotValue (int index, float value);
 
+    /** Message thread: setSlotValue without the coefficient refresh (the editor's direct write). */
+    void writeSlot (int index, float value);
+
     /** Any thread but the audio thread (or while no block runs): unmodulated metafilter
         coefficients from slots 12, 13 and 16, handed to the audio thread for its next block.
         Does nothing until prepared. */

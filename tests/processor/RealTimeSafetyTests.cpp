@@ -98,12 +98,20 @@ TEST_F (RealTimeSafetyTest, ProcessBlockNeverAllocates)
     EXPECT_TRUE (std::isfinite (buffer.getMagnitude (0, 512)));
 }
 
+namespace
+{
+// Volatile sinks keep the compiler from eliding the allocations below.
+int* volatile intSink = nullptr;
+float* volatile floatSink = nullptr;
+} // namespace
+
 TEST_F (RealTimeSafetyTest, TheCounterSeesAllocations)
 {
     AllocationCounter::start();
-    auto* p = new int (3);
-    delete p;
+    intSink = new int (3);
+    delete intSink;
     std::vector<float> v (100);
+    floatSink = v.data();
     const auto n = AllocationCounter::stop();
     EXPECT_GE (n, 2u);
 

@@ -1,0 +1,99 @@
+#include "AboutOverlay.h"
+
+namespace
+{
+constexpr int cardWidth = 360;
+constexpr int cardHeight = 280;
+constexpr juce::uint32 backdrop = 0x99000000;
+constexpr juce::uint32 card = 0xff18122e;
+constexpr juce::uint32 cardHeader = 0xff13082a;
+constexpr juce::uint32 violet = 0xff9933ff;
+constexpr juce::uint32 titleFirst = 0xffcc44ff;
+constexpr juce::uint32 titleSecond = 0xffff2299;
+constexpr juce::uint32 description = 0xff9966cc;
+constexpr juce::uint32 factLabel = 0xffaa88cc;
+constexpr juce::uint32 factValue = 0xffeeddff;
+constexpr juce::uint32 featureLine = 0xff8a78b0;
+constexpr juce::uint32 makerLine = 0xff9977bb;
+
+void text (juce::Graphics& g, const juce::String& s, float x, float y, float w, float h,
+           juce::Justification j = juce::Justification::left)
+{
+    g.drawText (s, juce::Rectangle<float> (x, y, w, h), j, true);
+}
+} // namespace
+
+void AboutOverlay::mouseDown (const juce::MouseEvent&)
+{
+    setVisible (false);
+}
+
+void AboutOverlay::paint (juce::Graphics& g)
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+
+    g.setColour (juce::Colour (backdrop));
+    g.fillRoundedRectangle (0.0f, 0.0f, w, h, 8.0f);
+
+    const auto x0 = (getWidth() - cardWidth) / 2;
+    const auto y0 = (getHeight() - cardHeight) / 2;
+    const auto x = (float) x0;
+    const auto y = (float) y0;
+    const juce::Rectangle<float> cardArea (x, y, (float) cardWidth, (float) cardHeight);
+
+    g.setColour (juce::Colour (card));
+    g.fillRoundedRectangle (cardArea, 10.0f);
+    g.setColour (juce::Colour (violet));
+    g.drawRoundedRectangle (cardArea, 10.0f, 1.0f);
+
+    g.setColour (juce::Colour (cardHeader));
+    g.fillRoundedRectangle (x, y, (float) cardWidth, 44.0f, 10.0f);
+    g.fillRect (juce::Rectangle<int> (x0, y0 + 24, cardWidth, 20));
+
+    g.setColour (juce::Colour (violet).withAlpha ((juce::uint8) 128));
+    g.fillRect (juce::Rectangle<float> (x, y + 44.0f, (float) cardWidth, 1.0f));
+
+    const juce::Font titleFont (22.0f, juce::Font::bold);
+    g.setFont (titleFont);
+    g.setColour (juce::Colour (titleFirst));
+    text (g, TitleRuns::first, x + 16.0f, y + 10.0f, 170.0f, 28.0f);
+    const auto firstWidth = (int) titleFont.getStringWidthFloat (TitleRuns::first);
+    g.setColour (juce::Colour (titleSecond));
+    text (g, TitleRuns::second, x + 16.0f + (float) firstWidth, y + 10.0f, 100.0f, 28.0f);
+
+    g.setFont (juce::Font (12.0f, juce::Font::plain));
+    g.setColour (juce::Colour (description));
+    text (g, "Real-time glitch and stutter processor", x + 16.0f, y + 56.0f, 328.0f, 16.0f);
+
+    const auto infoRow = [&] (float rowY, const juce::String& label, const juce::String& value)
+    {
+        g.setFont (juce::Font (13.0f, juce::Font::plain));
+        g.setColour (juce::Colour (factLabel));
+        text (g, label, x + 16.0f, rowY, 120.0f, 18.0f);
+        g.setColour (juce::Colour (factValue));
+        text (g, value, x + 140.0f, rowY, (float) (cardWidth - 156), 18.0f);
+    };
+
+    infoRow (y + 84.0f, "Version", "1.1.0");
+    infoRow (y + 106.0f, "Developer", "Torvessa");
+    infoRow (y + 128.0f, "Format", "VST3  /  Standalone");
+    infoRow (y + 150.0f, "Built with", "JUCE");
+
+    g.setColour (juce::Colour (violet).withAlpha ((juce::uint8) 51));
+    g.fillRect (juce::Rectangle<float> (x + 16.0f, y + 176.0f, 328.0f, 1.0f));
+
+    g.setFont (juce::Font (12.0f, juce::Font::plain));
+    g.setColour (juce::Colour (featureLine));
+    text (g, "Six glitch engines with XY pad and MIDI control.", x + 16.0f, y + 184.0f, 328.0f, 16.0f);
+
+    g.setColour (juce::Colour (violet).withAlpha ((juce::uint8) 51));
+    g.fillRect (juce::Rectangle<float> (x + 16.0f, y + 208.0f, 328.0f, 1.0f));
+
+    g.setFont (juce::Font (11.0f, juce::Font::plain));
+    g.setColour (juce::Colour (makerLine));
+    text (g, juce::String (juce::CharPointer_UTF8 ("\xc2\xa9 2026 Torvessa")), x + 16.0f, y + 216.0f, 328.0f, 16.0f);
+
+    g.setColour (juce::Colour (makerLine).withAlpha (0.7f));
+    text (g, "click anywhere to close", x, y + 248.0f, (float) cardWidth, 16.0f, juce::Justification::centred);
+}

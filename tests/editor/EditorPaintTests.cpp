@@ -1,0 +1,171 @@
+#include "EditorFixture.h"
+
+using EditorPaintTest = EditorFixture;
+
+namespace
+{
+bool isVioletish (juce::Colour c)
+{
+    return c.getBlue() > c.getGreen() + 40 && c.getRed() > c.getGreen();
+}
+
+/** Paints only the editor itself, without its children. */
+juce::Image paintEditorOnly (VantorEditor& e, float scale = 1.0f)
+{
+    juce::Image image (juce::Image::ARGB, (int) ((float) e.getWidth() * scale), (int) ((float) e.getHeight() * scale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    e.paint (g);
+    return image;
+}
+} // namespace
+
+TEST_F (EditorPaintTest, WholeWindowPictures)
+{
+    editor->timerCallback();
+    savePicture (renderEditor (1.0f), "editor-1x");
+    savePicture (renderEditor (2.0f), "editor-2x");
+    editor->setSize (400, 495);
+    savePicture (renderEditor (1.0f), "editor-400");
+}
+
+TEST_F (EditorPaintTest, BackgroundScanLinesAndFrame)
+{
+    const auto image = renderEditor();
+
+    // Gradient ends (rows 1 and 988 carry no scan line).
+    EXPECT_TRUE (coloursMatch (pixel (image, 2, 1), juce::Colour (0xff0e0a22), 2));
+    EXPECT_TRUE (coloursMatch (pixel (image, 2, 988), juce::Colour (0xff07051a), 2));
+
+    // Scan lines every third row darken by black at 10 %.
+    const auto plain = pixel (image, 2, 4);
+    const auto scan = pixel (image, 2, 3);
+    EXPECT_TRUE (coloursMatch (scan, over (juce::Colours::black.withAlpha ((juce::uint8) 26), plain), 2));
+    EXPECT_LT (scan.getBlue(), plain.getBlue());
+
+    // Outer frame along the top at y = 6, violet.
+    const auto frame = pixel (image, 400, 6);
+    EXPECT_GT (frame.getBlue(), 100);
+    EXPECT_TRUE (isVioletish (frame));
+
+    // At half size the frame spans (3, 3) to (397, 492).
+    editor->setSize (400, 495);
+    const auto half = renderEditor();
+    EXPECT_GT (pixel (half, 200, 3).getBlue(), 60);
+    EXPECT_GT (pixel (half, 200, 492).getBlue(), 60);
+    EXPECT_LT (pixel (half, 200, 1).getBlue(), 40);
+}
+
+TEST_F (EditorPaintTest, HeaderAndPanelAccents)
+{
+    const auto image = renderEditor();
+
+    // Header bar, and the title's two runs in their colours.
+    EXPECT_TRUE (coloursMatch (pixel (image, 600, 30), juce::Colour (0xff1c1040), 4));
+
+    const auto countNear = [&image] (juce::Rectangle<int> area, juce::Colour c)
+    {
+        int n = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (coloursMatch (pixel (image, x, y), c, 20))
+                    ++n;
+        return n;
+    };
+
+    EXPECT_GT (countNear ({ 20, 10, 40, 32 }, juce::Colour (0xffdd66ff)), 20);
+    EXPECT_GT (countNear ({ 60, 10, 80, 32 }, juce::Colour (0xffff44aa)), 20);
+
+    // Accent lines along the panel tops: violet, violet, teal, orange, pink, pink.
+    struct Line
+    {
+        int x, y;
+        juce::uint32 accent;
+    };
+
+    const Line lines[] = { { 100, 53, 0xffaa44ff },  { 100, 163, 0xffaa44ff }, { 300, 308, 0xff22ddcc },
+                           { 300, 578, 0xffffaa33 }, { 600, 53, 0xffff44aa },  { 300, 851, 0xffff44aa } };
+
+    for (const auto& l : lines)
+    {
+        // The accent at 70 % over the panel just below the line.
+        const auto inside = pixel (image, l.x, l.y + 2);
+        EXPECT_TRUE (coloursMatch (pixel (image, l.x, l.y), over (juce::Colour (l.accent).withAlpha ((juce::uint8) 178), inside), 6))
+            << l.x << "," << l.y;
+    }
+}
+
+TEST_F (EditorPaintTest, DropHighlight)
+{
+    const juce::StringArray files { "/tmp/a.wav" };
+    const auto before = paintEditorOnly (*editor);
+    editor->fileDragEnter (files, 10, 10);
+    EXPECT_TRUE (editor->fileDragOver);
+    const auto during = paintEditorOnly (*editor);
+    savePicture (renderEditor(), "editor-drop");
+
+    // A spot between the panels turns violet, and the caption appears.
+    EXPECT_GT (pixel (during, 416, 300).getBlue(), pixel (before, 416, 300).getBlue() + 10);
+    int captionPixels = 0;
+    for (int x = 340; x < 460; ++x)
+        for (int y = 481; y < 509; ++y)
+            if (coloursMatch (pixel (during, x, y), juce::Colour (0xffcc55ff), 30))
+                ++captionPixels;
+    EXPECT_GT (captionPixels, 50);
+
+    editor->fileDragExit (files);
+    EXPECT_FALSE (editor->fileDragOver);
+    const auto after = paintEditorOnly (*editor);
+    EXPECT_EQ (pixel (after, 416, 300), pixel (before, 416, 300));
+}
+
+TEST_F (EditorPaintTest, ModeTagNamesTheMode)
+{
+    editor->xyPad->setVisible (false);
+
+    const auto tagFor = [this] (float mode)
+    {
+        processor->slotValues[18] = mode;
+        const auto image = renderEditor();
+        return image.getClippedImage ({ 700, 160, 56, 14 }).createCopy();
+    };
+
+    const auto same = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+
+    std::vector<juce::Image> tags;
+    for (int m = 0; m <= 5; ++m)
+        tags.push_back (tagFor ((float) m));
+
+    savePicture (tags[0], "mode-tag-sttr");
+
+    for (int a = 0; a < 6; ++a)
+        for (int b = a + 1; b < 6; ++b)
+            EXPECT_FALSE (same (tags[(size_t) a], tags[(size_t) b])) << a << " " << b;
+
+    // Anything outside 0..4 reads "SCAT".
+    EXPECT_TRUE (same (tagFor (-1.0f), tags[5]));
+    EXPECT_TRUE (same (tagFor (7.0f), tags[5]));
+    EXPECT_TRUE (same (tagFor (4.9f), tags[4]));
+
+    // While files are dragged over, the tag takes the caption's larger font.
+    editor->fileDragOver = true;
+    EXPECT_FALSE (same (tagFor (0.0f), tags[0]));
+}
+
+TEST_F (EditorPaintTest, PadCoversTheModeTag)
+{
+    processor->slotValues[18] = 2.0f;
+    const auto withPad = renderEditor();
+    editor->xyPad->setVisible (false);
+    const auto withoutPad = renderEditor();
+    // The tag's dot at (749, 166) shows only without the pad.
+    EXPECT_GT (pixel (withoutPad, 749, 166).getRed(), 200);
+    EXPECT_LT (pixel (withPad, 749, 166).getRed(), 120);
+}

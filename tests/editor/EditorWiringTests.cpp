@@ -1,0 +1,296 @@
+#include "EditorFixture.h"
+
+using EditorWiringTest = EditorFixture;
+
+TEST_F (EditorWiringTest, ReadOutFormats)
+{
+    EXPECT_EQ (VantorEditor::formatRate (0.5f), "0.50 Hz");
+    EXPECT_EQ (VantorEditor::formatRate (0.999f), "1.00 Hz");
+    EXPECT_EQ (VantorEditor::formatRate (2.5f), "2.5 Hz");
+    EXPECT_EQ (VantorEditor::formatRate (10.0f), "10 Hz");
+    EXPECT_EQ (VantorEditor::formatRate (16.7f), "16 Hz");
+    EXPECT_EQ (VantorEditor::formatFrequency (999.9f), "999.9");
+    EXPECT_EQ (VantorEditor::formatFrequency (1000.0f), "1.0k");
+    EXPECT_EQ (VantorEditor::formatFrequency (20000.0f), "20.0k");
+    EXPECT_EQ (VantorEditor::formatFrequency (37.5f), "37.5");
+
+    EXPECT_FLOAT_EQ (VantorEditor::rateFromPosition (0.0f), 0.1f);
+    EXPECT_FLOAT_EQ (VantorEditor::rateFromPosition (0.5f), 1.0f);
+    EXPECT_FLOAT_EQ (VantorEditor::rateFromPosition (1.0f), 10.0f);
+    EXPECT_FLOAT_EQ (VantorEditor::positionFromRate (1.0f), 0.5f);
+    EXPECT_FLOAT_EQ (VantorEditor::positionFromRate (50.0f), 1.0f);
+    EXPECT_FLOAT_EQ (VantorEditor::positionFromRate (0.01f), 0.0f);
+}
+
+TEST_F (EditorWiringTest, KnobMovesWriteSlotsParametersAndReadOuts)
+{
+    struct Case
+    {
+        RotaryKnob* knob;
+        float value;
+        int slot;
+        float slotValue;
+        const char* parameterId;
+        int label; // -1: no read-out
+        const char* text;
+    };
+
+    auto& e = *editor;
+    const Case cases[] = {
+        { e.amountKnob.get(), 0.25f, 0, 0.25f, "amount", 0, "Intensity: 25%" },
+        { e.rateKnob.get(), 1.0f, 1, 10.0f, "rate", 1, "Speed: 10 Hz" },
+        { e.rateKnob.get(), 0.0f, 1, 0.1f, "rate", 1, "Speed: 0.10 Hz" },
+        { e.crushKnob.get(), 0.375f, 2, 0.375f, "crush", 2, "Crush: 37.5%" },
+        { e.pitchKnob.get(), -3.3f, 3, -3.3f, "pitch", 3, "Pitch: -3.3 st" },
+        { e.bandFreqKnobs[0].get(), 999.9f, 4, 999.9f, "sfreq1", 4, "LOW F: 999.9" },
+        { e.bandFreqKnobs[1].get(), 1000.0f, 5, 1000.0f, "sfreq2", 6, "MID F: 1.0k" },
+        { e.bandFreqKnobs[3].get(), 20000.0f, 7, 20000.0f, "sfreq4", 10, "AIR F: 20.0k" },
+        { e.bandWidthKnobs[1].get(), 0.25f, 9, 0.25f, "swid2", 7, "MID W: 0.25" },
+        { e.cutoffKnob.get(), 500.0f, 12, 500.0f, "mfreq", 12, "Cutoff: 500" },
+        { e.resonanceKnob.get(), 2.0f, 13, 2.0f, "mres", 13, "Res: 2.00" },
+        { e.lfoKnob.get(), 2.5f, 14, 2.5f, "mlfo", 14, "LFO: 2.50 Hz" },
+        { e.depthKnob.get(), 0.5f, 15, 0.5f, "mdepth", 15, "Depth: 50%" },
+        { e.filterModeKnob.get(), 0.5f, 16, 0.5f, "mtype", 16, "Mode: HPF" },
+        { e.filterModeKnob.get(), 0.7f, 16, 0.7f, "mtype", 16, "Mode: BPF" },
+        { e.filterModeKnob.get(), 0.2f, 16, 0.2f, "mtype", 16, "Mode: LPF" },
+        { e.envKnob.get(), 0.3f, 35, 0.3f, "menv", 18, "Env: 30%" },
+        { e.masterKnob.get(), 6.0f, 17, 6.0f, "gain", 17, "Master: 6.0 dB" },
+        { e.dryWetKnob.get(), 0.5f, 19, 0.5f, "drywet", -1, "" },
+        { e.grainKnobs[0].get(), 0.6f, 23, 0.6f, "gmix", -1, "" },
+        { e.grainKnobs[1].get(), 500.0f, 24, 500.0f, "gtime", -1, "" },
+        { e.grainKnobs[2].get(), 0.9f, 25, 0.9f, "gfb", -1, "" },
+        { e.grainKnobs[3].get(), -7.0f, 26, -7.0f, "gpitch", -1, "" },
+        { e.grainKnobs[4].get(), 0.4f, 27, 0.4f, "gspray", -1, "" },
+        { e.pannerKnobs[0].get(), -0.5f, 28, -0.5f, "pan", -1, "" },
+        { e.pannerKnobs[1].get(), 3.0f, 29, 3.0f, "panrate", -1, "" },
+        { e.pannerKnobs[2].get(), 0.8f, 30, 0.8f, "pandep", -1, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.parameterId);
+        c.knob->setValue (c.value);
+        EXPECT_NEAR (processor->getSlotValue (c.slot), c.slotValue, 1e-4f);
+        EXPECT_NEAR (plainValue (c.parameterId), c.slotValue, 0.006f);
+
+        if (c.label >= 0)
+            EXPECT_EQ (e.valueLabels[(size_t) c.label]->getText(), juce::String (c.text));
+    }
+
+    // The amount and rate knobs move the pad along.
+    e.amountKnob->setValue (0.4f);
+    e.rateKnob->setValue (0.7f);
+    EXPECT_FLOAT_EQ (e.xyPad->getY(), 0.4f);
+    EXPECT_FLOAT_EQ (e.xyPad->getX(), 0.7f);
+}
+
+TEST_F (EditorWiringTest, FilterKnobsRefreshCoefficientsOnlyWhenPrepared)
+{
+    // Not prepared: the slot and parameter change, nothing else happens (and nothing breaks).
+    editor->cutoffKnob->setValue (300.0f);
+    EXPECT_FLOAT_EQ (processor->getSlotValue (12), 300.0f);
+
+    processor->prepareToPlay (44100.0, 256);
+    editor->resonanceKnob->setValue (5.0f);
+    editor->filterModeKnob->setValue (0.9f);
+    processOneBlock();
+    EXPECT_FLOAT_EQ (processor->getSlotValue (13), 5.0f);
+    EXPECT_FLOAT_EQ (processor->getSlotValue (16), 0.9f);
+}
+
+TEST_F (EditorWiringTest, PadMovesRateAndAmountTogether)
+{
+    auto& pad = *editor->xyPad;
+    pad.mouseDown (mouseAt (pad, 165.0f, 207.0f)); // (0.5, 0.25) on a 330 × 276 pad
+
+    EXPECT_FLOAT_EQ (processor->getSlotValue (1), 1.0f);
+    EXPECT_FLOAT_EQ (processor->getSlotValue (0), 0.25f);
+    EXPECT_FLOAT_EQ (editor->rateKnob->getValue(), 0.5f);
+    EXPECT_FLOAT_EQ (editor->amountKnob->getValue(), 0.25f);
+    EXPECT_EQ (editor->valueLabels[1]->getText(), "Speed: 1.0 Hz");
+    EXPECT_EQ (editor->valueLabels[0]->getText(), "Intensity: 25%");
+    EXPECT_FLOAT_EQ (plainValue ("rate"), 1.0f);
+    EXPECT_FLOAT_EQ (plainValue ("amount"), 0.25f);
+}
+
+TEST_F (EditorWiringTest, ModeButtonsSelectHoldAndRelease)
+{
+    auto& stutter = *editor->modeButtons[0];
+    auto& modulator = *editor->modeButtons[2];
+
+    click (stutter);
+    EXPECT_TRUE (stutter.getToggleState());
+    EXPECT_FLOAT_EQ (processor->getSlotValue (18), 0.0f);
+    EXPECT_TRUE (processor->holdActive.load());
+    EXPECT_TRUE (processor->triggerRequested.exchange (false));
+
+    click (modulator);
+    EXPECT_FALSE (stutter.getToggleState());
+    EXPECT_TRUE (modulator.getToggleState());
+    EXPECT_FLOAT_EQ (processor->getSlotValue (18), 2.0f);
+    EXPECT_EQ (processor->modeParam->get(), 2);
+    EXPECT_TRUE (processor->holdActive.load());
+    EXPECT_TRUE (processor->triggerRequested.exchange (false));
+
+    // Clicking the lit button releases the hold, writes the mode again and triggers nothing.
+    click (modulator);
+    EXPECT_FALSE (modulator.getToggleState());
+    EXPECT_FALSE (processor->holdActive.load());
+    EXPECT_FALSE (processor->triggerRequested.load());
+    EXPECT_FLOAT_EQ (processor->getSlotValue (18), 2.0f);
+}
+
+TEST_F (EditorWiringTest, SwitchesFreezeReverseAndFilter)
+{
+    click (*editor->freezeButton);
+    EXPECT_FLOAT_EQ (processor->getSlotValue (20), 1.0f);
+    EXPECT_TRUE (processor->freezeParam->get());
+    click (*editor->freezeButton);
+    EXPECT_FLOAT_EQ (processor->getSlotValue (20), 0.0f);
+    EXPECT_FALSE (processor->freezeParam->get());
+
+    click (*editor->reverseButton);
+    EXPECT_TRUE (processor->reverseParam->get());
+
+    click (*editor->filterButton);
+    EXPECT_EQ (editor->filterButton->getButtonText(), "FILTER ON");
+    EXPECT_FLOAT_EQ (processor->getSlotValue (33), 1.0f);
+    click (*editor->filterButton);
+    EXPECT_EQ (editor->filterButton->getButtonText(), "FILTER OFF");
+    EXPECT_FLOAT_EQ (processor->getSlotValue (33), 0.0f);
+}
+
+TEST_F (EditorWiringTest, TempoSyncSelectionDimsTheRateKnob)
+{
+    auto& bar = *editor->tempoSyncBar;
+    const auto cellX = [] (int k) { return (float) k * ((80.0f - 4.0f) / 5.0f + 1.0f) + 3.0f; };
+
+    bar.mouseDown (mouseAt (bar, cellX (3), 7.0f));
+    EXPECT_EQ (processor->syncDivision.load(), 3);
+    EXPECT_NEAR (editor->rateKnob->getAlpha(), 0.45f, 0.003f); // stored as a byte
+
+    bar.mouseDown (mouseAt (bar, cellX (3), 7.0f));
+    EXPECT_EQ (processor->syncDivision.load(), -1);
+    EXPECT_FLOAT_EQ (editor->rateKnob->getAlpha(), 1.0f);
+
+    // The selection lives in the bar: a new editor starts without one, the processor keeps it.
+    bar.mouseDown (mouseAt (bar, cellX (1), 7.0f));
+    openEditor();
+    EXPECT_EQ (editor->tempoSyncBar->getSelected(), -1);
+    EXPECT_EQ (processor->syncDivision.load(), 1);
+}
+
+TEST_F (EditorWiringTest, RandomizeDrawsInOrder)
+{
+    juce::Random expected (42), used (42);
+    const auto a = expected.nextFloat();
+    const auto u = expected.nextFloat();
+    const auto c = 0.7f * expected.nextFloat();
+    const auto p = 24.0f * expected.nextFloat() - 12.0f;
+    const auto m = (int) (6.0f * expected.nextFloat());
+
+    editor->randomize (used);
+
+    EXPECT_FLOAT_EQ (processor->getSlotValue (0), a);
+    EXPECT_FLOAT_EQ (processor->getSlotValue (1), VantorEditor::rateFromPosition (u));
+    EXPECT_FLOAT_EQ (processor->getSlotValue (2), c);
+    EXPECT_FLOAT_EQ (processor->getSlotValue (3), p);
+    EXPECT_FLOAT_EQ (processor->getSlotValue (18), (float) m);
+    EXPECT_EQ (processor->modeParam->get(), m);
+    EXPECT_FLOAT_EQ (editor->amountKnob->getValue(), a);
+    EXPECT_FLOAT_EQ (editor->rateKnob->getValue(), u);
+    EXPECT_FLOAT_EQ (editor->xyPad->getX(), u);
+    EXPECT_FLOAT_EQ (editor->xyPad->getY(), a);
+
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ (editor->modeButtons[(size_t) i]->getToggleState(), i == m);
+
+    EXPECT_FALSE (processor->holdActive.load());
+    EXPECT_FALSE (processor->triggerRequested.load());
+
+    // Without a hold the next tick turns the drawn mode's button off again.
+    editor->timerCallback();
+    for (auto& b : editor->modeButtons)
+        EXPECT_FALSE (b->getToggleState());
+}
+
+TEST_F (EditorWiringTest, TimerMirrorsHostChangesAfterABlock)
+{
+    processor->prepareToPlay (44100.0, 64);
+    setParameter ("gtime", 500.0f);
+    setParameter ("rate", 10.0f);
+    setParameter ("amount", 0.75f);
+    setParameter ("freeze", 1.0f);
+    setParameter ("mode", 3.0f);
+    setParameter ("sfreq2", 1500.0f);
+    setParameter ("gain", -6.0f);
+    processor->holdActive = true;
+
+    // Nothing moves before a block has copied the parameters into the slots.
+    editor->timerCallback();
+    EXPECT_FLOAT_EQ (editor->grainKnobs[1]->getValue(), 250.0f);
+
+    processOneBlock();
+    editor->timerCallback();
+
+    EXPECT_FLOAT_EQ (editor->grainKnobs[1]->getValue(), 500.0f);
+    EXPECT_FLOAT_EQ (editor->rateKnob->getValue(), 1.0f);
+    EXPECT_FLOAT_EQ (editor->amountKnob->getValue(), 0.75f);
+    EXPECT_FLOAT_EQ (editor->bandFreqKnobs[1]->getValue(), 1500.0f);
+    EXPECT_FLOAT_EQ (editor->masterKnob->getValue(), -6.0f);
+    EXPECT_TRUE (editor->freezeButton->getToggleState());
+    EXPECT_FALSE (editor->reverseButton->getToggleState());
+    EXPECT_FLOAT_EQ (editor->xyPad->getX(), 1.0f);
+    EXPECT_FLOAT_EQ (editor->xyPad->getY(), 0.75f);
+    EXPECT_EQ (editor->valueLabels[1]->getText(), "Speed: 10 Hz");
+    EXPECT_EQ (editor->valueLabels[6]->getText(), "MID F: 1.5k");
+
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ (editor->modeButtons[(size_t) i]->getToggleState(), i == 3);
+
+    // The timer writes nothing back.
+    EXPECT_FLOAT_EQ (plainValue ("gtime"), 500.0f);
+
+    // Mirroring does not notify: the knob handlers stay silent.
+    int calls = 0;
+    editor->grainKnobs[1]->onValueChange = [&calls] (float) { ++calls; };
+    setParameter ("gtime", 100.0f);
+    processOneBlock();
+    editor->timerCallback();
+    EXPECT_FLOAT_EQ (editor->grainKnobs[1]->getValue(), 100.0f);
+    EXPECT_EQ (calls, 0);
+
+    // A restored filter switch is not mirrored into the button.
+    processor->slotValues[33] = 1.0f;
+    editor->timerCallback();
+    EXPECT_FALSE (editor->filterButton->getToggleState());
+}
+
+TEST_F (EditorWiringTest, KnobDragsAreGestures)
+{
+    struct Recorder final : juce::AudioProcessorParameter::Listener
+    {
+        std::vector<std::pair<int, bool>> gestures;
+        void parameterValueChanged (int, float) override {}
+        void parameterGestureChanged (int index, bool starting) override { gestures.emplace_back (index, starting); }
+    } recorder;
+
+    for (auto* p : processor->getParameters())
+        p->addListener (&recorder);
+
+    auto& knob = *editor->masterKnob;
+    knob.mouseDown (mouseAt (knob, 40, 40));
+    knob.mouseDrag (mouseAt (knob, 40, 30));
+    knob.mouseUp (mouseAt (knob, 40, 30));
+
+    auto& plain = *editor->grainKnobs[0]; // not bound to a gesture
+    plain.mouseDown (mouseAt (plain, 40, 40));
+    plain.mouseUp (mouseAt (plain, 40, 40));
+
+    for (auto* p : processor->getParameters())
+        p->removeListener (&recorder);
+
+    ASSERT_EQ (recorder.gestures.size(), 2u);
+    EXPECT_EQ (recorder.gestures[0], std::make_pair (processor->gainParam->getParameterIndex(), true));
+    EXPECT_EQ (recorder.gestures[1], std::make_pair (processor->gainParam->getParameterIndex(), false));
+}
