@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+// Last: the X headers define macros (None, Bool, Status) that would clash with the ones above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+extern char** environ;
+
+namespace
+{
+using namespace std::chrono_literals;
+
+struct Rgb
+{
+    int r, g, b;
+};
+
+bool near (Rgb a, unsigned argb, int tolerance)
+{
+    return std::abs (a.r - (int) ((argb >> 16) & 0xff)) <= tolerance && std::abs (a.g - (int) ((argb >> 8) & 0xff)) <= tolerance
+           && std::abs (a.b - (int) (argb & 0xff)) <= tolerance;
+}
+
+std::optional<Window> findWindow (Display* display, Window w, const std::string& title)
+{
+    // The framework sets WM_NAME as UTF-8 text, which XFetchName does not return: read the
+    // property's bytes (the title is plain ASCII).
+    XTextProperty property {};
+
+    if (XGetWMName (display, w, &property) != 0 && property.value != nullptr)
+    {
+        const std::string found (reinterpret_cast<const char*> (property.value), property.nitems);
+        XFree (property.value);
+        XWindowAttributes a {};
+
+        if (found == title && XGetWindowAttributes (display, w, &a) != 0 && a.map_state == IsViewable && a.width >= 400)
+            return w;
+    }
+
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+
+    if (XQueryTree (display, w, &root, &parent, &children, &count) == 0)
+        return std::nullopt;
+
+    std::optional<Window> result;
+
+    for (unsigned i = 0; i < count && ! result; ++i)
+        result = findWindow (display, children[i], title);
+
+    if (children != nullptr)
+        XFree (children);
+
+    return result;
+}
+
+bool waitFor (std::chrono::milliseconds limit, const std::function<bool()>& condition)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+
+    while (std::chrono::steady_clock::now() < end)
+    {
+        if (condition())
+            return true;
+
+        std::this_thread::sleep_for (100ms);
+    }
+
+    return condition();
+}
+
+/** Runs the app with its own home folder, so its settings file lands in a throwaway place. */
+class AppProcess
+{
+public:
+    AppProcess()
+    {
+        char folder[] = "/tmp/kelvane-app-XXXXXX";
+        home = mkdtemp (folder);
+        const std::string homeVar = "HOME=" + home;
+        std::vector<std::string> env { homeVar };
+
+        for (char** e = environ; *e != nullptr; ++e)
+            if (std::string (*e).rfind ("HOME=", 0) != 0)
+                env.emplace_back (*e);
+
+        std::vector<char*> envp;
+        for (auto& s : env)
+            envp.push_back (s.data());
+        envp.push_back (nullptr);
+
+        std::string path = KELVANE_STANDALONE;
+        char* argv[] = { path.data(), nullptr };
+        started = posix_spawn (&pid, path.c_str(), nullptr, nullptr, argv, envp.data()) == 0;
+    }
+
+    ~AppProcess()
+    {
+        if (started && ! exited)
+        {
+            kill (pid, SIGKILL);
+            waitpid (pid, nullptr, 0);
+        }
+
+        std::system (("rm -rf '" + home + "'").c_str());
+    }
+
+    /** Exit status once the process has ended within the limit. */
+    std::optional<int> waitForExit (std::chrono::milliseconds limit)
+    {
+        int status = 0;
+        const auto ended = waitFor (limit, [&] { return waitpid (pid, &status, WNOHANG) == pid; });
+
+        if (! ended)
+            return std::nullopt;
+
+        exited = true;
+        return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+    }
+
+    pid_t pid = 0;
+    bool started = false;
+    bool exited = false;
+    std::string home;
+};
+
+void savePpm (XImage* image, const std::string& file)
+{
+    std::ofstream out (file, std::ios::binary);
+    out << "P6\n" << image->width << " " << image->height << "\n255\n";
+
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x)
+        {
+            const auto p = XGetPixel (image, x, y);
+            const char rgb[] = { (char) ((p >> 16) & 0xff), (char) ((p >> 8) & 0xff), (char) (p & 0xff) };
+            out.write (rgb, 3);
+        }
+}
+} // namespace
+
+TEST (StandaloneApp, OpensItsWindowPaintsTheEditorAndClosesCleanly)
+{
+    Display* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr) << "needs a display (run under xvfb-run)";
+
+    // A desktop's window manager creates these atoms; a bare X server has none until asked, and
+    // the framework only advertises the close protocol when they exist.
+    const auto wmProtocols = XInternAtom (display, "WM_PROTOCOLS", False);
+    const auto wmDeleteWindow = XInternAtom (display, "WM_DELETE_WINDOW", False);
+    XSync (display, False);
+
+    AppProcess app;
+    ASSERT_TRUE (app.started);
+
+    std::optional<Window> window;
+    ASSERT_TRUE (waitFor (30s, [&] { return (window = findWindow (display, DefaultRootWindow (display), "Kelvane")).has_value(); }))
+        << "no window titled Kelvane appeared";
+
+    // Give it a moment to paint, then take a screenshot of the window.
+    std::this_thread::sleep_for (1500ms);
+    XWindowAttributes attributes {};
+    ASSERT_NE (XGetWindowAttributes (display, *window, &attributes), 0);
+    EXPECT_GE (attributes.width, 800);
+    EXPECT_GE (attributes.height, 990);
+
+    XImage* shot = XGetImage (display, *window, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height, AllPlanes, ZPixmap);
+    ASSERT_NE (shot, nullptr);
+    savePpm (shot, "app-window.ppm");
+
+    int header = 0, panel = 0, teal = 0, title = 0;
+
+    for (int y = 0; y < shot->height; ++y)
+        for (int x = 0; x < shot->width; ++x)
+        {
+            const auto p = XGetPixel (shot, x, y);
+            const Rgb c { (int) ((p >> 16) & 0xff), (int) ((p >> 8) & 0xff), (int) (p & 0xff) };
+            header += near (c, 0x1c1040, 4) ? 1 : 0;     // header bar
+            panel += near (c, 0x1f1848, 6) ? 1 : 0;      // panel insides
+            teal += near (c, 0x22ddcc, 40) ? 1 : 0;      // spatial bands accents
+            title += near (c, 0xdd66ff, 20) ? 1 : 0;     // first run of the title
+        }
+
+    XDestroyImage (shot);
+    EXPECT_GT (header, 5000) << "header bar";
+    EXPECT_GT (panel, 50000) << "panels";
+    EXPECT_GT (teal, 100) << "spatial bands accents";
+    EXPECT_GT (title, 50) << "title";
+
+    // Close it as a window manager would: WM_DELETE_WINDOW to the top-level window.
+    XEvent close {};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = *window;
+    close.xclient.message_type = wmProtocols;
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = (long) wmDeleteWindow;
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent (display, *window, False, NoEventMask, &close);
+    XFlush (display);
+
+    const auto status = app.waitForExit (20s);
+    ASSERT_TRUE (status.has_value()) << "the app did not quit";
+    EXPECT_EQ (*status, 0);
+    XCloseDisplay (display);
+}
