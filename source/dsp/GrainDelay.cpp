@@ -1,5 +1,14 @@
 #include "GrainDelay.h"
 
+void GrainDelay::setGrainSize (int samples) noexcept
+{
+    constexpr float twoPi = juce::MathConstants<float>::twoPi;
+    grainSize = std::clamp (samples, 2, maxGrainSize);
+
+    for (int a = 0; a < grainSize; ++a)
+        window[(size_t) a] = 0.5f * (1.0f - std::cos (twoPi * (float) a / (float) grainSize));
+}
+
 void GrainDelay::reset() noexcept
 {
     buffer.fill (0.0f);
@@ -11,7 +20,6 @@ void GrainDelay::reset() noexcept
 float GrainDelay::process (float input, float delay, float feedback, float ratio, float spray,
                            juce::Random& random) noexcept
 {
-    constexpr float twoPi = juce::MathConstants<float>::twoPi;
     auto out = 0.0f;
 
     for (auto& g : grains)
@@ -24,7 +32,7 @@ float GrainDelay::process (float input, float delay, float feedback, float ratio
         const auto i = (int) p;
         const auto s0 = buffer[(size_t) (i & bufferMask)];
         const auto s1 = buffer[(size_t) ((i + 1) & bufferMask)];
-        const auto w = 0.5f * (1.0f - std::cos (twoPi * a / (float) grainSize));
+        const auto w = window[(size_t) a];
 
         g.position = p + ratio;
         g.age = a + 1.0f;

@@ -16,8 +16,12 @@ public:
     static constexpr int bufferMask = bufferSize - 1;
     static constexpr int numGrains = 4;
 
-    /** Grain length in samples; prepare sets 60 ms clamped to 256..8192. */
-    void setGrainSize (int samples) noexcept { grainSize = samples; }
+    static constexpr int maxGrainSize = 8192;
+
+    GrainDelay() { setGrainSize (grainSize); }
+
+    /** Grain length in samples, 2..8192; prepare sets 60 ms clamped to 256..8192. */
+    void setGrainSize (int samples) noexcept;
     int getGrainSize() const noexcept { return grainSize; }
 
     /** Clears the line and silences every grain. */
@@ -40,4 +44,8 @@ private:
     int writePos = 0;
     int spawnCountdown = 0;
     int grainSize = 2048;
+
+    // The Hann window over a grain's life. Grain ages are whole numbers, so the table holds the
+    // very values computing the window would.
+    std::array<float, maxGrainSize> window {};
 };

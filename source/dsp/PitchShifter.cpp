@@ -1,10 +1,19 @@
 #include "PitchShifter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
 {
 constexpr float twoPi = 6.283185307179586f;
+}
+
+void PitchShifter::setWindowSize (int samples) noexcept
+{
+    windowSize = std::clamp (samples, 2, maxWindowSize);
+
+    for (int t = 0; t < windowSize; ++t)
+        window[(size_t) t] = 0.5f * (1.0f - std::cos (twoPi * (float) t / (float) windowSize));
 }
 
 void PitchShifter::reset() noexcept
@@ -24,7 +33,7 @@ float PitchShifter::tap (float& readPos, float& windowPos, float ratio) noexcept
     const auto i = (int) r;
     const auto a = buffer[(size_t) (i & bufferMask)];
     const auto b = buffer[(size_t) ((i + 1) & bufferMask)];
-    const auto w = 0.5f * (1.0f - std::cos (twoPi * t / (float) windowSize));
+    const auto w = window[(size_t) t];
 
     windowPos = t + 1.0f;
     readPos = r + ratio;

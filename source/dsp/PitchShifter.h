@@ -13,9 +13,13 @@ public:
     static constexpr int bufferSize = 8192;
     static constexpr int bufferMask = bufferSize - 1;
 
-    /** Window length in samples (prepare sets 40 ms, clamped to 256..4096). Takes effect as is;
-        call reset() to restart the taps from it. */
-    void setWindowSize (int samples) noexcept { windowSize = samples; }
+    static constexpr int maxWindowSize = 4096;
+
+    PitchShifter() { setWindowSize (windowSize); }
+
+    /** Window length in samples, 2..4096 (prepare sets 40 ms, clamped to 256..4096). Takes effect
+        as is; call reset() to restart the taps from it. */
+    void setWindowSize (int samples) noexcept;
     int getWindowSize() const noexcept { return windowSize; }
 
     /** Clears the line and puts the taps half a window apart. */
@@ -34,4 +38,8 @@ private:
     float windowPos1 = 0.0f;
     float windowPos2 = 512.0f;
     int windowSize = 1024;
+
+    // The Hann window for the current size. The taps' window positions are whole numbers, so a
+    // table made with the same arithmetic gives the very values computing them would.
+    std::array<float, maxWindowSize> window {};
 };

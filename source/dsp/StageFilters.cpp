@@ -1,19 +1,15 @@
 #include "StageFilters.h"
 
 Biquad::Biquad()
-    : filter (new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f))
+    : normaliser (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f)
 {
 }
 
-void Biquad::install (const BiquadCoefficients& c) noexcept
+void Biquad::install (const BiquadCoefficients& coefficients) noexcept
 {
-    *filter.coefficients = c;
-}
-
-std::array<float, 5> Biquad::getNormalised() const noexcept
-{
-    const auto* raw = filter.coefficients->getRawCoefficients();
-    return { raw[0], raw[1], raw[2], raw[3], raw[4] };
+    normaliser = coefficients;
+    const auto* raw = normaliser.getRawCoefficients();
+    std::copy (raw, raw + 5, c.begin());
 }
 
 float clampFilterFrequency (float hz, double sampleRate) noexcept

@@ -12,9 +12,10 @@ using BiquadCoefficients = std::array<float, 6>;
 inline constexpr BiquadCoefficients passThroughBiquad { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
 
 /**
-    A framework IIR filter kept at second order for its whole life, so that installing new
-    coefficients on the audio thread never reallocates its state or coefficient storage.
-    It starts as pass-through.
+    A second-order IIR filter in transposed direct form II, computed exactly as the framework's
+    IIR filter computes its samples (same normalisation, same order of operations, so the same
+    output bit for bit), but inline and without the framework filter's per-sample order check.
+    It starts as pass-through; installing coefficients never allocates and keeps the state.
 */
 class Biquad
 {
@@ -25,15 +26,25 @@ public:
     void install (const BiquadCoefficients& c) noexcept;
 
     /** Clears the filter state; keeps the coefficients. */
-    void reset() noexcept { filter.reset(); }
+    void reset() noexcept { s0 = s1 = 0.0f; }
 
-    float process (float x) noexcept { return filter.processSample (x); }
+    float process (float x) noexcept
+    {
+        const auto y = (c[0] * x) + s0;
+        s0 = (c[1] * x) - (c[3] * y) + s1;
+        s1 = (c[2] * x) - (c[4] * y);
+        return y;
+    }
 
     /** The installed coefficients, normalised: b0, b1, b2, a1, a2 (a0 = 1). */
-    std::array<float, 5> getNormalised() const noexcept;
+    std::array<float, 5> getNormalised() const noexcept { return c; }
 
 private:
-    juce::dsp::IIR::Filter<float> filter;
+    // The framework's coefficient set does the normalisation (each value times 1 / a0), so the
+    // cached values below are the very numbers its filter would multiply by.
+    juce::dsp::IIR::Coefficients<float> normaliser;
+    std::array<float, 5> c { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+    float s0 = 0.0f, s1 = 0.0f;
 };
 
 /** Clamps a filter frequency to 20 Hz .. 20 kHz, and below Nyquist (at most 0.45 × sampleRate) at

@@ -189,3 +189,33 @@ TEST (MetaFilterUnit, CutoffStaysBelowNyquistAtLowSampleRates)
     const auto want = normalised (juce::dsp::IIR::ArrayCoefficients<float>::makeLowPass (44100.0, 20000.0f, 1.0f));
     EXPECT_EQ (c44, want);
 }
+
+TEST (Biquad, SamplesMatchTheFrameworkFilterExactly)
+{
+    // The stages' filter must give the framework IIR filter's samples bit for bit.
+    juce::Random random (8);
+    using Maker = juce::dsp::IIR::ArrayCoefficients<float>;
+    const BiquadCoefficients designs[] = { Maker::makeLowPass (44100.0, 800.0f, 3.0f), Maker::makeHighPass (48000.0, 60.0f, 0.5f),
+                                           Maker::makeBandPass (96000.0, 5000.0f, 8.0f),
+                                           Maker::makePeakFilter (44100.0, 200.0f, 1.0f, 3.98f) };
+
+    Biquad ours;
+    juce::dsp::IIR::Filter<float> reference (new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f));
+
+    for (const auto& d : designs)
+    {
+        // A new design mid-stream keeps the state, in both.
+        ours.install (d);
+        *reference.coefficients = d;
+
+        for (int i = 0; i < 5000; ++i)
+        {
+            const auto x = random.nextFloat() * 2.0f - 1.0f;
+            ASSERT_EQ (ours.process (x), reference.processSample (x)) << i;
+        }
+    }
+
+    ours.reset();
+    reference.reset();
+    EXPECT_EQ (ours.process (0.5f), reference.processSample (0.5f));
+}

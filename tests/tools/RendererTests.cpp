@@ -1,0 +1,301 @@
+#include "ProcessorFixture.h"
+#include "render/Renderer.h"
+
+namespace
+{
+/** A scratch folder with a generated input file. */
+class RendererTest : public ::testing::Test
+{
+public:
+    juce::TemporaryFile folderHolder { "kelvane-render" };
+    juce::File folder;
+    juce::File input;
+
+    void SetUp() override
+    {
+        folder = folderHolder.getFile();
+        ASSERT_TRUE (folder.createDirectory());
+        input = writeWav ("input.wav", 2, 44100, 44100.0, [] (int ch, int i)
+                          { return 0.4f * (float) std::sin (0.031 * i * (ch + 1)) + 0.05f * (float) std::sin (0.7 * i); });
+    }
+
+    void TearDown() override { folder.deleteRecursively(); }
+
+    juce::File writeWav (const juce::String& name, int channels, int frames, double rate, const Signal& signal)
+    {
+        const auto file = folder.getChildFile (name);
+        juce::WavAudioFormat wav;
+        auto stream = file.createOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, (unsigned) channels, 32, {}, 0));
+        stream.release();
+        juce::AudioBuffer<float> b (channels, frames);
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < frames; ++i)
+                b.setSample (ch, i, signal (ch, i));
+        writer->writeFromAudioSampleBuffer (b, 0, frames);
+        return file;
+    }
+
+    static juce::AudioBuffer<float> readWav (const juce::File& file, unsigned* bits = nullptr)
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+        if (reader == nullptr)
+            return {};
+        if (bits != nullptr)
+            *bits = reader->bitsPerSample;
+        juce::AudioBuffer<float> b ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&b, 0, b.getNumSamples(), 0, true, true);
+        return b;
+    }
+
+    RenderOptions options (const juce::StringArray& args) const
+    {
+        const auto [parsed, error] = parseRenderOptions (args);
+        EXPECT_TRUE (parsed.has_value()) << error;
+        return parsed.value_or (RenderOptions {});
+    }
+
+    /** Renders in-process; returns the output (empty on failure). */
+    juce::AudioBuffer<float> renderWith (juce::StringArray args, const juce::String& outName = "out.wav")
+    {
+        const auto out = folder.getChildFile (outName);
+        args.insert (0, input.getFullPathName());
+        args.insert (1, out.getFullPathName());
+        const auto message = renderFile (options (args));
+        EXPECT_TRUE (message.isEmpty()) << message;
+        return readWav (out);
+    }
+
+    /** Runs the built tool; returns (exit code, everything it printed). */
+    static std::pair<int, juce::String> runTool (const juce::StringArray& args)
+    {
+        juce::ChildProcess process;
+        juce::StringArray command { KELVANE_RENDER };
+        command.addArray (args);
+
+        if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+            return { -1, "could not start" };
+
+        const auto text = process.readAllProcessOutput();
+        process.waitForProcessToFinish (60000);
+        return { (int) process.getExitCode(), text };
+    }
+};
+
+bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            return false;
+
+    return true;
+}
+
+int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int i = 0; i < std::min (a.getNumSamples(), b.getNumSamples()); ++i)
+        if (a.getSample (0, i) != b.getSample (0, i))
+            return i;
+    return -1;
+}
+} // namespace
+
+TEST_F (RendererTest, MatchesADirectRenderBitForBit)
+{
+    const auto rendered = renderWith ({ "--set", "amount=0.7", "--set", "mode=5", "--set", "gmix=0.4", "--slot", "34=1",
+                                        "--seed", "5", "--block", "256" });
+
+    auto processor = std::make_unique<VantorProcessor>();
+    processor->setRandomSeed (5);
+    for (auto* p : processor->getParameters())
+        if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (p))
+        {
+            const auto id = r->getParameterID();
+            if (id == "amount") r->setValueNotifyingHost (r->convertTo0to1 (0.7f));
+            if (id == "mode") r->setValueNotifyingHost (r->convertTo0to1 (5.0f));
+            if (id == "gmix") r->setValueNotifyingHost (r->convertTo0to1 (0.4f));
+        }
+    processor->setSlotValue (34, 1.0f);
+    processor->prepareToPlay (44100.0, 256);
+
+    auto direct = readWav (input);
+    for (int start = 0; start < direct.getNumSamples(); start += 256)
+    {
+        const auto n = std::min (256, direct.getNumSamples() - start);
+        juce::AudioBuffer<float> block (direct.getArrayOfWritePointers(), 2, start, n);
+        juce::MidiBuffer midi;
+        processor->processBlock (block, midi);
+    }
+
+    EXPECT_TRUE (identical (rendered, direct));
+    EXPECT_GT (rendered.getMagnitude (0, 0, rendered.getNumSamples()), 0.1f);
+}
+
+TEST_F (RendererTest, SameSeedSameFile)
+{
+    const juce::StringArray args { "--set", "amount=1", "--set", "rate=10", "--slot", "34=1", "--set", "mode=5", "--seed", "77" };
+    const auto a = renderWith (args, "a.wav");
+    const auto b = renderWith (args, "b.wav");
+    EXPECT_TRUE (identical (a, b));
+
+    juce::MemoryBlock fa, fb;
+    folder.getChildFile ("a.wav").loadFileAsData (fa);
+    folder.getChildFile ("b.wav").loadFileAsData (fb);
+    EXPECT_EQ (fa, fb);
+
+    auto other = args;
+    other.set (other.size() - 1, "78");
+    EXPECT_FALSE (identical (a, renderWith (other, "c.wav")));
+}
+
+TEST_F (RendererTest, BadInputIsRefusedAndLeavesNothing)
+{
+    const auto text = folder.getChildFile ("notes.wav");
+    text.replaceWithText ("just words, not audio at all");
+    const auto out = folder.getChildFile ("never.wav");
+    const auto in = input.getFullPathName();
+
+    struct Case
+    {
+        juce::StringArray args;
+        const char* message;
+    };
+
+    const Case cases[] = {
+        { { in, out.getFullPathName(), "--set", "nope=1" }, "Unknown parameter ID \"nope\"" },
+        { { in, out.getFullPathName(), "--set", "gain=loud" }, "not a number" },
+        { { in, out.getFullPathName(), "--set", "gain=1e999" }, "not a number" },
+        { { folder.getChildFile ("missing.wav").getFullPathName(), out.getFullPathName() }, "File not found: " },
+        { { text.getFullPathName(), out.getFullPathName() }, "Unsupported format: notes.wav" },
+        { { in, in }, "would overwrite the input" },
+        { { in, folder.getChildFile ("no/such/folder/out.wav").getFullPathName() }, "output folder does not exist" },
+        { { in, out.getFullPathName(), "--bits", "12" }, "--bits" },
+        { { in, out.getFullPathName(), "--slot", "5=1" }, "--slot" },
+        { { in, out.getFullPathName(), "--sync", "1/4" }, "--tempo" },
+        { { in }, "Usage" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.args.joinIntoString (" "));
+        const auto [code, printed] = runTool (c.args);
+        EXPECT_NE (code, 0);
+        EXPECT_TRUE (printed.contains (c.message)) << printed;
+        EXPECT_FALSE (out.exists());
+    }
+
+    // The unknown-ID message lists the valid IDs.
+    EXPECT_TRUE (runTool ({ in, out.getFullPathName(), "--set", "nope=1" }).second.contains ("gspray"));
+
+    // Nothing but the inputs is left in the folder (no half-written temporary files).
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 2);
+}
+
+TEST_F (RendererTest, HelpListsOptionsAndParameters)
+{
+    const auto [code, text] = runTool ({ "--help" });
+    EXPECT_EQ (code, 0);
+
+    for (const char* word : { "--set", "--slot", "--state", "--save-state", "--midi", "--trigger-at", "--hold", "--sync",
+                              "--tempo", "--sample", "--tail", "--block", "--seed", "--bits", "gfb", "0.95", "panrate" })
+        EXPECT_TRUE (text.contains (word)) << word;
+
+    // A successful run through the tool writes the file.
+    const auto out = folder.getChildFile ("tool.wav");
+    EXPECT_EQ (runTool ({ input.getFullPathName(), out.getFullPathName(), "--bits", "24" }).first, 0);
+    unsigned bits = 0;
+    EXPECT_EQ (readWav (out, &bits).getNumSamples(), 44100);
+    EXPECT_EQ (bits, 24u);
+}
+
+TEST_F (RendererTest, TriggersFromMidiAndFromTimes)
+{
+    const auto plain = renderWith ({ "--seed", "1" }, "plain.wav");
+
+    // A note-on at 0.5 s starts a stutter in the block holding that time.
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0);
+    track.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90), 960.0); // 0.5 s at 960 ticks per beat, 120 BPM
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (960);
+    midi.addTrack (track);
+    const auto midiFile = folder.getChildFile ("notes.mid");
+    {
+        juce::FileOutputStream stream (midiFile);
+        ASSERT_TRUE (midi.writeTo (stream));
+    }
+
+    const auto fromMidi = renderWith ({ "--seed", "1", "--midi", midiFile.getFullPathName() }, "midi.wav");
+    const auto fromTime = renderWith ({ "--seed", "1", "--trigger-at", "0.5" }, "time.wav");
+
+    const auto blockOfHalfSecond = 22050 / 512 * 512;
+    EXPECT_EQ (firstDifference (plain, fromMidi), blockOfHalfSecond);
+    EXPECT_EQ (firstDifference (plain, fromTime), blockOfHalfSecond);
+    EXPECT_TRUE (identical (fromMidi, fromTime));
+}
+
+TEST_F (RendererTest, HoldAndSyncRepeatTheSlice)
+{
+    // Held from the first sample, the first capture holds only the (silent) history; at amount
+    // 0.3 each capture plays 3 times, so the second one (of real input) repeats from 3 slices on.
+    const auto held = renderWith ({ "--hold", "0", "--set", "amount=0.3", "--set", "rate=10" }, "held.wav");
+    const auto n = 4410; // slice at rate 10
+    EXPECT_EQ (held.getMagnitude (0, 0, 3 * n - 1), 0.0f);
+    EXPECT_GT (held.getMagnitude (0, 3 * n, n), 0.1f);
+
+    for (int t = 3 * n; t < 5 * n; t += 37)
+        ASSERT_EQ (held.getSample (0, t), held.getSample (0, t + n)) << t;
+
+    // Synced to 1/8 at 120 BPM the rate is 4 events per second: slices of 11025 samples.
+    const auto synced = renderWith ({ "--hold", "0", "--set", "amount=0.3", "--sync", "1/8", "--tempo", "120", "--tail", "2" },
+                                    "sync.wav");
+    const auto m = 11025;
+    EXPECT_GT (synced.getMagnitude (0, 3 * m, m), 0.1f);
+
+    for (int t = 3 * m; t < 5 * m; t += 37)
+        ASSERT_EQ (synced.getSample (0, t), synced.getSample (0, t + m)) << t;
+
+    EXPECT_NE (synced.getSample (0, 3 * m + 100), synced.getSample (0, 3 * m + 100 + n));
+}
+
+TEST_F (RendererTest, SampleStateAndTail)
+{
+    const auto loop = writeWav ("loop.wav", 1, 1000, 44100.0, [] (int, int) { return 0.25f; });
+    input = writeWav ("silence.wav", 2, 4410, 44100.0, [] (int, int) { return 0.0f; });
+
+    const auto withSample = renderWith ({ "--sample", loop.getFullPathName(), "--tail", "0.5" }, "sample.wav");
+    EXPECT_EQ (withSample.getNumSamples(), 4410 + 22050);
+    EXPECT_NEAR (withSample.getSample (0, 100), 0.25f, 1e-6f);
+    EXPECT_NEAR (withSample.getSample (1, 20000), 0.25f, 1e-6f); // still looping in the tail
+
+    // A state saved after one render restores the same settings in the next.
+    const auto state = folder.getChildFile ("kelvane.state");
+    const auto louder = renderWith ({ "--sample", loop.getFullPathName(), "--set", "gain=6", "--save-state", state.getFullPathName() },
+                                    "louder.wav");
+    ASSERT_TRUE (state.existsAsFile());
+    const auto restored = renderWith ({ "--sample", loop.getFullPathName(), "--state", state.getFullPathName() }, "restored.wav");
+    EXPECT_TRUE (identical (louder, restored));
+    EXPECT_NEAR (restored.getSample (0, 100), 0.25f * std::pow (10.0f, 0.3f), 1e-5f);
+}
+
+TEST_F (RendererTest, MonoFilesStayMono)
+{
+    input = writeWav ("mono.wav", 1, 2000, 48000.0, [] (int, int i) { return 0.001f * (float) (i % 100); });
+    const auto out = renderWith ({});
+    EXPECT_EQ (out.getNumChannels(), 1);
+    EXPECT_EQ (out.getNumSamples(), 2000);
+    EXPECT_FLOAT_EQ (out.getSample (0, 57), 0.057f);
+}
+
+TEST_F (RendererTest, DemoLoopHasEveryDrum)
+{
+    const auto loop = makeDemoLoop (48000.0, 2.0);
+    EXPECT_EQ (loop.getNumChannels(), 2);
+    EXPECT_GT (loop.getMagnitude (0, 0, 2000), 0.3f);      // kick
+    EXPECT_GT (loop.getMagnitude (0, 24000, 2000), 0.2f);  // snare on beat 2
+    EXPECT_LT (loop.getMagnitude (0, 23000, 500), 0.1f);   // quiet before it
+}

@@ -1,0 +1,238 @@
+#include "render/RenderOptions.h"
+
+#include "processor/Parameters.h"
+
+namespace
+{
+constexpr const char* divisionNames[] = { "1/2", "1/4", "1/8", "1/16", "1/32" };
+
+/** A whole decimal number, strictly. */
+std::optional<double> parseNumber (const juce::String& text)
+{
+    const auto t = text.trim();
+
+    if (t.isEmpty())
+        return std::nullopt;
+
+    const auto s = t.toStdString();
+    char* end = nullptr;
+    const auto v = std::strtod (s.c_str(), &end);
+
+    if (end == s.c_str() || *end != '\0' || ! std::isfinite (v))
+        return std::nullopt;
+
+    return v;
+}
+
+juce::String parameterList()
+{
+    juce::String s;
+
+    for (const auto& p : parameterTable)
+        s << "  " << juce::String (p.id).paddedRight (' ', 9) << juce::String (p.name).paddedRight (' ', 16) << juce::String (p.minValue) << " .. "
+          << juce::String (p.maxValue) << "  (default " << juce::String (p.defaultValue) << ")\n";
+
+    return s;
+}
+
+const ParameterInfo* findParameter (const juce::String& id)
+{
+    for (const auto& p : parameterTable)
+        if (id == p.id)
+            return &p;
+
+    return nullptr;
+}
+
+int divisionFrom (const juce::String& text)
+{
+    for (int i = 0; i < 5; ++i)
+        if (text == divisionNames[i])
+            return i;
+
+    if (const auto n = parseNumber (text); n && *n == std::floor (*n) && *n >= 0 && *n <= 4)
+        return (int) *n;
+
+    return -2;
+}
+} // namespace
+
+juce::String renderHelpText()
+{
+    return juce::String ("Usage: kelvane-render INPUT OUTPUT [options]\n"
+                         "       kelvane-render --demo OUTPUT [options]\n\n"
+                         "Runs Kelvane offline on an audio file (WAV, AIFF, FLAC, Ogg Vorbis) at the file's sample rate\n"
+                         "and writes a WAV file.\n\n"
+                         "Options:\n"
+                         "  --bits 16|24|32       output sample format (32 = float, the default)\n"
+                         "  --set ID=VALUE        set a parameter by ID to a plain value (repeatable)\n"
+                         "  --slot N=VALUE        set a slot without a parameter: 22 auto-trigger block, 33 filter switch,\n"
+                         "                        34 auto-trigger on, 31 and 32 reserved (repeatable)\n"
+                         "  --state FILE          restore a saved state before rendering\n"
+                         "  --save-state FILE     save the state after rendering\n"
+                         "  --midi FILE.mid       play note-ons and controllers from a MIDI file\n"
+                         "  --trigger-at SECONDS  a note-on at that time (repeatable)\n"
+                         "  --hold MODE           hold a glitch in mode 0-5 from the start, as a mode button does\n"
+                         "  --sync DIVISION       lock the glitch rate to the tempo: 1/2 1/4 1/8 1/16 1/32 (or 0-4)\n"
+                         "  --tempo BPM           the tempo for --sync\n"
+                         "  --sample FILE         loop an audio file into the input, as if dropped on the window\n"
+                         "  --tail SECONDS        render this much silence after the input\n"
+                         "  --block N             block size in samples (default 512)\n"
+                         "  --seed N              seed the random source: the same command gives the same file\n"
+                         "  --help                this text\n\n"
+                         "Parameters (ID, name, range, default):\n")
+           + parameterList();
+}
+
+std::pair<std::optional<RenderOptions>, juce::String> parseRenderOptions (const juce::StringArray& args)
+{
+    RenderOptions o;
+    juce::StringArray positional;
+    const auto fail = [] (const juce::String& message) { return std::pair<std::optional<RenderOptions>, juce::String> { std::nullopt, message }; };
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& a = args[i];
+
+        const auto value = [&] () -> std::optional<juce::String>
+        {
+            if (i + 1 >= args.size())
+                return std::nullopt;
+            return args[++i];
+        };
+
+        if (a == "--help" || a == "-h")
+        {
+            o.showHelp = true;
+            return { o, {} };
+        }
+
+        if (a == "--demo")
+        {
+            o.demo = true;
+            continue;
+        }
+
+        if (! a.startsWith ("--"))
+        {
+            positional.add (a);
+            continue;
+        }
+
+        const auto v = value();
+
+        if (! v)
+            return fail (a + " needs a value");
+
+        const auto number = parseNumber (*v);
+
+        if (a == "--bits")
+        {
+            if (! number || (*number != 16 && *number != 24 && *number != 32))
+                return fail ("--bits takes 16, 24 or 32, not \"" + *v + "\"");
+            o.bits = (int) *number;
+        }
+        else if (a == "--block")
+        {
+            if (! number || *number < 1 || *number > 65536 || *number != std::floor (*number))
+                return fail ("--block takes a whole number of samples from 1 to 65536, not \"" + *v + "\"");
+            o.blockSize = (int) *number;
+        }
+        else if (a == "--set")
+        {
+            const auto id = v->upToFirstOccurrenceOf ("=", false, false).trim();
+            const auto text = v->fromFirstOccurrenceOf ("=", false, false);
+
+            if (! v->contains ("="))
+                return fail ("--set takes ID=VALUE, not \"" + *v + "\"");
+
+            if (findParameter (id) == nullptr)
+                return fail ("Unknown parameter ID \"" + id + "\". Valid IDs:\n" + parameterList());
+
+            const auto n = parseNumber (text);
+            if (! n)
+                return fail ("The value for " + id + " is not a number: \"" + text + "\"");
+
+            o.parameters.emplace_back (id, (float) *n);
+        }
+        else if (a == "--slot")
+        {
+            const auto index = parseNumber (v->upToFirstOccurrenceOf ("=", false, false));
+            const auto n = parseNumber (v->fromFirstOccurrenceOf ("=", false, false));
+
+            if (! v->contains ("=") || ! index || ! n)
+                return fail ("--slot takes N=VALUE with numbers, not \"" + *v + "\"");
+
+            const auto slot = (int) *index;
+            if (*index != slot || ! (slot == 22 || (slot >= 31 && slot <= 34)))
+                return fail ("--slot is for the slots without a parameter (22, 31, 32, 33, 34); use --set for the others");
+
+            o.slots.emplace_back (slot, (float) *n);
+        }
+        else if (a == "--state")
+            o.stateFile = juce::File::getCurrentWorkingDirectory().getChildFile (*v);
+        else if (a == "--save-state")
+            o.saveStateFile = juce::File::getCurrentWorkingDirectory().getChildFile (*v);
+        else if (a == "--midi")
+            o.midiFile = juce::File::getCurrentWorkingDirectory().getChildFile (*v);
+        else if (a == "--sample")
+            o.sampleFile = juce::File::getCurrentWorkingDirectory().getChildFile (*v);
+        else if (a == "--trigger-at")
+        {
+            if (! number || *number < 0)
+                return fail ("--trigger-at takes a time in seconds, not \"" + *v + "\"");
+            o.triggerTimes.push_back (*number);
+        }
+        else if (a == "--hold")
+        {
+            if (! number || *number != std::floor (*number) || *number < 0 || *number > 5)
+                return fail ("--hold takes a glitch mode from 0 to 5, not \"" + *v + "\"");
+            o.holdMode = (int) *number;
+        }
+        else if (a == "--sync")
+        {
+            o.syncDivision = divisionFrom (*v);
+            if (o.syncDivision < 0)
+                return fail ("--sync takes 1/2, 1/4, 1/8, 1/16 or 1/32 (or 0 to 4), not \"" + *v + "\"");
+        }
+        else if (a == "--tempo")
+        {
+            if (! number || *number <= 0 || *number > 999)
+                return fail ("--tempo takes beats per minute above 0, not \"" + *v + "\"");
+            o.tempo = *number;
+        }
+        else if (a == "--tail")
+        {
+            if (! number || *number < 0 || *number > 3600)
+                return fail ("--tail takes seconds from 0 to 3600, not \"" + *v + "\"");
+            o.tailSeconds = *number;
+        }
+        else if (a == "--seed")
+        {
+            if (! number || *number != std::floor (*number))
+                return fail ("--seed takes a whole number, not \"" + *v + "\"");
+            o.seed = (juce::int64) *number;
+        }
+        else
+        {
+            return fail ("Unknown option " + a + " (see --help)");
+        }
+    }
+
+    if (o.syncDivision >= 0 && o.tempo <= 0)
+        return fail ("--sync needs --tempo BPM");
+
+    const auto expected = o.demo ? 1 : 2;
+
+    if (positional.size() != expected)
+        return fail (o.demo ? "Usage: kelvane-render --demo OUTPUT [options] (see --help)"
+                            : "Usage: kelvane-render INPUT OUTPUT [options] (see --help)");
+
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+
+    if (! o.demo)
+        o.input = cwd.getChildFile (positional[0]);
+
+    o.output = cwd.getChildFile (positional[expected - 1]);
+    return { o, {} };
+}

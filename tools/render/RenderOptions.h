@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+/** Everything one kelvane-render run was asked to do. */
+struct RenderOptions
+{
+    juce::File input, output;
+    bool demo = false; // generate a drum loop as the input and turn every stage on
+    int bits = 32;
+    int blockSize = 512;
+    std::vector<std::pair<juce::String, float>> parameters; // --set ID=VALUE, in order
+    std::vector<std::pair<int, float>> slots;               // --slot N=VALUE
+    juce::File stateFile, saveStateFile, midiFile, sampleFile;
+    std::vector<double> triggerTimes; // seconds
+    int holdMode = -1;                // 0..5, or -1 for none
+    int syncDivision = -1;            // 0..4, or -1
+    double tempo = 0.0;               // BPM for --sync
+    double tailSeconds = 0.0;
+    std::optional<juce::int64> seed;
+    bool showHelp = false;
+};
+
+/** Parses the command line (without the program name). Returns the options, or an error
+    message for the user. */
+std::pair<std::optional<RenderOptions>, juce::String> parseRenderOptions (const juce::StringArray& args);
+
+/** The --help text: every option and every parameter with its range and default. */
+juce::String renderHelpText();

@@ -1,0 +1,62 @@
+#include "render/Renderer.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+#include <unistd.h>
+
+int main (int argc, char** argv)
+{
+    // The processor's parameters and loaders expect the framework to be initialised; no window opens.
+    const juce::ScopedJuceInitialiser_GUI framework;
+
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    const auto [options, error] = parseRenderOptions (args);
+
+    if (! options)
+    {
+        std::cerr << "kelvane-render: " << error << std::endl;
+        return 2;
+    }
+
+    if (options->showHelp)
+    {
+        std::cout << renderHelpText();
+        return 0;
+    }
+
+    const auto interactive = isatty (STDERR_FILENO) != 0;
+    int shown = -1;
+
+    const auto progress = [&] (double fraction)
+    {
+        const auto percent = (int) (fraction * 100.0);
+
+        if (! interactive || percent == shown)
+            return;
+
+        shown = percent;
+        const auto filled = percent / 2;
+        std::cerr << "\r[" << std::string ((size_t) filled, '#') << std::string ((size_t) (50 - filled), ' ') << "] " << percent << "%"
+                  << std::flush;
+    };
+
+    const auto message = renderFile (*options, progress);
+
+    if (interactive && shown >= 0)
+        std::cerr << std::endl;
+
+    if (message.isNotEmpty())
+    {
+        std::cerr << "kelvane-render: " << message << std::endl;
+        return 1;
+    }
+
+    if (options->demo)
+        std::cout << "Demo rendered to " << options->output.getFullPathName() << std::endl;
+
+    return 0;
+}
