@@ -20,9 +20,6 @@ void paintEditor (benchmark::State& state)
         juce::Graphics g (image);
         editor->paintEntireComponent (g, true);
     }
-
-    state.counters["ms_per_paint"] = benchmark::Counter ((double) state.iterations() * 1000.0,
-                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void timerTick (benchmark::State& state)

@@ -1,5 +1,6 @@
 #include "GlitchOscilloscope.h"
 
+#include "DisplayPainting.h"
 #include "processor/VantorProcessor.h"
 
 namespace
@@ -42,10 +43,7 @@ void GlitchOscilloscope::timerCallback()
         const auto px = (float) i / (float) (size - 1) * w;
         const auto py = h * 0.5f - h * 0.5f * v * headroom;
 
-        if (i == 0)
-            trace.startNewSubPath (px, py);
-        else
-            trace.lineTo (px, py);
+        DisplayPainting::addPolylinePoint (trace, i, px, py);
     }
 
     repaint();
@@ -56,9 +54,7 @@ void GlitchOscilloscope::paint (juce::Graphics& g)
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (backgroundTop), 0.0f, 0.0f, juce::Colour (backgroundBottom),
-                                             0.0f, h, false));
-    g.fillRoundedRectangle (0.0f, 0.0f, w, h, cornerSize);
+    DisplayPainting::fillGradientBackground (g, w, h, backgroundTop, backgroundBottom, cornerSize);
 
     g.setColour (juce::Colour (grid));
 

@@ -1,5 +1,7 @@
 #include "GlitchXYPad.h"
 
+#include "DisplayPainting.h"
+
 namespace
 {
 constexpr juce::uint32 backgroundTop = 0xff130e28;
@@ -62,9 +64,7 @@ void GlitchXYPad::paint (juce::Graphics& g)
     const auto cx = x * w;
     const auto cy = (1.0f - y) * h;
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (backgroundTop), 0.0f, 0.0f, juce::Colour (backgroundBottom),
-                                             0.0f, h, false));
-    g.fillRoundedRectangle (0.0f, 0.0f, w, h, cornerSize);
+    DisplayPainting::fillGradientBackground (g, w, h, backgroundTop, backgroundBottom, cornerSize);
 
     // 6 × 6 grid.
     g.setColour (juce::Colour (grid));

@@ -1,5 +1,6 @@
 #include "SpectrumAnalyzer.h"
 
+#include "DisplayPainting.h"
 #include "processor/VantorProcessor.h"
 
 namespace
@@ -51,10 +52,7 @@ void SpectrumAnalyzer::timerCallback()
             const auto px = (float) i / (float) (numPoints - 1) * w;
             const auto py = h - h * levels[(size_t) i] * headroom;
 
-            if (i == 0)
-                curve.startNewSubPath (px, py);
-            else
-                curve.lineTo (px, py);
+            DisplayPainting::addPolylinePoint (curve, i, px, py);
         }
     }
 
@@ -66,9 +64,7 @@ void SpectrumAnalyzer::paint (juce::Graphics& g)
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (backgroundTop), 0.0f, 0.0f, juce::Colour (backgroundBottom),
-                                             0.0f, h, false));
-    g.fillRoundedRectangle (0.0f, 0.0f, w, h, cornerSize);
+    DisplayPainting::fillGradientBackground (g, w, h, backgroundTop, backgroundBottom, cornerSize);
 
     g.setColour (juce::Colour (grid));
 

@@ -578,7 +578,10 @@ void VantorProcessor::runSpectrumFrame() noexcept
         fftData[j] = fftFifo[j] * fftWindow[j];
 
     std::fill (fftData.begin() + fftSize, fftData.end(), 0.0f);
-    fft.performFrequencyOnlyForwardTransform (fftData.data());
+
+    // Only bins 0..511 are used: asking for the non-negative half skips the magnitudes of the
+    // mirrored bins; the transform itself, and so every value used, is the same.
+    fft.performFrequencyOnlyForwardTransform (fftData.data(), true);
 
     for (size_t bin = 0; bin < (size_t) spectrumSize; ++bin)
     {
