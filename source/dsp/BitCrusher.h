@@ -2,6 +2,25 @@
 
 #include <cmath>
 
+/** std::round for floats (halves away from zero), the same value bit for bit but without a library
+    call: below 2^23 it works on the integer part, from there on every float is whole already. */
+inline float roundHalfAwayFromZero (float v) noexcept
+{
+    if (! (std::abs (v) < 8388608.0f)) // also passes NaN and infinities through, as std::round does
+        return v;
+
+    const auto whole = (float) (int) v; // toward zero
+    const auto fraction = v - whole;    // exact at these magnitudes
+
+    if (fraction >= 0.5f)
+        return whole + 1.0f;
+
+    if (fraction <= -0.5f)
+        return whole - 1.0f;
+
+    return std::copysign (whole, v); // keeps the sign of -0.4 → -0, as std::round does
+}
+
 /** Sample-rate-free amplitude quantiser. Audio thread only. */
 struct BitCrusher
 {
@@ -12,5 +31,5 @@ struct BitCrusher
     static float stepsFor (float crush) noexcept { return std::exp2 (16.0f - crush * 14.5f); }
 
     /** Rounds x to the nearest multiple of 1 / steps, halves away from zero; never clips. */
-    static float process (float x, float steps) noexcept { return std::round (x * steps) / steps; }
+    static float process (float x, float steps) noexcept { return roundHalfAwayFromZero (x * steps) / steps; }
 };

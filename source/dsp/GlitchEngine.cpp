@@ -1,5 +1,7 @@
 #include "GlitchEngine.h"
 
+#include "BitCrusher.h"
+
 namespace
 {
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
@@ -72,53 +74,6 @@ void GlitchEngine::startEvent (const Settings& s, juce::Random& random) noexcept
     }
 }
 
-void GlitchEngine::endEvent() noexcept
-{
-    eventActive = false;
-    tapeFull = false;
-}
-
-void GlitchEngine::superviseFreezeAndHold (const Settings& s, bool hold) noexcept
-{
-    // Only freeze starts and renewals leave more than a second; an ordinary event runs to its end.
-    if (eventActive && ! s.freeze && ! hold && eventRemaining > s.sampleRate)
-    {
-        endEvent();
-        eventRemaining = 0.0f;
-    }
-
-    if (! eventActive && s.freeze)
-    {
-        eventActive = true;
-        sliceCaptured = false;
-        eventRemaining = 9999.0f * s.sampleRate;
-    }
-}
-
-void GlitchEngine::countDown (const Settings& s, bool hold) noexcept
-{
-    eventRemaining -= 1.0f;
-
-    if (eventRemaining > 0.0f)
-        return;
-
-    if (s.freeze)
-    {
-        eventRemaining = 9999.0f * s.sampleRate;
-    }
-    else if (hold)
-    {
-        eventRemaining = 10.0f * s.sampleRate;
-
-        if (s.mode == STRT)
-            tapeReadPos = 0.0f;
-    }
-    else
-    {
-        endEvent();
-    }
-}
-
 void GlitchEngine::transform (float& l, float& r, const Settings& s, juce::Random& random) noexcept
 {
     switch (s.mode)
@@ -188,7 +143,7 @@ void GlitchEngine::stutter (float& l, float& r, const Settings& s) noexcept
 
 void GlitchEngine::crush (float& x, const Settings& s) const noexcept
 {
-    const auto q = std::round (x * s.crushLevels);
+    const auto q = roundHalfAwayFromZero (x * s.crushLevels);
     x = std::tanh (s.crushDrive * q / s.crushLevels) * s.crushScale;
 }
 

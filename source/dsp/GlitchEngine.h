@@ -136,3 +136,51 @@ private:
     // Unsigned so that it wraps, well defined, after 2^32 samples (27 hours at 44.1 kHz).
     uint32_t scatterCounter = 0;
 };
+
+// Per-sample steps, inline so that the sample loop pays no call for them.
+inline void GlitchEngine::endEvent() noexcept
+{
+    eventActive = false;
+    tapeFull = false;
+}
+
+inline void GlitchEngine::superviseFreezeAndHold (const Settings& s, bool hold) noexcept
+{
+    // Only freeze starts and renewals leave more than a second; an ordinary event runs to its end.
+    if (eventActive && ! s.freeze && ! hold && eventRemaining > s.sampleRate)
+    {
+        endEvent();
+        eventRemaining = 0.0f;
+    }
+
+    if (! eventActive && s.freeze)
+    {
+        eventActive = true;
+        sliceCaptured = false;
+        eventRemaining = 9999.0f * s.sampleRate;
+    }
+}
+
+inline void GlitchEngine::countDown (const Settings& s, bool hold) noexcept
+{
+    eventRemaining -= 1.0f;
+
+    if (eventRemaining > 0.0f)
+        return;
+
+    if (s.freeze)
+    {
+        eventRemaining = 9999.0f * s.sampleRate;
+    }
+    else if (hold)
+    {
+        eventRemaining = 10.0f * s.sampleRate;
+
+        if (s.mode == STRT)
+            tapeReadPos = 0.0f;
+    }
+    else
+    {
+        endEvent();
+    }
+}

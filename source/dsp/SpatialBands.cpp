@@ -22,14 +22,24 @@ float SpatialBands::widthScale (const Settings& s) noexcept
 
 void SpatialBands::reset() noexcept
 {
+    filtersPassExactly = true;
+
     for (auto& f : filters)
+    {
         f.reset();
+        filtersPassExactly = filtersPassExactly && f.passesExactly();
+    }
 }
 
 void SpatialBands::install (const Coefficients& c) noexcept
 {
+    filtersPassExactly = true;
+
     for (size_t b = 0; b < numBands; ++b)
+    {
         filters[b].install (c[b]);
+        filtersPassExactly = filtersPassExactly && filters[b].passesExactly();
+    }
 }
 
 void SpatialBands::post (const Coefficients& c) noexcept

@@ -39,6 +39,11 @@ public:
     /** The installed coefficients, normalised: b0, b1, b2, a1, a2 (a0 = 1). */
     std::array<float, 5> getNormalised() const noexcept { return c; }
 
+    /** True when process() would return its input exactly, now and for as long as these
+        coefficients stay: numerator equal to denominator with b0 exactly 1, and a cleared state
+        (which such a filter keeps at zero). */
+    bool passesExactly() const noexcept { return c[0] == 1.0f && c[1] == c[3] && c[2] == c[4] && s0 == 0.0f && s1 == 0.0f; }
+
 private:
     // The framework's coefficient set does the normalisation (each value times 1 / a0), so the
     // cached values below are the very numbers its filter would multiply by.
