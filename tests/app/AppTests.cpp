@@ -171,35 +171,46 @@ TEST (StandaloneApp, OpensItsWindowPaintsTheEditorAndClosesCleanly)
     ASSERT_TRUE (waitFor (30s, [&] { return (window = findWindow (display, DefaultRootWindow (display), "Kelvane")).has_value(); }))
         << "no window titled Kelvane appeared";
 
-    // Give it a moment to paint, then take a screenshot of the window.
-    std::this_thread::sleep_for (1500ms);
     XWindowAttributes attributes {};
     ASSERT_NE (XGetWindowAttributes (display, *window, &attributes), 0);
     EXPECT_GE (attributes.width, 800);
     EXPECT_GE (attributes.height, 990);
 
-    XImage* shot = XGetImage (display, *window, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height, AllPlanes, ZPixmap);
-    ASSERT_NE (shot, nullptr);
-    savePpm (shot, "app-window.ppm");
+    // Screenshots until the editor shows (a loaded machine may take a while to paint it).
+    struct Counts
+    {
+        int header = 0, panel = 0, teal = 0, title = 0;
+        bool looksPainted() const { return header > 5000 && panel > 50000 && teal > 100 && title > 50; }
+    } counts;
 
-    int header = 0, panel = 0, teal = 0, title = 0;
+    waitFor (20s, [&]
+             {
+                 XImage* shot = XGetImage (display, *window, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height,
+                                           AllPlanes, ZPixmap);
+                 if (shot == nullptr)
+                     return false;
 
-    for (int y = 0; y < shot->height; ++y)
-        for (int x = 0; x < shot->width; ++x)
-        {
-            const auto p = XGetPixel (shot, x, y);
-            const Rgb c { (int) ((p >> 16) & 0xff), (int) ((p >> 8) & 0xff), (int) (p & 0xff) };
-            header += near (c, 0x1c1040, 4) ? 1 : 0;     // header bar
-            panel += near (c, 0x1f1848, 6) ? 1 : 0;      // panel insides
-            teal += near (c, 0x22ddcc, 40) ? 1 : 0;      // spatial bands accents
-            title += near (c, 0xdd66ff, 20) ? 1 : 0;     // first run of the title
-        }
+                 counts = {};
+                 for (int y = 0; y < shot->height; ++y)
+                     for (int x = 0; x < shot->width; ++x)
+                     {
+                         const auto p = XGetPixel (shot, x, y);
+                         const Rgb c { (int) ((p >> 16) & 0xff), (int) ((p >> 8) & 0xff), (int) (p & 0xff) };
+                         counts.header += near (c, 0x1c1040, 4) ? 1 : 0; // header bar
+                         counts.panel += near (c, 0x1f1848, 6) ? 1 : 0;  // panel insides
+                         counts.teal += near (c, 0x22ddcc, 40) ? 1 : 0;  // spatial bands accents
+                         counts.title += near (c, 0xdd66ff, 20) ? 1 : 0; // first run of the title
+                     }
 
-    XDestroyImage (shot);
-    EXPECT_GT (header, 5000) << "header bar";
-    EXPECT_GT (panel, 50000) << "panels";
-    EXPECT_GT (teal, 100) << "spatial bands accents";
-    EXPECT_GT (title, 50) << "title";
+                 savePpm (shot, "app-window.ppm");
+                 XDestroyImage (shot);
+                 return counts.looksPainted();
+             });
+
+    EXPECT_GT (counts.header, 5000) << "header bar";
+    EXPECT_GT (counts.panel, 50000) << "panels";
+    EXPECT_GT (counts.teal, 100) << "spatial bands accents";
+    EXPECT_GT (counts.title, 50) << "title";
 
     // Close it as a window manager would: WM_DELETE_WINDOW to the top-level window.
     XEvent close {};
