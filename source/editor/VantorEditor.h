@@ -60,7 +60,7 @@ public:
     void timerCallback() override;
 
     /** The editor's own tooltip window, which shows the knobs' descriptions on hover. */
-    juce::TooltipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
+    juce::TooltipWindow& getTooltipWindow() noexcept { return *tooltipWindow; }
 
     /** Shows a loader message to the user; replaceable so that tests need no person. */
     std::function<void (const juce::String&)> showLoadError;
@@ -99,7 +99,9 @@ private:
 
     VantorProcessor& vantor;
     CornerKeeper cornerKeeper;
-    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+    // One desktop-level tooltip window for every open Kelvane editor in the process, so two open
+    // instances never show the same tip twice.
+    juce::SharedResourcePointer<juce::TooltipWindow> tooltipWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantorEditor)
 };

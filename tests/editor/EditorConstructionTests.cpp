@@ -181,6 +181,11 @@ TEST_F (EditorConstructionTest, TooltipsAndTheWindowThatShowsThem)
     EXPECT_EQ (editor->getTooltipWindow().getParentComponent(), nullptr);
     EXPECT_EQ (editor->getChildren().indexOf (&editor->getTooltipWindow()), -1);
 
+    // Two open editors share it, so a tip never shows twice.
+    auto other = std::make_unique<VantorProcessor>();
+    VantorEditor second (*other);
+    EXPECT_EQ (&second.getTooltipWindow(), &editor->getTooltipWindow());
+
     EXPECT_EQ (editor->bandFreqKnobs[0]->getKnobName(), "LOW FREQ");
     EXPECT_EQ (editor->bandWidthKnobs[2]->getKnobName(), "HIGH WIDTH");
 }
