@@ -10,9 +10,7 @@ constexpr double sampleRate = 48000.0;
 
 void set (VantorProcessor& p, const juce::String& id, float value)
 {
-    for (auto* param : p.getParameters())
-        if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (param); r != nullptr && r->getParameterID() == id)
-            r->setValueNotifyingHost (r->convertTo0to1 (value));
+    p.setParameterById (id, value);
 }
 
 void hold (VantorProcessor& p, int mode)

@@ -65,19 +65,19 @@ public:
 
     juce::RangedAudioParameter* parameter (const juce::String& id) const
     {
-        for (auto* p : processor->getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->getParameterID() == id)
-                return ranged;
+        auto* p = processor->getParameterById (id);
 
-        ADD_FAILURE() << "no parameter " << id;
-        return nullptr;
+        if (p == nullptr)
+            ADD_FAILURE() << "no parameter " << id;
+
+        return p;
     }
 
     /** Sets a parameter as a host would, by its plain value. */
     void setParameter (const juce::String& id, float plain)
     {
-        if (auto* p = parameter (id))
-            p->setValueNotifyingHost (p->convertTo0to1 (plain));
+        ASSERT_NE (parameter (id), nullptr);
+        processor->setParameterById (id, plain);
     }
 
     float plainValue (const juce::String& id) const

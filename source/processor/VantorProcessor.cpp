@@ -141,6 +141,21 @@ juce::AudioProcessorEditor* VantorProcessor::createEditor()
     return new VantorEditor (*this);
 }
 
+juce::RangedAudioParameter* VantorProcessor::getParameterById (const juce::String& id) const
+{
+    for (auto* p : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->getParameterID() == id)
+            return ranged;
+
+    return nullptr;
+}
+
+void VantorProcessor::setParameterById (const juce::String& id, float plainValue)
+{
+    if (auto* p = getParameterById (id))
+        p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
+}
+
 //==============================================================================
 float VantorProcessor::getSlotValue (int index) const noexcept
 {
@@ -386,9 +401,7 @@ VantorProcessor::BlockValues VantorProcessor::deriveBlockValues() const
     b.dryWet = slot (Slot::dryWet);
     const auto gainDb = slot (Slot::gain);
     b.outputGain = gainDb > -100.0f ? std::pow (10.0f, gainDb * 0.05f) : 0.0f;
-    b.widthScale = (slot (Slot::bandWidth1) + slot (Slot::bandWidth1 + 1) + slot (Slot::bandWidth1 + 2)
-                    + slot (Slot::bandWidth1 + 3))
-                   * 0.25f;
+    b.widthScale = SpatialBands::widthScale (bandSettingsFrom (slotValues));
 
     b.grainMix = slot (Slot::grainMix);
     b.grainOn = b.grainMix > 0.001f;

@@ -84,6 +84,14 @@ public:
         Returns an empty string on success, else a message for the user. */
     juce::String loadSampleFile (const juce::File& file);
 
+    /** Message thread: the host parameter with this ID, or null. For the renderer, tests and
+        benchmarks; the audio thread reaches parameters only through the stored pointers. */
+    juce::RangedAudioParameter* getParameterById (const juce::String& id) const;
+
+    /** Message thread: sets a parameter to a plain value as a host would (notifying). Unknown IDs
+        are ignored. */
+    void setParameterById (const juce::String& id, float plainValue);
+
     /** Seeds the random source (glitch events, auto-trigger, scatter, grain spray), for
         repeatable renders. Call while no block runs. */
     void setRandomSeed (juce::int64 seed) { random.setSeed (seed); }

@@ -32,13 +32,7 @@ public:
         processor->processBlock (b, m);
     }
 
-    juce::RangedAudioParameter* parameter (const juce::String& id) const
-    {
-        for (auto* p : processor->getParameters())
-            if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (p); r != nullptr && r->getParameterID() == id)
-                return r;
-        return nullptr;
-    }
+    juce::RangedAudioParameter* parameter (const juce::String& id) const { return processor->getParameterById (id); }
 
     float plainValue (const juce::String& id) const
     {
@@ -46,11 +40,7 @@ public:
         return p->convertFrom0to1 (p->getValue());
     }
 
-    void setParameter (const juce::String& id, float plain)
-    {
-        auto* p = parameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (plain));
-    }
+    void setParameter (const juce::String& id, float plain) { processor->setParameterById (id, plain); }
 
     /** What a click does, synchronously: a toggling button flips and then runs its handler. */
     static void click (juce::Button& b)

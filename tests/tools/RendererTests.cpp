@@ -111,14 +111,9 @@ TEST_F (RendererTest, MatchesADirectRenderBitForBit)
 
     auto processor = std::make_unique<VantorProcessor>();
     processor->setRandomSeed (5);
-    for (auto* p : processor->getParameters())
-        if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (p))
-        {
-            const auto id = r->getParameterID();
-            if (id == "amount") r->setValueNotifyingHost (r->convertTo0to1 (0.7f));
-            if (id == "mode") r->setValueNotifyingHost (r->convertTo0to1 (5.0f));
-            if (id == "gmix") r->setValueNotifyingHost (r->convertTo0to1 (0.4f));
-        }
+    processor->setParameterById ("amount", 0.7f);
+    processor->setParameterById ("mode", 5.0f);
+    processor->setParameterById ("gmix", 0.4f);
     processor->setSlotValue (34, 1.0f);
     processor->prepareToPlay (44100.0, 256);
 

@@ -58,7 +58,7 @@ juce::String collectMidi (const RenderOptions& o, double sampleRate, std::vector
 }
 
 /** Settings that demonstrate every stage. */
-void applyDemoSettings (VantorProcessor& p, RenderOptions& o)
+void applyDemoSettings (RenderOptions& o)
 {
     const std::pair<const char*, float> demo[] = {
         { "amount", 0.6f }, { "rate", 4.0f },   { "crush", 0.25f },  { "pitch", 3.0f },  { "mfreq", 2500.0f },
@@ -72,14 +72,6 @@ void applyDemoSettings (VantorProcessor& p, RenderOptions& o)
 
     o.slots.emplace_back (Slot::filterOn, 1.0f);
     o.slots.emplace_back (Slot::autoTriggerOn, 1.0f);
-    juce::ignoreUnused (p);
-}
-
-void setParameter (VantorProcessor& p, const juce::String& id, float value)
-{
-    for (auto* param : p.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param); ranged != nullptr && ranged->getParameterID() == id)
-            ranged->setValueNotifyingHost (ranged->convertTo0to1 (value));
 }
 } // namespace
 
@@ -186,13 +178,13 @@ juce::String renderFile (const RenderOptions& options, const std::function<void 
 
     if (o.demo)
     {
-        applyDemoSettings (*processor, o);
+        applyDemoSettings (o);
         for (double t = 0.0; t < 8.0; t += 1.0)
             o.triggerTimes.push_back (t + 0.25);
     }
 
     for (const auto& [id, value] : o.parameters)
-        setParameter (*processor, id, value);
+        processor->setParameterById (id, value);
 
     for (const auto& [slot, value] : o.slots)
         processor->setSlotValue (slot, value);
