@@ -11,48 +11,26 @@ void GrainDelay::setGrainSize (int samples) noexcept
 
 void GrainDelay::reset() noexcept
 {
-    buffer.fill (0.0f);
+    for (auto& line : lines)
+        line.fill (0.0f);
+
     writePos = 0;
     spawnCountdown = 0;
     grains.fill ({});
 }
 
-float GrainDelay::process (float input, float delay, float feedback, float ratio, float spray,
-                           juce::Random& random) noexcept
+void GrainDelay::spawn (float delay, float spray, juce::Random& random) noexcept
 {
-    auto out = 0.0f;
-
     for (auto& g : grains)
     {
-        if (! g.active)
+        if (g.active)
             continue;
 
-        const auto a = g.age;
-        const auto p = g.position;
-        const auto i = (int) p;
-        const auto s0 = buffer[(size_t) (i & bufferMask)];
-        const auto s1 = buffer[(size_t) ((i + 1) & bufferMask)];
-        const auto w = window[(size_t) a];
+        g.active = true;
+        g.age = 0.0f;
 
-        g.position = p + ratio;
-        g.age = a + 1.0f;
-        out += w * (s0 + (s1 - s0) * (p - (float) i));
-
-        if (g.age >= (float) grainSize)
-            g.active = false;
-    }
-
-    buffer[(size_t) writePos] = input + out * feedback;
-
-    if (--spawnCountdown <= 0)
-    {
-        for (auto& g : grains)
+        for (auto& position : g.position)
         {
-            if (g.active)
-                continue;
-
-            g.active = true;
-            g.age = 0.0f;
             const auto u = random.nextFloat();
             const auto scatter = (int) ((2.0f * u - 1.0f) * spray);
             const auto start = writePos - grainSize - (int) delay + scatter;
@@ -61,13 +39,9 @@ float GrainDelay::process (float input, float delay, float feedback, float ratio
             if (wrapped < 0)
                 wrapped += bufferSize;
 
-            g.position = (float) wrapped;
-            break;
+            position = (float) wrapped;
         }
 
-        spawnCountdown = std::max (1, grainSize / 2);
+        return;
     }
-
-    writePos = (writePos + 1) & bufferMask;
-    return out;
 }

@@ -5,9 +5,10 @@
 #include <array>
 
 /**
-    Granular delay for one channel: a 524288-sample line read by up to four Hann-windowed grains.
-    A grain starts every half grain at a randomly scattered point behind the writer, plays
-    grainSize samples at its own speed and feeds back into the line. Audio thread only.
+    Granular delay for a stereo pair: per channel a 524288-sample line read by up to four
+    Hann-windowed grains. A grain starts every half grain at a randomly scattered point behind the
+    writer, plays grainSize samples at its own speed and feeds back into the line. The two channels
+    start and end their grains together; only the scattered start points differ. Audio thread only.
 */
 class GrainDelay
 {
@@ -24,28 +25,78 @@ public:
     void setGrainSize (int samples) noexcept;
     int getGrainSize() const noexcept { return grainSize; }
 
-    /** Clears the line and silences every grain. */
+    /** Clears both lines and silences every grain. */
     void reset() noexcept;
 
-    /** One sample in; returns the grains' output (the caller mixes it).
-        delay and spray are in samples, ratio is the grain playback speed. */
-    float process (float input, float delay, float feedback, float ratio, float spray, juce::Random& random) noexcept;
+    /** One stereo sample in; left and right are replaced by the grains' output (the caller mixes
+        it). delay and spray are in samples, ratio is the grain playback speed. A new grain draws
+        its left scatter before its right one. */
+    void process (float& left, float& right, float delay, float feedback, float ratio, float spray,
+                  juce::Random& random) noexcept
+    {
+        auto outLeft = 0.0f, outRight = 0.0f;
+
+        for (auto& g : grains)
+        {
+            if (!g.active)
+                continue;
+
+            const auto w = window[(size_t) g.age];
+            const auto l = w * read (lines[0], g.position[0]);
+            const auto r = w * read (lines[1], g.position[1]);
+
+            g.position[0] += ratio;
+            g.position[1] += ratio;
+            g.age += 1.0f;
+
+            outLeft += l;
+            outRight += r;
+
+            if (g.age >= (float) grainSize)
+                g.active = false;
+        }
+
+        lines[0][(size_t) writePos] = left + outLeft * feedback;
+        lines[1][(size_t) writePos] = right + outRight * feedback;
+
+        if (--spawnCountdown <= 0)
+        {
+            spawn (delay, spray, random);
+            spawnCountdown = std::max (1, grainSize / 2);
+        }
+
+        writePos = (writePos + 1) & bufferMask;
+        left = outLeft;
+        right = outRight;
+    }
 
 private:
+    using Line = std::array<float, bufferSize>;
+
     struct Grain
     {
         bool active = false;
-        float position = 0.0f; // fractional read index into the line
-        float age = 0.0f;      // samples played
+        std::array<float, 2> position{}; // fractional read index into each line
+        float age = 0.0f;                // samples played
     };
 
-    std::array<float, bufferSize> buffer {};
-    std::array<Grain, numGrains> grains {};
+    static float read (const Line& line, float p) noexcept
+    {
+        const auto i = (int) p;
+        const auto s0 = line[(size_t) (i & bufferMask)];
+        const auto s1 = line[(size_t) ((i + 1) & bufferMask)];
+        return s0 + (s1 - s0) * (p - (float) i);
+    }
+
+    void spawn (float delay, float spray, juce::Random& random) noexcept;
+
+    std::array<Line, 2> lines{};
+    std::array<Grain, numGrains> grains{};
     int writePos = 0;
     int spawnCountdown = 0;
     int grainSize = 2048;
 
     // The Hann window over a grain's life. Grain ages are whole numbers, so the table holds the
     // very values computing the window would.
-    std::array<float, maxGrainSize> window {};
+    std::array<float, maxGrainSize> window{};
 };

@@ -18,50 +18,10 @@ void PitchShifter::setWindowSize (int samples) noexcept
 
 void PitchShifter::reset() noexcept
 {
-    buffer.fill (0.0f);
+    for (auto& line : lines)
+        line.fill (0.0f);
+
     writePos = 0;
-    readPos1 = 0.0f;
-    windowPos1 = 0.0f;
-    readPos2 = (float) (windowSize / 2);
-    windowPos2 = (float) (windowSize / 2);
-}
-
-float PitchShifter::tap (float& readPos, float& windowPos, float ratio) noexcept
-{
-    const auto t = windowPos;
-    const auto r = readPos;
-    const auto i = (int) r;
-    const auto a = buffer[(size_t) (i & bufferMask)];
-    const auto b = buffer[(size_t) ((i + 1) & bufferMask)];
-    const auto w = window[(size_t) t];
-
-    windowPos = t + 1.0f;
-    readPos = r + ratio;
-
-    if (readPos >= (float) bufferSize)
-        readPos -= (float) bufferSize;
-
-    if (readPos < 0.0f)
-        readPos += (float) bufferSize;
-
-    const auto out = w * (a + (b - a) * (r - (float) i));
-
-    if ((int) (t + 1.0f) >= windowSize)
-    {
-        windowPos = 0.0f;
-        readPos = (float) ((writePos - windowSize) & bufferMask);
-    }
-
-    return out;
-}
-
-float PitchShifter::process (float input, float ratio) noexcept
-{
-    buffer[(size_t) (writePos & bufferMask)] = input;
-
-    auto out = tap (readPos1, windowPos1, ratio);
-    out += tap (readPos2, windowPos2, ratio);
-
-    writePos = (writePos + 1) & bufferMask;
-    return out;
+    taps[0] = {0.0f, 0.0f};
+    taps[1] = {(float) (windowSize / 2), (float) (windowSize / 2)};
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 /**
-    Granular pitch shifter for one channel: two Hann-windowed taps, half a window apart, read an
-    8192-sample delay line at `ratio` samples per output sample and jump back one window behind the
-    writer when their window ends. Audio thread only.
+    Granular pitch shifter for a stereo pair: per channel, two Hann-windowed taps, half a window
+    apart, read an 8192-sample delay line at `ratio` samples per output sample and jump back one
+    window behind the writer when their window ends. Both channels always move their taps
+    together, so one set of tap positions serves the two lines. Audio thread only.
 */
 class PitchShifter
 {
@@ -22,24 +24,74 @@ public:
     void setWindowSize (int samples) noexcept;
     int getWindowSize() const noexcept { return windowSize; }
 
-    /** Clears the line and puts the taps half a window apart. */
+    /** Clears both lines and puts the taps half a window apart. */
     void reset() noexcept;
 
-    /** One sample in, one out; ratio 2 is an octave up, 0.5 an octave down. */
-    float process (float input, float ratio) noexcept;
+    /** One stereo sample in, one out; ratio 2 is an octave up, 0.5 an octave down. */
+    void process (float& left, float& right, float ratio) noexcept
+    {
+        const auto w = (size_t) (writePos & bufferMask);
+        lines[0][w] = left;
+        lines[1][w] = right;
+
+        const auto first = tap (taps[0], ratio);
+        const auto second = tap (taps[1], ratio);
+
+        writePos = (writePos + 1) & bufferMask;
+        left = first.left + second.left;
+        right = first.right + second.right;
+    }
 
 private:
-    float tap (float& readPos, float& windowPos, float ratio) noexcept;
+    struct Tap
+    {
+        float readPos = 0.0f;
+        float windowPos = 0.0f;
+    };
 
-    std::array<float, bufferSize> buffer {};
+    struct Pair
+    {
+        float left, right;
+    };
+
+    Pair tap (Tap& tp, float ratio) noexcept
+    {
+        const auto t = tp.windowPos;
+        const auto r = tp.readPos;
+        const auto i = (int) r;
+        const auto k0 = (size_t) (i & bufferMask);
+        const auto k1 = (size_t) ((i + 1) & bufferMask);
+        const auto fraction = r - (float) i;
+        const auto w = window[(size_t) t];
+
+        tp.windowPos = t + 1.0f;
+        tp.readPos = r + ratio;
+
+        if (tp.readPos >= (float) bufferSize)
+            tp.readPos -= (float) bufferSize;
+
+        if (tp.readPos < 0.0f)
+            tp.readPos += (float) bufferSize;
+
+        const auto& l = lines[0];
+        const auto& rr = lines[1];
+        const Pair out{w * (l[k0] + (l[k1] - l[k0]) * fraction), w * (rr[k0] + (rr[k1] - rr[k0]) * fraction)};
+
+        if ((int) (t + 1.0f) >= windowSize)
+        {
+            tp.windowPos = 0.0f;
+            tp.readPos = (float) ((writePos - windowSize) & bufferMask);
+        }
+
+        return out;
+    }
+
+    std::array<std::array<float, bufferSize>, 2> lines{};
+    std::array<Tap, 2> taps{Tap{0.0f, 0.0f}, Tap{512.0f, 512.0f}};
     int writePos = 0;
-    float readPos1 = 0.0f;
-    float readPos2 = 512.0f;
-    float windowPos1 = 0.0f;
-    float windowPos2 = 512.0f;
     int windowSize = 1024;
 
     // The Hann window for the current size. The taps' window positions are whole numbers, so a
     // table made with the same arithmetic gives the very values computing them would.
-    std::array<float, maxWindowSize> window {};
+    std::array<float, maxWindowSize> window{};
 };

@@ -255,19 +255,11 @@ void VantorProcessor::prepareToPlay (double sampleRate, int)
 
     const auto window = juce::jlimit (256, 4096, (int) (sampleRate * 0.04));
 
-    for (auto& p : pitchShifters)
-    {
-        p.setWindowSize (window);
-        p.reset();
-    }
+    pitchShifter.setWindowSize (window);
+    pitchShifter.reset();
 
-    const auto grainSize = juce::jlimit (256, 8192, (int) (sampleRate * 0.06));
-
-    for (auto& g : grainDelays)
-    {
-        g.setGrainSize (grainSize);
-        g.reset();
-    }
+    grainDelay.setGrainSize (juce::jlimit (256, 8192, (int) (sampleRate * 0.06)));
+    grainDelay.reset();
 
     panPhase = 0.0f;
     fftFifo.fill (0.0f);
@@ -286,11 +278,8 @@ void VantorProcessor::releaseResources()
     metaFilter.reset();
     spatialBands.reset();
 
-    for (auto& p : pitchShifters)
-        p.reset();
-
-    for (auto& g : grainDelays)
-        g.reset();
+    pitchShifter.reset();
+    grainDelay.reset();
 
     prepared.store (false);
 }
@@ -513,10 +502,7 @@ void VantorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
             }
 
             if (b.pitchOn)
-            {
-                l = pitchShifters[0].process (l, b.pitchRatio);
-                r = pitchShifters[1].process (r, b.pitchRatio);
-            }
+                pitchShifter.process (l, r, b.pitchRatio);
 
             if (b.filterOn)
                 metaFilter.process (l, r);
@@ -528,8 +514,8 @@ void VantorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
             if (b.grainOn)
             {
-                const auto gl = grainDelays[0].process (l, b.grainDelay, b.grainFeedback, b.grainRatio, b.grainSpray, random);
-                const auto gr = grainDelays[1].process (r, b.grainDelay, b.grainFeedback, b.grainRatio, b.grainSpray, random);
+                auto gl = l, gr = r;
+                grainDelay.process (gl, gr, b.grainDelay, b.grainFeedback, b.grainRatio, b.grainSpray, random);
                 l = (1.0f - b.grainMix) * l + b.grainMix * gl;
                 r = (1.0f - b.grainMix) * r + b.grainMix * gr;
             }

@@ -97,8 +97,8 @@ public:
     void setRandomSeed (juce::int64 seed) { random.setSeed (seed); }
 
     /** Pitch shifter window and grain length in samples, as prepareToPlay set them. */
-    int getPitchWindowSize() const noexcept { return pitchShifters[0].getWindowSize(); }
-    int getGrainSize() const noexcept { return grainDelays[0].getGrainSize(); }
+    int getPitchWindowSize() const noexcept { return pitchShifter.getWindowSize(); }
+    int getGrainSize() const noexcept { return grainDelay.getGrainSize(); }
 
     //==============================================================================
     // Analysis taps: written by the audio thread, read by the editor's displays.
@@ -154,8 +154,8 @@ private:
 
     MetaFilter metaFilter;
     SpatialBands spatialBands;
-    std::array<PitchShifter, 2> pitchShifters;
-    std::array<GrainDelay, 2> grainDelays;
+    PitchShifter pitchShifter;
+    GrainDelay grainDelay;
     GlitchEngine glitch;
     juce::Random random;
 
