@@ -469,6 +469,11 @@ void VantorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
         for (int i = 0; i < numSamples; ++i)
         {
+            const auto chunkIndex = i % panChunkSize;
+
+            if (chunkIndex == 0)
+                computePanGains (b, std::min (panChunkSize, numSamples - i));
+
             auto l = left[i];
             auto r = stereo ? right[i] : l;
 
@@ -520,23 +525,10 @@ void VantorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
                 r = (1.0f - b.grainMix) * r + b.grainMix * gr;
             }
 
-            auto p = b.pan;
-
-            if (b.panDepth > 0.001f)
+            if (const auto& gains = panGains[(size_t) chunkIndex]; gains.applies)
             {
-                panPhase += b.panStep;
-
-                while (panPhase > 1.0f)
-                    panPhase -= 1.0f;
-
-                p = juce::jlimit (-1.0f, 1.0f, b.pan + b.panDepth * std::sin (twoPi * panPhase));
-            }
-
-            if (std::abs (p) > 0.0001f)
-            {
-                const auto a = (p + 1.0f) * pi * 0.25f;
-                l = l * std::cos (a) * sqrtTwo;
-                r = r * std::sin (a) * sqrtTwo;
+                l = l * gains.left * sqrtTwo;
+                r = r * gains.right * sqrtTwo;
             }
 
             if (b.dryWet < 0.999f)
@@ -569,6 +561,41 @@ void VantorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     if (sampleLocked)
         sampleLock.exit();
+}
+
+void VantorProcessor::computePanGains (const BlockValues& b, int count) noexcept
+{
+    const auto gainsFor = [] (float p)
+    {
+        PanGains g;
+        g.applies = std::abs (p) > 0.0001f;
+
+        if (g.applies)
+        {
+            const auto a = (p + 1.0f) * pi * 0.25f;
+            g.left = std::cos (a);
+            g.right = std::sin (a);
+        }
+
+        return g;
+    };
+
+    // Without the LFO the position holds still, and so do its gains.
+    if (! (b.panDepth > 0.001f))
+    {
+        std::fill_n (panGains.begin(), count, gainsFor (b.pan));
+        return;
+    }
+
+    for (int n = 0; n < count; ++n)
+    {
+        panPhase += b.panStep;
+
+        while (panPhase > 1.0f)
+            panPhase -= 1.0f;
+
+        panGains[(size_t) n] = gainsFor (juce::jlimit (-1.0f, 1.0f, b.pan + b.panDepth * std::sin (twoPi * panPhase)));
+    }
 }
 
 void VantorProcessor::runSpectrumFrame() noexcept

@@ -147,6 +147,7 @@ private:
     void snapshotParameters();
     void readMidi (const juce::MidiBuffer& midi);
     BlockValues deriveBlockValues() const;
+    void computePanGains (const BlockValues& b, int count) noexcept;
     void runSpectrumFrame() noexcept;
     static float readSlot (const std::atomic<float>& slot) noexcept { return slot.load (std::memory_order_relaxed); }
 
@@ -160,6 +161,18 @@ private:
     juce::Random random;
 
     float panPhase = 0.0f;
+
+    // The panner's gains (cos and sin of the pan angle) depend on no audio, so they are worked out
+    // for a chunk of samples ahead of the sample loop: the loop then never waits on the
+    // trigonometry. Audio thread only.
+    struct PanGains
+    {
+        bool applies = false;
+        float left = 1.0f, right = 1.0f;
+    };
+
+    static constexpr int panChunkSize = 256;
+    std::array<PanGains, panChunkSize> panGains {};
     int scopeWritePos = 0;
 
     juce::dsp::FFT fft { fftOrder };
