@@ -33,17 +33,24 @@ void processBlocks (benchmark::State& state, const Setup& setup)
     setup (*processor);
     processor->prepareToPlay (sampleRate, blockSize);
 
-    juce::AudioBuffer<float> noise (2, blockSize), buffer (2, blockSize);
+    // Ten seconds of noise, played through block by block: a short loop would let the branch
+    // predictors learn the input.
+    constexpr int noiseLength = 480000;
+    juce::AudioBuffer<float> noise (2, noiseLength + blockSize), buffer (2, blockSize);
     juce::Random random (2);
     for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < noise.getNumSamples(); ++i)
             noise.setSample (ch, i, random.nextFloat() - 0.5f);
 
     juce::MidiBuffer midi;
+    int position = 0;
 
     for (auto _ : state)
     {
-        buffer.makeCopyOf (noise, true);
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom (ch, 0, noise, ch, position, blockSize);
+
+        position = (position + blockSize) % noiseLength;
         processor->processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }

@@ -12,13 +12,11 @@ inline float roundHalfAwayFromZero (float v) noexcept
     const auto whole = (float) (int) v; // toward zero
     const auto fraction = v - whole;    // exact at these magnitudes
 
-    if (fraction >= 0.5f)
-        return whole + 1.0f;
-
-    if (fraction <= -0.5f)
-        return whole - 1.0f;
-
-    return std::copysign (whole, v); // keeps the sign of -0.4 → -0, as std::round does
+    // Selects rather than branches: on audio the fraction's side is a coin toss. All sums are
+    // exact, and copysign keeps the sign of -0.4 → -0, as std::round does.
+    const auto up = fraction >= 0.5f ? 1.0f : 0.0f;
+    const auto down = fraction <= -0.5f ? 1.0f : 0.0f;
+    return std::copysign (whole + up - down, v);
 }
 
 /** Sample-rate-free amplitude quantiser. Audio thread only. */
