@@ -141,10 +141,35 @@ void GlitchEngine::stutter (float& l, float& r, const Settings& s) noexcept
     }
 }
 
-void GlitchEngine::crush (float& x, const Settings& s) const noexcept
+void GlitchEngine::crush (float& x, const Settings& s) noexcept
 {
     const auto q = roundHalfAwayFromZero (x * s.crushLevels);
-    x = std::tanh (s.crushDrive * q / s.crushLevels) * s.crushScale;
+    const auto compute = [&s, q] { return std::tanh (s.crushDrive * q / s.crushLevels) * s.crushScale; };
+
+    if (! (std::abs (q) <= (float) crushTableHalf)) // also NaN
+    {
+        x = compute();
+        return;
+    }
+
+    if (s.crushLevels != crushTableLevels || s.crushDrive != crushTableDrive || s.crushScale != crushTableScale)
+    {
+        crushTableFilled.fill (false);
+        crushTableLevels = s.crushLevels;
+        crushTableDrive = s.crushDrive;
+        crushTableScale = s.crushScale;
+    }
+
+    // q is whole: -half .. -1 and -0 take entries 0 .. half, +0 .. half the entries above.
+    const auto index = (size_t) ((int) q + crushTableHalf + (std::signbit (q) ? 0 : 1));
+
+    if (! crushTableFilled[index])
+    {
+        crushTable[index] = compute();
+        crushTableFilled[index] = true;
+    }
+
+    x = crushTable[index];
 }
 
 void GlitchEngine::modulate (float& l, float& r, const Settings& s) noexcept

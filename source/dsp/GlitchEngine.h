@@ -106,7 +106,7 @@ private:
     void endEvent() noexcept;
     void transform (float& l, float& r, const Settings& s, juce::Random& random) noexcept;
     void stutter (float& l, float& r, const Settings& s) noexcept;
-    void crush (float& x, const Settings& s) const noexcept;
+    void crush (float& x, const Settings& s) noexcept;
     void modulate (float& l, float& r, const Settings& s) noexcept;
     void gate (float& l, float& r, const Settings& s) noexcept;
     void stretch (float& l, float& r, const Settings& s) noexcept;
@@ -132,6 +132,14 @@ private:
 
     float modPhase = 0.0f;
     float gatePhase = 0.0f;
+
+    // The crush mode's output takes one value per quantisation level, so each level's tanh is
+    // computed once and kept until the crush settings change (levels outside the table are
+    // computed every time). Filled on the audio thread as levels turn up.
+    static constexpr int crushTableHalf = 128;
+    std::array<float, 2 * crushTableHalf + 2> crushTable {};
+    std::array<bool, 2 * crushTableHalf + 2> crushTableFilled {};
+    float crushTableLevels = 0.0f, crushTableDrive = 0.0f, crushTableScale = 0.0f;
 
     // Unsigned so that it wraps, well defined, after 2^32 samples (27 hours at 44.1 kHz).
     uint32_t scatterCounter = 0;

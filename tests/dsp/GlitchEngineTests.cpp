@@ -335,6 +335,39 @@ TEST_F (GlitchEngineTest, CrushLevelsAndDrive)
     }
 }
 
+TEST_F (GlitchEngineTest, CrushMatchesItsFormulaOnEveryLevelAsTheAmountMoves)
+{
+    // A ramp over -6 .. 6 reaches levels far beyond the quantiser's usual range; the amount
+    // changes between blocks, so every level's value must follow the new setting at once.
+    constexpr int length = 8192, blockSize = 512;
+    const auto ramp = [] (int, int i) { return -6.0f + 12.0f * (float) i / (float) length; };
+    const float amounts[] = { 0.0f, 0.37f, 1.0f, 0.37f, 0.8f, 0.0f, 0.55f, 1.0f, 0.2f, 0.2f, 0.9f, 0.0f, 0.6f, 0.1f, 0.45f, 0.7f };
+
+    std::vector<float> slotAmounts; // each block's amount as the processor read it
+    setGlitch (CRSH, amounts[0], 1.0f);
+    processor->holdActive = true;
+    const auto out = render (ramp, length, blockSize, 2,
+                             [&] (int block, juce::MidiBuffer&)
+                             {
+                                 if (block > 0)
+                                     slotAmounts.push_back (processor->getSlotValue (0));
+
+                                 setParameter ("amount", amounts[block]);
+                                 processor->triggerRequested = block == 0;
+                             });
+    slotAmounts.push_back (processor->getSlotValue (0));
+
+    for (int i = 0; i < length; ++i)
+    {
+        const auto amount = slotAmounts[(size_t) (i / blockSize)];
+        const auto levels = std::exp2 (std::max (1.0f + 4.0f * (1.0f - amount), 1.0f));
+        const auto drive = 1.0f + 5.0f * amount;
+        const auto expected = std::tanh (drive * std::round (ramp (0, i) * levels) / levels) * (0.5f / std::sqrt (drive));
+        ASSERT_EQ (out.getSample (0, i), expected) << i;
+        ASSERT_EQ (out.getSample (1, i), expected) << i;
+    }
+}
+
 TEST_F (GlitchEngineTest, RingModulatorFrequencyAndClipping)
 {
     setGlitch (MODR, 1.0f, 2.0f); // 20 + 200 × 2 = 420 Hz
