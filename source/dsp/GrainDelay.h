@@ -38,7 +38,7 @@ public:
 
         for (auto& g : grains)
         {
-            if (!g.active)
+            if (! g.active)
                 continue;
 
             const auto w = window[(size_t) g.age];
@@ -76,7 +76,7 @@ private:
     struct Grain
     {
         bool active = false;
-        std::array<float, 2> position{}; // fractional read index into each line
+        std::array<float, 2> position {}; // fractional read index into each line
         float age = 0.0f;                // samples played
     };
 
@@ -90,13 +90,13 @@ private:
 
     void spawn (float delay, float spray, juce::Random& random) noexcept;
 
-    std::array<Line, 2> lines{};
-    std::array<Grain, numGrains> grains{};
+    std::array<Line, 2> lines {};
+    std::array<Grain, numGrains> grains {};
     int writePos = 0;
     int spawnCountdown = 0;
     int grainSize = 2048;
 
     // The Hann window over a grain's life. Grain ages are whole numbers, so the table holds the
     // very values computing the window would.
-    std::array<float, maxGrainSize> window{};
+    std::array<float, maxGrainSize> window {};
 };

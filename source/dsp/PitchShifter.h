@@ -75,7 +75,7 @@ private:
 
         const auto& l = lines[0];
         const auto& rr = lines[1];
-        const Pair out{w * (l[k0] + (l[k1] - l[k0]) * fraction), w * (rr[k0] + (rr[k1] - rr[k0]) * fraction)};
+        const Pair out { w * (l[k0] + (l[k1] - l[k0]) * fraction), w * (rr[k0] + (rr[k1] - rr[k0]) * fraction) };
 
         if ((int) (t + 1.0f) >= windowSize)
         {
@@ -86,12 +86,12 @@ private:
         return out;
     }
 
-    std::array<std::array<float, bufferSize>, 2> lines{};
-    std::array<Tap, 2> taps{Tap{0.0f, 0.0f}, Tap{512.0f, 512.0f}};
+    std::array<std::array<float, bufferSize>, 2> lines {};
+    std::array<Tap, 2> taps { Tap { 0.0f, 0.0f }, Tap { 512.0f, 512.0f } };
     int writePos = 0;
     int windowSize = 1024;
 
     // The Hann window for the current size. The taps' window positions are whole numbers, so a
     // table made with the same arithmetic gives the very values computing them would.
-    std::array<float, maxWindowSize> window{};
+    std::array<float, maxWindowSize> window {};
 };

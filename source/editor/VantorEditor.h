@@ -65,6 +65,10 @@ public:
     /** Shows a loader message to the user; replaceable so that tests need no person. */
     std::function<void (const juce::String&)> showLoadError;
 
+    /** paint() leaves out what the opaque displays cover (it would not show); the tests switch
+        this off to check that the picture stays the same. */
+    bool clipOutOpaqueDisplays = true;
+
     // Children, public for the tests and the benchmarks that drive them.
     bool fileDragOver = false;
     std::unique_ptr<SpectrumAnalyzer> spectrumAnalyzer;
@@ -94,6 +98,7 @@ private:
 
     void writeSlot (int slot, float value);
     void refreshMetaFilter();
+    void leaveOpaqueDisplaysOut (juce::Graphics&) const;
     void drawPanel (juce::Graphics&, float x, float y, float w, float h, juce::Colour accent) const;
     void drawCornerMark (juce::Graphics&, float x, float y, float dx, float dy) const;
 

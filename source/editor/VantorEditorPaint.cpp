@@ -59,6 +59,9 @@ void VantorEditor::paint (juce::Graphics& g)
     const auto w = (float) designWidth;
     const auto h = (float) designHeight;
 
+    if (clipOutOpaqueDisplays)
+        leaveOpaqueDisplaysOut (g);
+
     // Background and scan lines.
     g.setGradientFill (juce::ColourGradient (juce::Colour (backgroundTop), 0.0f, 0.0f, juce::Colour (backgroundBottom),
                                              0.0f, h, false));
@@ -171,6 +174,26 @@ void VantorEditor::paint (juce::Graphics& g)
     g.fillEllipse (746.0f, 163.0f, 7.0f, 7.0f);
     g.setColour (colour (hotPink, 0.4f));
     text (g, modeTag (mode), 700.0f, 162.0f, 40.0f, 10.0f, juce::Justification::right);
+}
+
+void VantorEditor::leaveOpaqueDisplaysOut (juce::Graphics& g) const
+{
+    // The three displays start their painting with an opaque fill of their whole rounded area, so
+    // nothing painted here would show inside it: clipping it out saves filling those pixels for
+    // nothing and changes none. The margins keep what lets this painting through inside the clip:
+    // the rounded corners, and the anti-aliased outermost pixels of the fill.
+    constexpr int cornerMargin = 18, edgeMargin = 2;
+    const juce::Component* displays[] = { spectrumAnalyzer.get(), xyPad.get(), oscilloscope.get() };
+
+    for (const auto* display : displays)
+    {
+        if (! display->isVisible())
+            continue;
+
+        const auto bounds = display->getBounds();
+        g.excludeClipRegion (bounds.reduced (cornerMargin, edgeMargin));
+        g.excludeClipRegion (bounds.reduced (edgeMargin, cornerMargin));
+    }
 }
 
 void VantorEditor::drawPanel (juce::Graphics& g, float x, float y, float w, float h, juce::Colour accent) const

@@ -40,8 +40,8 @@ TEST_F (CrusherAndPitchTest, CrusherStepsAndNoClipping)
         float crush, input;
     };
 
-    const Case cases[] = {{0.5f, 0.3f},  {0.5f, -0.123456f}, {1.0f, 0.3f}, {1.0f, 0.1f},
-                          {1.0f, -0.9f}, {1.0f, 1.5f},       {1.0f, -3.0f}};
+    const Case cases[] = { { 0.5f, 0.3f }, { 0.5f, -0.123456f }, { 1.0f, 0.3f }, { 1.0f, 0.1f }, { 1.0f, -0.9f },
+                           { 1.0f, 1.5f },  { 1.0f, -3.0f } };
 
     for (const auto& c : cases)
     {
@@ -68,7 +68,7 @@ TEST_F (CrusherAndPitchTest, PitchShifterIsSkippedWithinATwentiethOfASemitone)
     const auto in = sine (500.0f, 0.5f, sampleRate);
 
     // (0.05 itself lands a float hair above the threshold once the host snaps it to its grid.)
-    for (const float semitones : {0.0f, 0.04f, -0.04f})
+    for (const float semitones : { 0.0f, 0.04f, -0.04f })
     {
         setParameter ("pitch", semitones);
         const auto out = render (in, 4096);
@@ -89,7 +89,7 @@ TEST_F (CrusherAndPitchTest, TwelveSemitonesMoveASineByAnOctave)
     // 44.1 kHz); a 400 Hz tone fits that distance in whole periods, so the taps' grains line up
     // in phase and the output is a clean tone. Other tones come out slightly detuned, as with any
     // two-tap shifter.
-    const Case cases[] = {{12.0f, 800.0}, {-12.0f, 200.0}, {7.0f, 400.0 * std::pow (2.0, 7.0 / 12.0)}};
+    const Case cases[] = { { 12.0f, 800.0 }, { -12.0f, 200.0 }, { 7.0f, 400.0 * std::pow (2.0, 7.0 / 12.0) } };
 
     for (const auto& c : cases)
     {
@@ -130,15 +130,14 @@ TEST (PitchShifter, FirstHalfWindowAfterResetComesFromTapOneAlone)
     {
         auto left = 1.0f, right = 0.5f;
         shifter->process (left, right, 1.0f);
-        return std::pair{left, right};
+        return std::pair { left, right };
     };
 
     // Tap 1 reads the newest samples through its rising Hann window, tap 2 reads the cleared half
     // of the lines; both channels follow the same taps.
     for (int t = 0; t < 1764 / 2; ++t)
     {
-        const auto expected =
-            0.5f * (1.0f - std::cos (juce::MathConstants<float>::twoPi * (float) t / 1764.0f));
+        const auto expected = 0.5f * (1.0f - std::cos (juce::MathConstants<float>::twoPi * (float) t / 1764.0f));
         const auto [left, right] = step();
         ASSERT_NEAR (left, expected, 1e-6f) << t;
         ASSERT_NEAR (right, 0.5f * expected, 1e-6f) << t;
@@ -155,30 +154,13 @@ TEST (PitchShifter, FirstHalfWindowAfterResetComesFromTapOneAlone)
 
 TEST (BitCrusher, RoundingMatchesTheLibraryExactly)
 {
-    std::vector<float> values{0.0f,
-                              -0.0f,
-                              0.5f,
-                              -0.5f,
-                              1.5f,
-                              -1.5f,
-                              2.5f,
-                              -2.5f,
-                              0.49999997f,
-                              -0.49999997f,
-                              8388607.5f,
-                              -8388607.5f,
-                              8388608.0f,
-                              1.0e9f,
-                              -1.0e9f,
-                              1.0e-30f,
-                              -1.0e-30f,
-                              std::numeric_limits<float>::infinity(),
-                              -std::numeric_limits<float>::infinity()};
+    std::vector<float> values { 0.0f, -0.0f, 0.5f, -0.5f, 1.5f, -1.5f, 2.5f, -2.5f, 0.49999997f, -0.49999997f,
+                                8388607.5f, -8388607.5f, 8388608.0f, 1.0e9f, -1.0e9f, 1.0e-30f, -1.0e-30f,
+                                std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() };
     juce::Random random (12);
 
     for (int i = 0; i < 200000; ++i)
-        values.push_back ((random.nextFloat() * 2.0f - 1.0f) *
-                          std::exp2 ((float) (random.nextInt (40) - 20)));
+        values.push_back ((random.nextFloat() * 2.0f - 1.0f) * std::exp2 ((float) (random.nextInt (40) - 20)));
 
     for (const auto v : values)
     {

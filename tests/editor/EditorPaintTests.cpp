@@ -29,6 +29,45 @@ TEST_F (EditorPaintTest, WholeWindowPictures)
     savePicture (renderEditor (1.0f), "editor-400");
 }
 
+TEST_F (EditorPaintTest, LeavingOutWhatTheDisplaysCoverChangesNoPixel)
+{
+    // Give the displays something to show, and the editor's own painting its drop highlight.
+    juce::AudioBuffer<float> sine (2, 4096);
+    for (int i = 0; i < sine.getNumSamples(); ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            sine.setSample (ch, i, 0.5f * std::sin (0.05f * (float) i));
+    juce::MidiBuffer midi;
+    processor->processBlock (sine, midi);
+    editor->spectrumAnalyzer->timerCallback();
+    editor->oscilloscope->timerCallback();
+    editor->timerCallback();
+    editor->fileDragEnter ({ "/tmp/a.wav" }, 10, 10);
+
+    // The last case hides the pad, which uncovers the mode tag.
+    const std::pair<int, bool> cases[] = { { 800, true },  { 400, true },  { 533, true }, { 1000, true },
+                                           { 1237, true }, { 1600, true }, { 800, false } };
+
+    for (const auto& [width, padVisible] : cases)
+    {
+        SCOPED_TRACE (juce::String (width) + (padVisible ? "" : ", pad hidden"));
+        editor->setSize (width, width * 990 / 800);
+        editor->xyPad->setVisible (padVisible);
+
+        editor->clipOutOpaqueDisplays = true;
+        const auto clipped = renderEditor();
+        editor->clipOutOpaqueDisplays = false;
+        const auto full = renderEditor();
+
+        int differing = 0;
+        for (int y = 0; y < full.getHeight(); ++y)
+            for (int x = 0; x < full.getWidth(); ++x)
+                if (clipped.getPixelAt (x, y) != full.getPixelAt (x, y))
+                    ++differing;
+
+        EXPECT_EQ (differing, 0);
+    }
+}
+
 TEST_F (EditorPaintTest, BackgroundScanLinesAndFrame)
 {
     const auto image = renderEditor();
