@@ -25,8 +25,6 @@ public:
     /** Clamps to the range; does nothing when the clamped value equals the current one. */
     void setValue (float newValue, bool sendNotification = true);
     float getValue() const noexcept { return value; }
-    float getMinimum() const noexcept { return minValue; }
-    float getMaximum() const noexcept { return maxValue; }
     const juce::String& getKnobName() const noexcept { return knobName; }
 
     /** The text drawn in the knob's centre for its current value. */

@@ -91,12 +91,6 @@ public:
         }
     }
 
-    bool isEventActive() const noexcept { return eventActive; }
-    float getEventRemaining() const noexcept { return eventRemaining; }
-    int getSliceLength() const noexcept { return sliceLength; }
-    int getTapeLength() const noexcept { return tapeLength; }
-    bool isTapeFull() const noexcept { return tapeFull; }
-
     /** Samples an event lasts for a draw u in [0, 1): 8 ms .. 300 ms. */
     static float eventLength (const Settings& s, float u) noexcept;
 

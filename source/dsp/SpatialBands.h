@@ -55,8 +55,6 @@ public:
         r = mid - side;
     }
 
-    std::array<float, 5> getInstalled (int band) const noexcept { return filters[(size_t) band].getNormalised(); }
-
 private:
     std::array<Biquad, numBands> filters;
     // All four filters would return the side signal unchanged (width 0.5 at most frequencies):
