@@ -152,12 +152,12 @@ void GlitchEngine::crush (float& x, const Settings& s) noexcept
         return;
     }
 
-    if (s.crushLevels != crushTableLevels || s.crushDrive != crushTableDrive || s.crushScale != crushTableScale)
+    // The output scale follows from the drive, so levels and drive identify the table.
+    if (s.crushLevels != crushTableLevels || s.crushDrive != crushTableDrive)
     {
         crushTableFilled.fill (false);
         crushTableLevels = s.crushLevels;
         crushTableDrive = s.crushDrive;
-        crushTableScale = s.crushScale;
     }
 
     // q is whole: -half .. -1 and -0 take entries 0 .. half, +0 .. half the entries above.

@@ -133,7 +133,7 @@ private:
     static constexpr int crushTableHalf = 128;
     std::array<float, 2 * crushTableHalf + 2> crushTable {};
     std::array<bool, 2 * crushTableHalf + 2> crushTableFilled {};
-    float crushTableLevels = 0.0f, crushTableDrive = 0.0f, crushTableScale = 0.0f;
+    float crushTableLevels = 0.0f, crushTableDrive = 0.0f;
 
     // Unsigned so that it wraps, well defined, after 2^32 samples (27 hours at 44.1 kHz).
     uint32_t scatterCounter = 0;

@@ -1,12 +1,11 @@
 #include "GrainDelay.h"
 
+#include "HannTable.h"
+
 void GrainDelay::setGrainSize (int samples) noexcept
 {
-    constexpr float twoPi = juce::MathConstants<float>::twoPi;
     grainSize = std::clamp (samples, 2, maxGrainSize);
-
-    for (int a = 0; a < grainSize; ++a)
-        window[(size_t) a] = 0.5f * (1.0f - std::cos (twoPi * (float) a / (float) grainSize));
+    fillHannTable (window, grainSize);
 }
 
 void GrainDelay::reset() noexcept

@@ -1,19 +1,13 @@
 #include "PitchShifter.h"
 
-#include <algorithm>
-#include <cmath>
+#include "HannTable.h"
 
-namespace
-{
-constexpr float twoPi = 6.283185307179586f;
-}
+#include <algorithm>
 
 void PitchShifter::setWindowSize (int samples) noexcept
 {
     windowSize = std::clamp (samples, 2, maxWindowSize);
-
-    for (int t = 0; t < windowSize; ++t)
-        window[(size_t) t] = 0.5f * (1.0f - std::cos (twoPi * (float) t / (float) windowSize));
+    fillHannTable (window, windowSize);
 }
 
 void PitchShifter::reset() noexcept

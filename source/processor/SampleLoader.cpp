@@ -6,15 +6,33 @@ namespace
 constexpr juce::int64 maxDecodedBytes = juce::int64 (1) << 30;
 } // namespace
 
-juce::String VantorProcessor::loadSampleFile (const juce::File& file)
+std::unique_ptr<juce::AudioFormatReader> VantorProcessor::openAudioFile (const juce::File& file, juce::String& error)
 {
+    error = {};
+
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
-        return "File not found: " + file.getFullPathName();
+    {
+        error = "File not found: " + file.getFullPathName();
+        return nullptr;
+    }
 
     std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
 
     if (reader == nullptr)
-        return "Unsupported format: " + file.getFileName();
+        error = "Unsupported format: " + file.getFileName();
+    else if (reader->lengthInSamples <= 0)
+        error = "Empty file: " + file.getFileName();
+
+    return error.isEmpty() ? std::move (reader) : nullptr;
+}
+
+juce::String VantorProcessor::loadSampleFile (const juce::File& file)
+{
+    juce::String error;
+    const auto reader = openAudioFile (file, error);
+
+    if (reader == nullptr)
+        return error;
 
     const auto length = reader->lengthInSamples;
     const auto channels = (int) juce::jlimit (1u, 2u, reader->numChannels);
@@ -24,9 +42,6 @@ juce::String VantorProcessor::loadSampleFile (const juce::File& file)
         return "File too large: " + file.getFileName();
 
     const auto numSamples = (int) length;
-
-    if (numSamples <= 0)
-        return "Empty file: " + file.getFileName();
 
     juce::AudioBuffer<float> decoded (channels, numSamples);
     decoded.clear();

@@ -84,6 +84,11 @@ public:
         Returns an empty string on success, else a message for the user. */
     juce::String loadSampleFile (const juce::File& file);
 
+    /** Message thread: opens an audio file with the formats the loader reads. On failure returns
+        null and sets error to the loader's message ("File not found: …", "Unsupported format: …",
+        "Empty file: …"). */
+    std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, juce::String& error);
+
     /** Message thread: the host parameter with this ID, or null. For the renderer, tests and
         benchmarks; the audio thread reaches parameters only through the stored pointers. */
     juce::RangedAudioParameter* getParameterById (const juce::String& id) const;

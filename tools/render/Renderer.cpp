@@ -110,9 +110,7 @@ juce::AudioBuffer<float> makeDemoLoop (double sampleRate, double seconds)
 juce::String renderFile (const RenderOptions& options, const std::function<void (double)>& progress)
 {
     auto o = options;
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-
+    auto processor = std::make_unique<VantorProcessor>();
     std::unique_ptr<juce::AudioFormatReader> reader;
     juce::AudioBuffer<float> demoInput;
     double sampleRate = 48000.0;
@@ -126,30 +124,22 @@ juce::String renderFile (const RenderOptions& options, const std::function<void 
     }
     else
     {
-        if (! o.input.existsAsFile())
-            return "File not found: " + o.input.getFullPathName();
+        juce::String error;
+        reader = processor->openAudioFile (o.input, error);
+
+        if (reader == nullptr)
+            return error;
 
         if (o.output == o.input)
             return "The output would overwrite the input: " + o.input.getFullPathName();
 
-        reader.reset (formats.createReaderFor (o.input));
-
-        if (reader == nullptr)
-            return "Unsupported format: " + o.input.getFileName();
-
         inputLength = reader->lengthInSamples;
-
-        if (inputLength <= 0)
-            return "Empty file: " + o.input.getFileName();
-
         sampleRate = reader->sampleRate > 0.0 ? reader->sampleRate : 44100.0;
         channels = reader->numChannels >= 2 ? 2 : 1;
     }
 
     if (! o.output.getParentDirectory().isDirectory())
         return "The output folder does not exist: " + o.output.getParentDirectory().getFullPathName();
-
-    auto processor = std::make_unique<VantorProcessor>();
 
     if (channels == 1)
     {
