@@ -37,6 +37,14 @@ RotaryKnob::RotaryKnob (const juce::String& name, float minimum, float maximum, 
     setSize (80, 100);
 }
 
+RotaryKnob::~RotaryKnob()
+{
+    // A window closed mid-drag never sees the mouse-up; the owner still hears that the drag ended,
+    // so that a host's automation gesture does not stay open.
+    if (dragOpen && onDragEnd)
+        onDragEnd();
+}
+
 void RotaryKnob::setValue (float newValue, bool sendNotification)
 {
     const auto clamped = newValue < minValue ? minValue : std::min (newValue, maxValue);
@@ -119,6 +127,7 @@ void RotaryKnob::mouseExit (const juce::MouseEvent&)
 void RotaryKnob::mouseDown (const juce::MouseEvent& e)
 {
     lastMousePosition = e.getPosition();
+    dragOpen = true;
 
     if (onDragStart)
         onDragStart();
@@ -134,6 +143,8 @@ void RotaryKnob::mouseDrag (const juce::MouseEvent& e)
 
 void RotaryKnob::mouseUp (const juce::MouseEvent&)
 {
+    dragOpen = false;
+
     if (onDragEnd)
         onDragEnd();
 }

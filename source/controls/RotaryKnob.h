@@ -13,12 +13,14 @@ class RotaryKnob final : public juce::Component, public juce::SettableTooltipCli
 {
 public:
     RotaryKnob (const juce::String& name, float minValue, float maxValue, float initialValue);
+    ~RotaryKnob() override;
 
     /** Called with the new value after every notifying change. */
     std::function<void (float)> onValueChange;
     /** When set, supplies the value text instead of the built-in formatting. */
     std::function<juce::String (float)> textFromValueFunction;
-    /** Called on every mouse-down and mouse-up. */
+    /** Called on every mouse-down and mouse-up; onDragEnd also when the knob is deleted between the
+        two. */
     std::function<void()> onDragStart;
     std::function<void()> onDragEnd;
 
@@ -51,6 +53,7 @@ private:
     float value;
     juce::Point<int> lastMousePosition;
     bool hovered = false;
+    bool dragOpen = false; // between a mouse-down and its mouse-up
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RotaryKnob)
 };

@@ -452,7 +452,7 @@ void VantorEditor::timerCallback()
         mirror (*pannerKnobs[i], pannerKnobInfo[i].slot);
 
     const auto held = vantor.holdActive.load();
-    const auto mode = (int) slot (Slot::mode);
+    const auto mode = truncateToInt (slot (Slot::mode));
 
     for (int i = 0; i < (int) modeButtons.size(); ++i)
         modeButtons[(size_t) i]->setToggleState (i == mode && held, juce::dontSendNotification);

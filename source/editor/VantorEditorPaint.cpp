@@ -169,7 +169,7 @@ void VantorEditor::paint (juce::Graphics& g)
     }
 
     // Glitch-mode tag (under the XY pad while it shows), in the current font.
-    const auto mode = (int) vantor.getSlotValue (Slot::mode);
+    const auto mode = truncateToInt (vantor.getSlotValue (Slot::mode));
     g.setColour (colour (hotPink, 0.8f));
     g.fillEllipse (746.0f, 163.0f, 7.0f, 7.0f);
     g.setColour (colour (hotPink, 0.4f));

@@ -75,6 +75,21 @@ inline constexpr std::array<float, numSlots> initialSlotValues {
     0.0f                                                // envelope amount
 };
 
+/** v truncated toward zero as a cast to int does, for every float: values beyond int's range
+    saturate and NaN gives 0, where the bare cast would be undefined. */
+inline constexpr int truncateToInt (float v) noexcept
+{
+    constexpr float limit = 2147483520.0f; // the largest float below 2^31
+    return v >= limit ? (int) limit : v <= -limit ? -(int) limit : v == v ? (int) v : 0;
+}
+
+/** The glitch mode 0..5 a slot value selects: truncated toward zero, then clamped. */
+inline constexpr int glitchModeFrom (float value) noexcept
+{
+    const auto mode = truncateToInt (value);
+    return mode < 0 ? 0 : mode > 5 ? 5 : mode;
+}
+
 /** Slot indices the processor and the editor address by name. */
 namespace Slot
 {

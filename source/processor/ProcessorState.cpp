@@ -36,13 +36,8 @@ void VantorProcessor::setStateInformation (const void* data, int sizeInBytes)
             continue;
 
         // Text that is not a number reads as 0; a number that is not finite as a float (NaN,
-        // infinities, "1e999") would poison the DSP, so it counts as missing.
-        const auto value = (float) state->getDoubleAttribute (name);
-
-        if (! std::isfinite (value))
-            continue;
-
-        writeSlot (slot, value);
+        // infinities, "1e999") counts as missing: writeSlot ignores it.
+        writeSlot (slot, (float) state->getDoubleAttribute (name));
     }
 
     if (prepared.load())

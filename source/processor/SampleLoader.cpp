@@ -6,7 +6,7 @@ namespace
 constexpr juce::int64 maxDecodedBytes = juce::int64 (1) << 30;
 } // namespace
 
-std::unique_ptr<juce::AudioFormatReader> VantorProcessor::openAudioFile (const juce::File& file, juce::String& error)
+std::unique_ptr<AudioFileReader> VantorProcessor::openAudioFile (const juce::File& file, juce::String& error)
 {
     error = {};
 
@@ -16,11 +16,11 @@ std::unique_ptr<juce::AudioFormatReader> VantorProcessor::openAudioFile (const j
         return nullptr;
     }
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+    auto reader = AudioFileReader::open (formatManager, file);
 
     if (reader == nullptr)
         error = "Unsupported format: " + file.getFileName();
-    else if (reader->lengthInSamples <= 0)
+    else if (reader->getLengthInSamples() <= 0)
         error = "Empty file: " + file.getFileName();
 
     return error.isEmpty() ? std::move (reader) : nullptr;
@@ -28,37 +28,51 @@ std::unique_ptr<juce::AudioFormatReader> VantorProcessor::openAudioFile (const j
 
 juce::String VantorProcessor::loadSampleFile (const juce::File& file)
 {
-    juce::String error;
-    const auto reader = openAudioFile (file, error);
-
-    if (reader == nullptr)
-        return error;
-
-    const auto length = reader->lengthInSamples;
-    const auto channels = (int) juce::jlimit (1u, 2u, reader->numChannels);
-
-    if (length > std::numeric_limits<int>::max()
-        || length * channels * (juce::int64) sizeof (float) > maxDecodedBytes)
-        return "File too large: " + file.getFileName();
-
-    const auto numSamples = (int) length;
-
-    juce::AudioBuffer<float> decoded (channels, numSamples);
-    decoded.clear();
-    reader->read (&decoded, 0, numSamples, 0, true, channels == 2);
-
-    const auto fileRate = reader->sampleRate > 0.0 ? reader->sampleRate : 44100.0;
-
+    // Decoding allocates the whole sample at once; when that fails the user hears of it and the
+    // sample that was playing goes on. Nothing may throw into the host.
+    try
     {
-        const juce::SpinLock::ScopedLockType lock (sampleLock);
-        std::swap (sampleBuffer, decoded);
-        sampleFileRate = fileRate;
-        samplePosition = 0.0;
+        juce::String error;
+        const auto reader = openAudioFile (file, error);
+
+        if (reader == nullptr)
+            return error;
+
+        const auto length = reader->getLengthInSamples();
+        const auto channels = (int) juce::jlimit (1u, 2u, reader->getNumChannels());
+
+        if (length > std::numeric_limits<int>::max()
+            || length * channels * (juce::int64) sizeof (float) > maxDecodedBytes)
+            return "File too large: " + file.getFileName();
+
+        if (reader->promisesMoreThanTheFileHolds())
+            return "Damaged or incomplete file: " + file.getFileName();
+
+        const auto numSamples = (int) length;
+
+        juce::AudioBuffer<float> decoded (channels, numSamples);
+        decoded.clear();
+
+        if (! reader->read (decoded, 0, numSamples, 0, true, channels == 2))
+            return "Damaged or incomplete file: " + file.getFileName();
+
+        const auto fileRate = reader->getSampleRate() > 0.0 ? reader->getSampleRate() : 44100.0;
+
+        {
+            const juce::SpinLock::ScopedLockType lock (sampleLock);
+            std::swap (sampleBuffer, decoded);
+            sampleFileRate = fileRate;
+            samplePosition = 0.0;
+        }
+
+        sampleEnabled.store (true);
+        sampleLoaded.store (true);
+
+        // The previous sample's memory is released here, outside the lock, with `decoded`.
+        return {};
     }
-
-    sampleEnabled.store (true);
-    sampleLoaded.store (true);
-
-    // The previous sample's memory is released here, outside the lock, with `decoded`.
-    return {};
+    catch (const std::bad_alloc&)
+    {
+        return "Not enough memory to load: " + file.getFileName();
+    }
 }

@@ -9,12 +9,31 @@ constexpr float sqrtTwo = 1.4142135f;
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
 constexpr float pi = juce::MathConstants<float>::pi;
 
-/** The framework's plain-value assignment, with the tolerance of an "approximately equal" test so
-    that float round-off never notifies the host. */
+/** True when a and b differ by no more than float round-off: within epsilon of the larger
+    magnitude, or both (nearly) zero. The framework's own test scales by the larger signed value,
+    so for two negative values it would accept only exact equality. */
+bool withinRoundOff (float a, float b) noexcept
+{
+    const auto difference = std::abs (a - b);
+    return difference < std::numeric_limits<float>::min()
+           || difference <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
+}
+
+/** The framework's plain-value assignment, skipped when the value is the current one within float
+    round-off, so that round-off never notifies the host. */
 void assignFloat (juce::AudioParameterFloat& p, float value)
 {
-    if (! juce::approximatelyEqual (p.get(), value))
+    if (! withinRoundOff (p.get(), value))
         p = value;
+}
+/** position modulo length, for a position at or past the end. One subtraction covers ordinary
+    steps; a step of many lengths (a short sample with a very high file rate) takes one fmod
+    instead of a loop as long as the step. Both are exact (integer length, positions below 2^53),
+    so this equals subtracting the length until the position is inside. */
+double wrapSamplePosition (double position, int length) noexcept
+{
+    position -= length;
+    return position < length ? position : std::fmod (position, (double) length);
 }
 } // namespace
 
@@ -175,7 +194,7 @@ void VantorProcessor::assignParameter (int slot, float value)
         case Slot::pitch: if (pitchParam != nullptr) assignFloat (*pitchParam, value); break;
         case Slot::gain: if (gainParam != nullptr) assignFloat (*gainParam, value); break;
         case Slot::dryWet: if (drywetParam != nullptr) assignFloat (*drywetParam, value); break;
-        case Slot::mode: if (modeParam != nullptr) *modeParam = (int) value; break;
+        case Slot::mode: if (modeParam != nullptr) *modeParam = glitchModeFrom (value); break;
         case Slot::freeze: if (freezeParam != nullptr) *freezeParam = value > 0.5f; break;
         case Slot::reverse: if (reverseParam != nullptr) *reverseParam = value > 0.5f; break;
         default:
@@ -187,7 +206,8 @@ void VantorProcessor::assignParameter (int slot, float value)
 
 void VantorProcessor::writeSlot (int index, float value)
 {
-    if (index < 0 || index >= numSlots)
+    // A value that is not finite would poison the chain; it is ignored, as a restore ignores it.
+    if (index < 0 || index >= numSlots || ! std::isfinite (value))
         return;
 
     slotValues[(size_t) index].store (value, std::memory_order_relaxed);
@@ -287,7 +307,13 @@ void VantorProcessor::releaseResources()
 //==============================================================================
 void VantorProcessor::snapshotParameters()
 {
-    auto store = [this] (int slot, float v) { slotValues[(size_t) slot].store (v, std::memory_order_relaxed); };
+    // A host can hand a parameter NaN as its normalised value, and the framework keeps it; the slot
+    // then keeps its last value rather than feed NaN to the chain.
+    auto store = [this] (int slot, float v)
+    {
+        if (v == v)
+            slotValues[(size_t) slot].store (v, std::memory_order_relaxed);
+    };
 
     if (amountParam != nullptr)
         store (Slot::amount, amountParam->get());
@@ -367,7 +393,7 @@ VantorProcessor::BlockValues VantorProcessor::deriveBlockValues() const
     g.sampleRate = sr;
     g.amount = slot (Slot::amount);
     g.rate = slot (Slot::rate);
-    g.mode = juce::jlimit (0, 5, (int) slot (Slot::mode));
+    g.mode = glitchModeFrom (slot (Slot::mode));
     g.freeze = slot (Slot::freeze) > 0.5f;
     g.reverse = slot (Slot::reverse) > 0.5f;
     g.autoTriggerOn = slot (Slot::autoTriggerOn) > 0.5f;
@@ -434,12 +460,13 @@ void VantorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     readMidi (midiMessages);
 
+    // The loader swaps the sample under the lock: its size and rate are read only while it is held.
     const auto sampleLocked = sampleLock.tryEnter();
-    const auto sampleLength = sampleBuffer.getNumSamples();
-    const auto sampleChannels = sampleBuffer.getNumChannels();
-    const auto sampleStep = sampleFileRate / sr;
+    const auto sampleLength = sampleLocked ? sampleBuffer.getNumSamples() : 0;
+    const auto sampleChannels = sampleLocked ? sampleBuffer.getNumChannels() : 0;
+    const auto sampleStep = sampleLocked ? sampleFileRate / sr : 0.0;
     const auto samplePlaying = sampleLocked && sampleLoaded.load() && sampleEnabled.load() && sampleLength > 0
-                               && sampleChannels > 0 && sampleStep > 0.0;
+                               && sampleChannels > 0 && sampleStep > 0.0 && std::isfinite (sampleStep);
 
     metaFilter.collectPosted();
     MetaFilter::Settings filterSettings;
@@ -492,8 +519,8 @@ void VantorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
                 samplePosition += sampleStep;
 
-                while (samplePosition >= sampleLength)
-                    samplePosition -= sampleLength;
+                if (samplePosition >= sampleLength)
+                    samplePosition = wrapSamplePosition (samplePosition, sampleLength);
             }
 
             const auto dryL = l, dryR = r;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioFileReader.h"
 #include "Parameters.h"
 #include "dsp/GlitchEngine.h"
 #include "dsp/GrainDelay.h"
@@ -64,8 +65,8 @@ public:
     float getSlotValue (int index) const noexcept;
 
     /** Message thread: writes a slot (unclamped), assigns its parameter (notifying the host) and,
-        when prepared, refreshes the filter coefficients the slot feeds. Indices outside 0..35 are
-        ignored. */
+        when prepared, refreshes the filter coefficients the slot feeds. Indices outside 0..35 and
+        values that are not finite are ignored. */
     void setSlotValue (int index, float value);
 
     /** Message thread: setSlotValue without the coefficient refresh (the editor's direct write). */
@@ -87,7 +88,7 @@ public:
     /** Message thread: opens an audio file with the formats the loader reads. On failure returns
         null and sets error to the loader's message ("File not found: …", "Unsupported format: …",
         "Empty file: …"). */
-    std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, juce::String& error);
+    std::unique_ptr<AudioFileReader> openAudioFile (const juce::File& file, juce::String& error);
 
     /** Message thread: the host parameter with this ID, or null. For the renderer, tests and
         benchmarks; the audio thread reaches parameters only through the stored pointers. */

@@ -84,3 +84,56 @@ TEST_F (ThreadingTest, EditorSideWritesWhileBlocksRun)
     done = true;
     audio.join();
 }
+
+// One thread loads sample files of different lengths, channel counts and rates again and again
+// while another processes blocks. Under ThreadSanitizer this proves that the block reads the
+// sample's size and rate only under the lock that the loader swaps them under.
+TEST_F (ThreadingTest, SampleLoadsWhileBlocksRun)
+{
+    prepare (48000.0, 128);
+    const juce::TemporaryFile folderHolder ("kelvane-threading");
+    const auto folder = folderHolder.getFile();
+    ASSERT_TRUE (folder.createDirectory());
+
+    juce::WavAudioFormat wav;
+    std::vector<juce::File> files;
+
+    for (int k = 0; k < 4; ++k)
+    {
+        const auto file = folder.getChildFile ("s" + juce::String (k) + ".wav");
+        auto stream = file.createOutputStream();
+        const auto channels = 1 + k % 2;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (stream.get(), 22050.0 * (k + 1), (unsigned) channels, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        juce::AudioBuffer<float> b (channels, 100 + 700 * k);
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < b.getNumSamples(); ++i)
+                b.setSample (ch, i, 0.1f * (float) (k + 1));
+        writer->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
+        files.push_back (file);
+    }
+
+    std::atomic<bool> done { false };
+
+    std::thread audio ([this, &done]
+                       {
+                           juce::AudioBuffer<float> buffer (2, 128);
+
+                           while (! done.load())
+                           {
+                               buffer.clear();
+                               juce::MidiBuffer midi;
+                               processor->processBlock (buffer, midi);
+                               ASSERT_LE (buffer.getMagnitude (0, 128), 0.41f);
+                           }
+                       });
+
+    for (int n = 0; n < 400; ++n)
+        EXPECT_EQ (processor->loadSampleFile (files[(size_t) n % files.size()]), juce::String());
+
+    done = true;
+    audio.join();
+    folder.deleteRecursively();
+}

@@ -266,14 +266,20 @@ TEST_F (EditorWiringTest, TimerMirrorsHostChangesAfterABlock)
     EXPECT_FALSE (editor->filterButton->getToggleState());
 }
 
+namespace
+{
+/** Records gesture starts and ends, in order. */
+struct GestureRecorder final : juce::AudioProcessorParameter::Listener
+{
+    std::vector<std::pair<int, bool>> gestures;
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int index, bool starting) override { gestures.emplace_back (index, starting); }
+};
+} // namespace
+
 TEST_F (EditorWiringTest, KnobDragsAreGestures)
 {
-    struct Recorder final : juce::AudioProcessorParameter::Listener
-    {
-        std::vector<std::pair<int, bool>> gestures;
-        void parameterValueChanged (int, float) override {}
-        void parameterGestureChanged (int index, bool starting) override { gestures.emplace_back (index, starting); }
-    } recorder;
+    GestureRecorder recorder;
 
     for (auto* p : processor->getParameters())
         p->addListener (&recorder);
@@ -293,4 +299,70 @@ TEST_F (EditorWiringTest, KnobDragsAreGestures)
     ASSERT_EQ (recorder.gestures.size(), 2u);
     EXPECT_EQ (recorder.gestures[0], std::make_pair (processor->gainParam->getParameterIndex(), true));
     EXPECT_EQ (recorder.gestures[1], std::make_pair (processor->gainParam->getParameterIndex(), false));
+}
+
+// The host closes the window (or the app quits) while a bound knob is held: the gesture still
+// ends, or the host's touch and latch automation would stay "touched".
+TEST_F (EditorWiringTest, ClosingTheWindowMidDragEndsTheGesture)
+{
+    struct Case
+    {
+        RotaryKnob* (*knob) (VantorEditor&);
+        juce::AudioProcessorParameter* (*parameter) (VantorProcessor&);
+    };
+
+    const Case cases[] = {
+        { [] (VantorEditor& e) { return e.amountKnob.get(); }, [] (VantorProcessor& p) -> juce::AudioProcessorParameter* { return p.amountParam; } },
+        { [] (VantorEditor& e) { return e.rateKnob.get(); }, [] (VantorProcessor& p) -> juce::AudioProcessorParameter* { return p.rateParam; } },
+        { [] (VantorEditor& e) { return e.crushKnob.get(); }, [] (VantorProcessor& p) -> juce::AudioProcessorParameter* { return p.crushParam; } },
+        { [] (VantorEditor& e) { return e.pitchKnob.get(); }, [] (VantorProcessor& p) -> juce::AudioProcessorParameter* { return p.pitchParam; } },
+        { [] (VantorEditor& e) { return e.dryWetKnob.get(); }, [] (VantorProcessor& p) -> juce::AudioProcessorParameter* { return p.drywetParam; } },
+        { [] (VantorEditor& e) { return e.masterKnob.get(); }, [] (VantorProcessor& p) -> juce::AudioProcessorParameter* { return p.gainParam; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        openEditor();
+        auto* parameter = c.parameter (*processor);
+        SCOPED_TRACE (parameter->getName (20).toStdString());
+        GestureRecorder recorder;
+        parameter->addListener (&recorder);
+
+        auto& knob = *c.knob (*editor);
+        knob.mouseDown (mouseAt (knob, 40, 40));
+        knob.mouseDrag (mouseAt (knob, 40, 20));
+        editor.reset();
+
+        parameter->removeListener (&recorder);
+        const std::vector<std::pair<int, bool>> expected { { parameter->getParameterIndex(), true },
+                                                           { parameter->getParameterIndex(), false } };
+        EXPECT_EQ (recorder.gestures, expected);
+    }
+
+    // A finished drag ends its gesture once, not again when the window closes.
+    openEditor();
+    GestureRecorder recorder;
+    processor->gainParam->addListener (&recorder);
+    editor->masterKnob->mouseDown (mouseAt (*editor->masterKnob, 40, 40));
+    editor->masterKnob->mouseUp (mouseAt (*editor->masterKnob, 40, 40));
+    editor.reset();
+    processor->gainParam->removeListener (&recorder);
+    EXPECT_EQ (recorder.gestures.size(), 2u);
+}
+
+// A slot far outside the int range (a damaged state, before the next block settles it): the
+// timer and the paint truncate it without an undefined conversion (checked under UBSan).
+TEST_F (EditorWiringTest, HugeModeSlotShowsNoModeButton)
+{
+    processor->holdActive = true;
+
+    for (const auto value : { 3.0e9f, -1.0e20f, 1.0e20f })
+    {
+        processor->slotValues[Slot::mode] = value;
+        editor->timerCallback();
+        renderEditor();
+
+        for (auto& b : editor->modeButtons)
+            EXPECT_FALSE (b->getToggleState());
+    }
 }

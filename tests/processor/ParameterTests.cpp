@@ -229,6 +229,104 @@ TEST_F (ParameterTest, NearlyEqualAssignmentDoesNotNotify)
     EXPECT_TRUE (counter.changes.empty());
 }
 
+// Round-off on either side of the current value, for parameters whose values are negative as well
+// as positive: none of these may reach the host.
+TEST_F (ParameterTest, RoundOffOfNegativeValuesDoesNotNotify)
+{
+    struct Case
+    {
+        const char* id;
+        int slot;
+        float value;
+    };
+
+    const Case cases[] = {
+        { "pitch", Slot::pitch, -7.3f }, { "gain", Slot::gain, -12.5f }, { "gpitch", Slot::grainPitch, -0.01f },
+        { "pan", Slot::pan, -0.75f },    { "pitch", Slot::pitch, 7.3f }, { "gain", Slot::gain, -40.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " = " + juce::String (c.value));
+        processor = std::make_unique<VantorProcessor>();
+        processor->setSlotValue (c.slot, c.value);
+        auto* p = dynamic_cast<juce::AudioParameterFloat*> (parameter (c.id));
+        ASSERT_NE (p, nullptr);
+        const auto current = p->get();
+
+        NotificationCounter counter;
+        processor->addListener (&counter);
+
+        for (const auto towards : { -1.0e9f, 1.0e9f })
+            processor->setSlotValue (c.slot, std::nextafter (current, towards));
+
+        processor->removeListener (&counter);
+        EXPECT_TRUE (counter.changes.empty());
+    }
+}
+
+// Values a host or a damaged file can hand over: the mode is truncated toward zero and then
+// clamped, with no undefined conversion on the way (checked under UBSan), and values that are not
+// finite never reach a slot.
+TEST_F (ParameterTest, ExtremeSlotValuesAreConvertedSafely)
+{
+    struct Case
+    {
+        float value;
+        int mode;
+    };
+
+    const Case cases[] = { { 3.0e9f, 5 }, { 1.0e20f, 5 }, { -1.0e20f, 0 }, { -0.9f, 0 }, { 5.99f, 5 }, { 4.5f, 4 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.value);
+        processor = std::make_unique<VantorProcessor>();
+        prepare();
+        processor->setSlotValue (Slot::mode, c.value);
+        EXPECT_EQ (processor->modeParam->get(), c.mode);
+        EXPECT_EQ (processor->getSlotValue (Slot::mode), c.value);
+
+        juce::AudioBuffer<float> b (2, 64);
+        b.clear();
+        processBlock (b);
+        EXPECT_EQ (processor->getSlotValue (Slot::mode), (float) c.mode);
+    }
+
+    for (const auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity() })
+    {
+        processor = std::make_unique<VantorProcessor>();
+        processor->setSlotValue (Slot::cutoff, bad);
+        processor->setSlotValue (Slot::filterOn, bad);
+        EXPECT_EQ (processor->getSlotValue (Slot::cutoff), 1000.0f);
+        EXPECT_EQ (processor->getSlotValue (Slot::filterOn), 0.0f);
+    }
+}
+
+// A host may hand a parameter NaN as its normalised value; the framework keeps it, and the slot
+// keeps its last value instead, so the output stays finite.
+TEST_F (ParameterTest, NaNFromTheHostLeavesTheSlotAsItWas)
+{
+    prepare();
+    setParameter ("pitch", 5.0f);
+    setParameter ("rate", 4.0f);
+    render (silence(), 64);
+
+    for (const auto* id : { "pitch", "rate", "gfb", "mfreq" })
+        parameter (id)->setValue (std::numeric_limits<float>::quiet_NaN());
+
+    processor->setSlotValue (Slot::filterOn, 1.0f);
+    const auto out = render (sine (440.0f, 0.5f, sampleRate), 8192);
+
+    EXPECT_FLOAT_EQ (processor->getSlotValue (Slot::pitch), 5.0f);
+    EXPECT_FLOAT_EQ (processor->getSlotValue (Slot::rate), 4.0f);
+    for (int i = 0; i < out.getNumSamples(); ++i)
+        ASSERT_TRUE (std::isfinite (out.getSample (0, i)) && std::isfinite (out.getSample (1, i))) << i;
+
+    EXPECT_GT (out.getMagnitude (0, out.getNumSamples()), 0.1f);
+}
+
 TEST_F (ParameterTest, SnapshotSettlesSlotsFromParameters)
 {
     prepare();

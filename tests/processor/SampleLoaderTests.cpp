@@ -1,5 +1,10 @@
 #include "ProcessorFixture.h"
 
+#include <fstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace
 {
 /** A temporary folder removed with the fixture. */
@@ -188,4 +193,207 @@ TEST_F (SampleLoaderTest, BusyLockSkipsTheSampleForThatBlock)
     EXPECT_EQ (processor->samplePosition, 0.0);
     const auto out = play (256);
     EXPECT_NEAR (out.getSample (0, 0), 0.1f, 1e-6f);
+}
+
+namespace
+{
+/** A WAV file written byte by byte, so that its header can say what its data does not: claimed
+    frames in the data chunk's size field, actual frames of data after it (32-bit float). */
+juce::File craftedWav (const juce::File& file, juce::uint32 sampleRate, int channels, juce::int64 claimedFrames,
+                       int actualFrames, float value = 0.5f)
+{
+    juce::MemoryOutputStream out;
+    const auto frameBytes = (juce::uint32) (4 * channels);
+    const auto dataBytes = (juce::uint32) std::min<juce::int64> ((juce::int64) claimedFrames * frameBytes, 0xfffffff0);
+
+    out.write ("RIFF", 4);
+    out.writeInt ((int) (dataBytes + 36));
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (3); // IEEE float
+    out.writeShort ((short) channels);
+    out.writeInt ((int) sampleRate);
+    out.writeInt ((int) (sampleRate * frameBytes));
+    out.writeShort ((short) frameBytes);
+    out.writeShort (32);
+    out.write ("data", 4);
+    out.writeInt ((int) dataBytes);
+
+    for (int i = 0; i < actualFrames * channels; ++i)
+        out.writeFloat (value);
+
+    file.replaceWithData (out.getData(), out.getDataSize());
+    return file;
+}
+
+/** A WAV file as large as its header says, all but its first frames a hole (no disk used). */
+juce::File sparseWav (const juce::File& file, juce::uint32 sampleRate, int channels, juce::int64 frames)
+{
+    craftedWav (file, sampleRate, channels, frames, 16);
+    EXPECT_EQ (::truncate (file.getFullPathName().toRawUTF8(), (off_t) (44 + frames * 4 * channels)), 0);
+    return file;
+}
+
+constexpr bool underSanitizer =
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    true;
+#elif defined(__has_feature)
+    __has_feature (address_sanitizer) || __has_feature (thread_sanitizer);
+#else
+    false;
+#endif
+
+/** CPU seconds this thread has used. */
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+}
+} // namespace
+
+// A valid one-frame WAV whose header gives the largest rate the field holds as a signed number:
+// each output sample steps nearly 50 000 times around the one frame. The wrap takes constant time,
+// so a second of audio costs what it costs with an ordinary one-frame sample, and the frame plays
+// as a constant.
+TEST_F (SampleLoaderTest, HugeFileRateWrapsInConstantTime)
+{
+    const auto secondOfAudio = [this] (const juce::File& file, float& level)
+    {
+        processor = std::make_unique<VantorProcessor>();
+        prepare (44100.0);
+        EXPECT_EQ (processor->loadSampleFile (file), juce::String());
+        const auto start = threadCpuSeconds();
+        const auto out = play (44100);
+        const auto seconds = threadCpuSeconds() - start;
+        level = out.getSample (1, 44099);
+
+        for (int i = 0; i < out.getNumSamples(); ++i)
+            if (out.getSample (0, i) != 0.5f || out.getSample (1, i) != 0.5f)
+            {
+                ADD_FAILURE() << "sample " << i << " is " << out.getSample (0, i);
+                break;
+            }
+
+        return seconds;
+    };
+
+    float ordinaryLevel = 0.0f, hugeLevel = 0.0f;
+    const auto ordinary = secondOfAudio (craftedWav (folder.getFile().getChildFile ("one.wav"), 44100, 2, 1, 1), ordinaryLevel);
+    const auto huge = secondOfAudio (craftedWav (folder.getFile().getChildFile ("fast.wav"), 2147483647u, 2, 1, 1), hugeLevel);
+    EXPECT_EQ (processor->sampleFileRate, 2147483647.0);
+    EXPECT_EQ (hugeLevel, ordinaryLevel);
+
+    // The loop this replaces took seconds here; a handful of divisions take well under this.
+    EXPECT_LT (huge, 3.0 * ordinary + 0.05) << "ordinary " << ordinary << " s";
+    EXPECT_GE (processor->samplePosition, 0.0);
+    EXPECT_LT (processor->samplePosition, 1.0);
+}
+
+// Files that hold less than their header promises: the framework's decoders would fill the rest
+// with silence and report success. Each is refused; the sample that was playing goes on. Whole
+// files of the same formats still load.
+TEST_F (SampleLoaderTest, RefusesFilesCutShort)
+{
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
+
+    struct Case
+    {
+        juce::AudioFormat* format;
+        const char* name;
+        int channels, frames, bits;
+    };
+
+    const Case cases[] = {
+        { &wav, "a.wav", 2, 44100, 16 },   { &wav, "b.wav", 1, 3000, 24 },     { &wav, "c.wav", 2, 700, 32 },
+        { &aiff, "d.aiff", 2, 44100, 16 }, { &aiff, "e.aif", 1, 5000, 24 },    { &flac, "f.flac", 2, 44100, 16 },
+        { &flac, "g.flac", 1, 100000, 24 }, { &flac, "h.flac", 2, 4097, 16 },
+    };
+
+    // A header that promises a gigabyte over a few bytes is refused before anything is allocated.
+    const auto promise = craftedWav (folder.getFile().getChildFile ("promise.wav"), 44100, 2, 130'000'000, 4);
+    EXPECT_EQ (processor->loadSampleFile (promise), "Damaged or incomplete file: promise.wav");
+
+    const auto previous = write (wav, "previous.wav", 1, 5000, 44100.0, 32);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        processor = std::make_unique<VantorProcessor>();
+        prepare();
+
+        // Noise, so that no two frames compress alike.
+        const auto file = folder.getFile().getChildFile (c.name);
+        {
+            auto stream = file.createOutputStream();
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                c.format->createWriterFor (stream.get(), 44100.0, (unsigned) c.channels, c.bits, {}, 0));
+            ASSERT_NE (writer, nullptr);
+            stream.release();
+            juce::AudioBuffer<float> b (c.channels, c.frames);
+            juce::Random r (c.frames);
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (int i = 0; i < c.frames; ++i)
+                    b.setSample (ch, i, 0.5f * r.nextFloat() - 0.25f);
+            writer->writeFromAudioSampleBuffer (b, 0, c.frames);
+        }
+
+        ASSERT_EQ (processor->loadSampleFile (file), juce::String()) << "the whole file";
+
+        juce::MemoryBlock whole;
+        ASSERT_TRUE (file.loadFileAsData (whole));
+        const auto size = (juce::int64) whole.getSize();
+
+        for (const auto cut : { size - 1, size - 100, size * 2 / 3, size / 2 })
+        {
+            SCOPED_TRACE (cut);
+            ASSERT_TRUE (processor->loadSampleFile (previous).isEmpty());
+            const auto damaged = folder.getFile().getChildFile (juce::String ("cut-") + c.name);
+            damaged.replaceWithData (whole.getData(), (size_t) cut);
+
+            EXPECT_EQ (processor->loadSampleFile (damaged), "Damaged or incomplete file: " + damaged.getFileName());
+            EXPECT_EQ (processor->sampleBuffer.getNumSamples(), 5000);
+        }
+    }
+}
+
+// A header that claims far more than memory allows: the allocation fails, the user is told, and
+// the sample that was playing goes on. Run in a child process with its address space limited (the
+// sanitizers reserve address space of their own, so not under them).
+TEST_F (SampleLoaderTest, RefusesWhatDoesNotFitInMemory)
+{
+    if (underSanitizer)
+        GTEST_SKIP() << "address-space limits and the sanitizers do not mix";
+
+    juce::WavAudioFormat wav;
+    prepare();
+    ASSERT_TRUE (processor->loadSampleFile (write (wav, "small.wav", 1, 5000, 44100.0, 32)).isEmpty());
+    // 2 × 110 M float frames: 880 MB, inside the loader's own 1 GiB limit.
+    const auto big = sparseWav (folder.getFile().getChildFile ("big.wav"), 44100, 2, 110'000'000);
+
+    const auto child = fork();
+    ASSERT_GE (child, 0);
+
+    if (child == 0)
+    {
+        rlimit limit {};
+        getrlimit (RLIMIT_AS, &limit);
+        long pages = 0;
+        std::ifstream ("/proc/self/statm") >> pages;
+        limit.rlim_cur = (rlim_t) pages * (rlim_t) sysconf (_SC_PAGESIZE) + (rlim_t) (256 << 20);
+        setrlimit (RLIMIT_AS, &limit);
+
+        const auto message = processor->loadSampleFile (big);
+        const auto out = play (256);
+        const auto ok = message == "Not enough memory to load: big.wav" && processor->sampleBuffer.getNumSamples() == 5000
+                        && std::abs (out.getSample (0, 100) - 0.1f) < 1e-6f;
+        _exit (ok ? 0 : 1);
+    }
+
+    int status = 0;
+    ASSERT_EQ (waitpid (child, &status, 0), child);
+    ASSERT_TRUE (WIFEXITED (status)) << "the child died: signal " << (WIFSIGNALED (status) ? WTERMSIG (status) : 0);
+    EXPECT_EQ (WEXITSTATUS (status), 0);
 }

@@ -200,6 +200,34 @@ TEST_F (StateTest, RestoredValuesReachTheParameters)
     EXPECT_FLOAT_EQ (processor->getSlotValue (24), 1000.0f);
 }
 
+// A mode far outside the int range, restored: truncated and clamped without an undefined
+// conversion (checked under UBSan), in the parameter, the block and the editor's view of the slot.
+TEST_F (StateTest, HugeModeValuesClampWithoutOverflow)
+{
+    struct Case
+    {
+        const char* text;
+        int mode;
+    };
+
+    const Case cases[] = { { "3e9", 5 }, { "1e20", 5 }, { "-1e20", 0 }, { "-3e9", 0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        processor = std::make_unique<VantorProcessor>();
+        prepare();
+        restore (*processor, blobFromXml (stateXml ("p18=\"" + juce::String (c.text) + "\"")));
+        EXPECT_EQ (processor->modeParam->get(), c.mode);
+        EXPECT_EQ (glitchModeFrom (processor->getSlotValue (Slot::mode)), c.mode);
+
+        juce::AudioBuffer<float> b (2, 32);
+        b.clear();
+        processBlock (b, noteOn());
+        EXPECT_EQ (processor->getSlotValue (Slot::mode), (float) c.mode);
+    }
+}
+
 TEST_F (StateTest, RestoreBeforePrepare)
 {
     restore (*processor, blobFromXml (stateXml ("p12=\"500\" p33=\"1\" p34=\"1\" p22=\"1\" p31=\"7\"")));

@@ -1,6 +1,12 @@
 #include "ProcessorFixture.h"
 #include "render/Renderer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
+#include <unistd.h>
+
 namespace
 {
 /** A scratch folder with a generated input file. */
@@ -82,6 +88,44 @@ public:
         return { (int) process.getExitCode(), text };
     }
 };
+
+/** Runs the built tool under sh with a preamble (limits, traps); returns (exit code, output). */
+std::pair<int, juce::String> runToolUnderShell (const juce::String& preamble, const juce::StringArray& args)
+{
+    juce::StringArray quoted;
+    for (const auto& a : args)
+        quoted.add ("'" + a + "'");
+
+    juce::ChildProcess process;
+    const juce::StringArray command { "/bin/sh", "-c", preamble + "; exec '" + juce::String (KELVANE_RENDER) + "' " + quoted.joinIntoString (" ") };
+
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return { -1, "could not start" };
+
+    const auto text = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    return { (int) process.getExitCode(), text };
+}
+
+/** Runs the built tool and returns everything it wrote to standard output, as bytes. */
+juce::MemoryBlock standardOutputOf (const juce::StringArray& args)
+{
+    juce::ChildProcess process;
+    juce::StringArray command { KELVANE_RENDER };
+    command.addArray (args);
+    juce::MemoryBlock bytes;
+
+    if (! process.start (command, juce::ChildProcess::wantStdOut))
+        return bytes;
+
+    char chunk[65536];
+
+    for (int n; (n = process.readProcessOutput (chunk, (int) sizeof (chunk))) > 0;)
+        bytes.append (chunk, (size_t) n);
+
+    process.waitForProcessToFinish (60000);
+    return bytes;
+}
 
 bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
@@ -293,4 +337,203 @@ TEST_F (RendererTest, DemoLoopHasEveryDrum)
     EXPECT_GT (loop.getMagnitude (0, 0, 2000), 0.3f);      // kick
     EXPECT_GT (loop.getMagnitude (0, 24000, 2000), 0.2f);  // snare on beat 2
     EXPECT_LT (loop.getMagnitude (0, 23000, 500), 0.1f);   // quiet before it
+}
+
+// A full disk or a file-size limit: every failed write counts, the final flush and the header
+// rewrite included, and a failed render leaves no output file and no temporary file behind.
+TEST_F (RendererTest, FailedWritesExitNonZeroAndLeaveNothing)
+{
+    const auto out = folder.getChildFile ("limited.wav");
+
+    const auto longInput = input;
+    const auto shortInput = writeWav ("short.wav", 1, 3000, 44100.0, [] (int, int i) { return 0.01f * (float) (i % 50); });
+
+    struct Case
+    {
+        const char* limitKiB;
+        juce::StringArray args;
+    };
+
+    // Small enough that the whole file fits in a write buffer; and large enough to fail mid-data.
+    const Case cases[] = { { "4", { shortInput.getFullPathName(), out.getFullPathName(), "--bits", "16" } },
+                           { "64", { longInput.getFullPathName(), out.getFullPathName() } } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.limitKiB);
+        const auto [code, printed] = runToolUnderShell (juce::String ("ulimit -f ") + c.limitKiB + "; trap '' XFSZ", c.args);
+        EXPECT_NE (code, 0);
+        EXPECT_TRUE (printed.contains ("Writing failed: " + out.getFullPathName())) << printed;
+        EXPECT_FALSE (out.exists());
+    }
+
+    // The same renders succeed without the limit.
+    EXPECT_EQ (runTool ({ shortInput.getFullPathName(), out.getFullPathName(), "--bits", "16" }).first, 0);
+    EXPECT_TRUE (out.existsAsFile());
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 3);
+}
+
+// An input that holds less than its header promises is refused, not rendered with a silent end.
+TEST_F (RendererTest, InputsCutShortAreRefused)
+{
+    const auto out = folder.getChildFile ("out.wav");
+    juce::FlacAudioFormat flac;
+    const auto flacFile = folder.getChildFile ("in.flac");
+    {
+        auto stream = flacFile.createOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (stream.get(), 44100.0, 2, 16, {}, 0));
+        stream.release();
+        writer->writeFromAudioSampleBuffer (readWav (input), 0, 44100);
+    }
+
+    for (const auto& whole : { input, flacFile })
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (whole.loadFileAsData (bytes));
+        const auto cut = folder.getChildFile ("cut-" + whole.getFileName());
+        cut.replaceWithData (bytes.getData(), bytes.getSize() * 3 / 4);
+
+        const auto [code, printed] = runTool ({ cut.getFullPathName(), out.getFullPathName() });
+        EXPECT_NE (code, 0);
+        EXPECT_TRUE (printed.contains ("Damaged or incomplete file: " + cut.getFileName())) << printed;
+        EXPECT_FALSE (out.exists());
+
+        EXPECT_EQ (runTool ({ whole.getFullPathName(), out.getFullPathName() }).first, 0) << whole.getFileName();
+        EXPECT_TRUE (out.deleteFile());
+    }
+}
+
+// What the output path names decides how it is written: a link is followed (the link stays a
+// link), a named pipe or a device is written in place (it stays what it is), "-" is standard output,
+// and a folder is refused. Every one of them receives the bytes a plain file would.
+TEST_F (RendererTest, OutputsThatAreNotPlainFiles)
+{
+    const juce::StringArray options { "--seed", "3", "--set", "amount=0.5", "--trigger-at", "0.1" };
+    const auto plain = folder.getChildFile ("plain.wav");
+    juce::StringArray args { input.getFullPathName(), plain.getFullPathName() };
+    args.addArray (options);
+    ASSERT_EQ (runTool (args).first, 0);
+    juce::MemoryBlock expected;
+    ASSERT_TRUE (plain.loadFileAsData (expected));
+
+    const auto renderTo = [&] (const juce::File& target)
+    {
+        juce::StringArray a { input.getFullPathName(), target.getFullPathName() };
+        a.addArray (options);
+        return runTool (a);
+    };
+
+    const auto bytesOf = [] (const juce::File& f)
+    {
+        juce::MemoryBlock b;
+        f.loadFileAsData (b);
+        return b;
+    };
+
+    // A link to an existing file, and a link to a file not made yet.
+    const auto target = folder.getChildFile ("target.wav");
+    target.replaceWithText ("old");
+    const auto link = folder.getChildFile ("link.wav");
+    ASSERT_TRUE (target.createSymbolicLink (link, true));
+    EXPECT_EQ (renderTo (link).first, 0);
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (bytesOf (target), expected);
+
+    const auto later = folder.getChildFile ("later.wav");
+    const auto dangling = folder.getChildFile ("dangling.wav");
+    ASSERT_TRUE (later.createSymbolicLink (dangling, true));
+    EXPECT_EQ (renderTo (dangling).first, 0);
+    EXPECT_TRUE (dangling.isSymbolicLink());
+    EXPECT_EQ (bytesOf (later), expected);
+
+    // A named pipe, read by another thread as the tool writes it.
+    const auto fifo = folder.getChildFile ("pipe");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    juce::MemoryBlock piped;
+    std::thread reader ([&]
+                        {
+                            const auto fd = ::open (fifo.getFullPathName().toRawUTF8(), O_RDONLY);
+                            char chunk[65536];
+                            for (ssize_t n; (n = ::read (fd, chunk, sizeof (chunk))) > 0;)
+                                piped.append (chunk, (size_t) n);
+                            ::close (fd);
+                        });
+    const auto [pipeCode, pipePrinted] = renderTo (fifo);
+
+    if (const auto fd = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
+        ::close (fd); // lets the reader go if the tool never opened the pipe
+
+    reader.join();
+    EXPECT_EQ (pipeCode, 0) << pipePrinted;
+    EXPECT_EQ (piped, expected);
+    struct stat info {};
+    ASSERT_EQ (::stat (fifo.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_TRUE (S_ISFIFO (info.st_mode));
+
+    // A device node made here, the same device as the system's null device (root only).
+    const auto device = folder.getChildFile ("null");
+
+    if (::mknod (device.getFullPathName().toRawUTF8(), S_IFCHR | 0666, makedev (1, 3)) == 0)
+    {
+        EXPECT_EQ (renderTo (device).first, 0);
+        ASSERT_EQ (::stat (device.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_TRUE (S_ISCHR (info.st_mode));
+        EXPECT_EQ (info.st_rdev, makedev (1, 3));
+    }
+
+    // Standard output.
+    juce::StringArray toStdout { input.getFullPathName(), "-" };
+    toStdout.addArray (options);
+    EXPECT_EQ (standardOutputOf (toStdout), expected);
+    EXPECT_FALSE (folder.getChildFile ("-").exists());
+
+    // A folder, and a link to the input.
+    const auto [folderCode, folderPrinted] = renderTo (folder);
+    EXPECT_NE (folderCode, 0);
+    EXPECT_TRUE (folderPrinted.contains ("The output is a folder")) << folderPrinted;
+
+    const auto toInput = folder.getChildFile ("to-input.wav");
+    ASSERT_TRUE (input.createSymbolicLink (toInput, true));
+    const auto [inputCode, inputPrinted] = renderTo (toInput);
+    EXPECT_NE (inputCode, 0);
+    EXPECT_TRUE (inputPrinted.contains ("would overwrite the input")) << inputPrinted;
+}
+
+// --sample with a file too large for the memory the tool may use: refused with the loader's
+// message, and nothing is written (not under the sanitizers, which reserve address space).
+TEST_F (RendererTest, SampleTooLargeForMemoryIsRefused)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "address-space limits and the sanitizers do not mix";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "address-space limits and the sanitizers do not mix";
+#endif
+#endif
+
+    // A WAV file of 2 × 120 M float frames (960 MB), all but 16 frames of it a hole.
+    juce::MemoryOutputStream header;
+    header.write ("RIFF", 4);
+    header.writeInt (36 + 960'000'000);
+    header.write ("WAVEfmt ", 8);
+    header.writeInt (16);
+    header.writeShort (3);
+    header.writeShort (2);
+    header.writeInt (44100);
+    header.writeInt (44100 * 8);
+    header.writeShort (8);
+    header.writeShort (32);
+    header.write ("data", 4);
+    header.writeInt (960'000'000);
+    for (int i = 0; i < 32; ++i)
+        header.writeFloat (0.5f);
+    const auto big = folder.getChildFile ("big.wav");
+    big.replaceWithData (header.getData(), header.getDataSize());
+    ASSERT_EQ (::truncate (big.getFullPathName().toRawUTF8(), 44 + 960'000'000), 0); // a hole: no disk used
+
+    const auto out = folder.getChildFile ("out.wav");
+    const auto [code, printed] = runToolUnderShell ("ulimit -v 700000", { input.getFullPathName(), out.getFullPathName(), "--sample", big.getFullPathName() });
+    EXPECT_NE (code, 0);
+    EXPECT_TRUE (printed.contains ("Not enough memory to load: big.wav")) << printed;
+    EXPECT_FALSE (out.exists());
 }

@@ -62,7 +62,8 @@ juce::String renderHelpText()
     return juce::String ("Usage: kelvane-render INPUT OUTPUT [options]\n"
                          "       kelvane-render --demo OUTPUT [options]\n\n"
                          "Runs Kelvane offline on an audio file (WAV, AIFF, FLAC, Ogg Vorbis) at the file's sample rate\n"
-                         "and writes a WAV file.\n\n"
+                         "and writes a WAV file. OUTPUT \"-\" writes it to standard output; a device or a named pipe\n"
+                         "is written in place.\n\n"
                          "Options:\n"
                          "  --bits 16|24|32       output sample format (32 = float, the default)\n"
                          "  --set ID=VALUE        set a parameter by ID to a plain value (repeatable)\n"
@@ -233,6 +234,10 @@ std::pair<std::optional<RenderOptions>, juce::String> parseRenderOptions (const 
     if (! o.demo)
         o.input = cwd.getChildFile (positional[0]);
 
-    o.output = cwd.getChildFile (positional[expected - 1]);
+    o.toStandardOutput = positional[expected - 1] == "-";
+
+    if (! o.toStandardOutput)
+        o.output = cwd.getChildFile (positional[expected - 1]);
+
     return { o, {} };
 }

@@ -10,6 +10,7 @@
 struct RenderOptions
 {
     juce::File input, output;
+    bool toStandardOutput = false; // OUTPUT was "-"
     bool demo = false; // generate a drum loop as the input and turn every stage on
     int bits = 32;
     int blockSize = 512;

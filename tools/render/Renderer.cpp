@@ -2,6 +2,11 @@
 
 #include "processor/VantorProcessor.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 /** Reports a fixed tempo to the processor, for --sync. */
@@ -54,6 +59,158 @@ juce::String collectMidi (const RenderOptions& o, double sampleRate, std::vector
         events.push_back ({ (juce::int64) (seconds * sampleRate), juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) });
 
     std::stable_sort (events.begin(), events.end(), [] (const TimedEvent& a, const TimedEvent& b) { return a.sample < b.sample; });
+    return {};
+}
+
+/** Passes a WAV writer's output through to a file stream that stays ours, and remembers whether
+    any write or seek failed: the writer's final flush and header rewrite happen in its destructor,
+    which reports nothing. */
+class CheckedOutput final : public juce::OutputStream
+{
+public:
+    CheckedOutput (juce::FileOutputStream& fileStream, bool& failedFlag) : target (fileStream), failed (failedFlag) {}
+
+    void flush() override { target.flush(); }
+    juce::int64 getPosition() override { return target.getPosition(); }
+    bool setPosition (juce::int64 newPosition) override { return note (target.setPosition (newPosition)); }
+    bool write (const void* data, size_t numBytes) override { return note (target.write (data, numBytes)); }
+
+private:
+    bool note (bool ok) noexcept
+    {
+        failed = failed || ! ok;
+        return ok;
+    }
+
+    juce::FileOutputStream& target;
+    bool& failed; // outlives this stream, which the writer deletes
+};
+
+/** Where the rendered file goes. A missing path or a regular file is replaced at once by a
+    finished temporary file beside it (so a failed render leaves the old file alone); a symbolic
+    link is followed to that target; a device, a named pipe or standard output is written in place,
+    from a finished temporary file, since it can be neither renamed over nor rewound. */
+struct Destination
+{
+    enum class Kind
+    {
+        replaceFile,
+        writeInPlace,
+        standardOutput
+    };
+
+    Kind kind = Kind::replaceFile;
+    juce::File file; // the file to replace or the node to write, links followed
+};
+
+std::optional<struct stat> statOf (const juce::File& f)
+{
+    struct stat info {};
+
+    if (::stat (f.getFullPathName().toRawUTF8(), &info) != 0)
+        return std::nullopt;
+
+    return info;
+}
+
+juce::String findDestination (const RenderOptions& o, Destination& d)
+{
+    if (o.toStandardOutput)
+    {
+        d.kind = Destination::Kind::standardOutput;
+        return {};
+    }
+
+    // Follow links one step at a time, so that a link to a path that does not exist yet still
+    // names where the file goes.
+    d.file = o.output;
+
+    for (int hops = 0; d.file.isSymbolicLink(); ++hops)
+    {
+        if (hops == 40)
+            return "Too many levels of symbolic links: " + o.output.getFullPathName();
+
+        d.file = d.file.getLinkedTarget();
+    }
+
+    if (d.file.isDirectory())
+        return "The output is a folder: " + o.output.getFullPathName();
+
+    const auto info = statOf (d.file);
+
+    if (info && ! S_ISREG (info->st_mode))
+    {
+        d.kind = Destination::Kind::writeInPlace;
+        return {};
+    }
+
+    if (! d.file.getParentDirectory().isDirectory())
+        return "The output folder does not exist: " + d.file.getParentDirectory().getFullPathName();
+
+    if (const auto in = statOf (o.input); in && info && in->st_dev == info->st_dev && in->st_ino == info->st_ino)
+        return "The output would overwrite the input: " + o.input.getFullPathName();
+
+    return {};
+}
+
+/** Copies a finished file to a descriptor, whole. */
+bool copyToDescriptor (const juce::File& source, int fd)
+{
+    juce::FileInputStream in (source);
+
+    if (! in.openedOk())
+        return false;
+
+    std::array<char, 65536> chunk {};
+
+    for (;;)
+    {
+        const auto got = in.read (chunk.data(), (int) chunk.size());
+
+        if (got < 0)
+            return false;
+
+        if (got == 0)
+            return true;
+
+        for (ssize_t done = 0; done < got;)
+        {
+            const auto n = ::write (fd, chunk.data() + done, (size_t) (got - done));
+
+            if (n < 0 && errno == EINTR)
+                continue;
+
+            if (n <= 0)
+                return false;
+
+            done += n;
+        }
+    }
+}
+
+juce::String deliver (const Destination& d, juce::TemporaryFile& temp)
+{
+    switch (d.kind)
+    {
+        case Destination::Kind::replaceFile:
+            return temp.overwriteTargetFileWithTemporary() ? juce::String() : "Cannot write " + d.file.getFullPathName();
+
+        case Destination::Kind::standardOutput:
+            return copyToDescriptor (temp.getFile(), STDOUT_FILENO) ? juce::String() : "Writing to standard output failed";
+
+        case Destination::Kind::writeInPlace:
+        {
+            const auto fd = ::open (d.file.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
+
+            if (fd < 0)
+                return "Cannot open " + d.file.getFullPathName() + " for writing";
+
+            const auto copied = copyToDescriptor (temp.getFile(), fd);
+            const auto closed = ::close (fd) == 0;
+            return copied && closed ? juce::String() : "Writing failed: " + d.file.getFullPathName();
+        }
+    }
+
     return {};
 }
 
@@ -111,7 +268,7 @@ juce::String renderFile (const RenderOptions& options, const std::function<void 
 {
     auto o = options;
     auto processor = std::make_unique<VantorProcessor>();
-    std::unique_ptr<juce::AudioFormatReader> reader;
+    std::unique_ptr<AudioFileReader> reader;
     juce::AudioBuffer<float> demoInput;
     double sampleRate = 48000.0;
     int channels = 2;
@@ -130,16 +287,19 @@ juce::String renderFile (const RenderOptions& options, const std::function<void 
         if (reader == nullptr)
             return error;
 
-        if (o.output == o.input)
-            return "The output would overwrite the input: " + o.input.getFullPathName();
+        if (reader->promisesMoreThanTheFileHolds())
+            return "Damaged or incomplete file: " + o.input.getFileName();
 
-        inputLength = reader->lengthInSamples;
-        sampleRate = reader->sampleRate > 0.0 ? reader->sampleRate : 44100.0;
-        channels = reader->numChannels >= 2 ? 2 : 1;
+        inputLength = reader->getLengthInSamples();
+        const auto fileRate = reader->getSampleRate();
+        sampleRate = fileRate > 0.0 && std::isfinite (fileRate) ? fileRate : 44100.0;
+        channels = reader->getNumChannels() >= 2 ? 2 : 1;
     }
 
-    if (! o.output.getParentDirectory().isDirectory())
-        return "The output folder does not exist: " + o.output.getParentDirectory().getFullPathName();
+    Destination destination;
+
+    if (const auto message = findDestination (o, destination); message.isNotEmpty())
+        return message;
 
     if (channels == 1)
     {
@@ -204,14 +364,19 @@ juce::String renderFile (const RenderOptions& options, const std::function<void 
     processor->setRateAndBufferSizeDetails (sampleRate, o.blockSize);
     processor->prepareToPlay (sampleRate, o.blockSize);
 
-    juce::TemporaryFile temp (o.output);
+    // The file is finished beside its target, or for a node written in place in the temporary
+    // folder. Unbuffered, so that every failed write is seen where it happens.
+    auto temp = destination.kind == Destination::Kind::replaceFile ? std::make_unique<juce::TemporaryFile> (destination.file)
+                                                                   : std::make_unique<juce::TemporaryFile> (".wav");
+    juce::FileOutputStream file (temp->getFile(), 0);
+
+    if (file.failedToOpen())
+        return "Cannot write to " + temp->getFile().getParentDirectory().getFullPathName();
+
+    bool writeFailed = false;
     std::unique_ptr<juce::AudioFormatWriter> writer;
     {
-        auto stream = temp.getFile().createOutputStream();
-
-        if (stream == nullptr)
-            return "Cannot write to " + o.output.getParentDirectory().getFullPathName();
-
+        auto stream = std::make_unique<CheckedOutput> (file, writeFailed);
         juce::WavAudioFormat wav;
         writer.reset (wav.createWriterFor (stream.get(), sampleRate, (unsigned) channels, o.bits, {}, 0));
 
@@ -220,6 +385,8 @@ juce::String renderFile (const RenderOptions& options, const std::function<void 
 
         stream.release(); // the writer owns it now
     }
+
+    const auto outputName = o.toStandardOutput ? juce::String ("standard output") : o.output.getFullPathName();
 
     const auto total = inputLength + (juce::int64) (o.tailSeconds * sampleRate);
     juce::AudioBuffer<float> buffer (channels, o.blockSize);
@@ -236,7 +403,10 @@ juce::String renderFile (const RenderOptions& options, const std::function<void 
             const auto available = (int) std::min<juce::int64> (n, inputLength - start);
 
             if (reader != nullptr)
-                reader->read (&buffer, 0, available, start, true, channels == 2);
+            {
+                if (! reader->read (buffer, 0, available, start, true, channels == 2))
+                    return "Damaged or incomplete file: " + o.input.getFileName();
+            }
             else
                 for (int ch = 0; ch < channels; ++ch)
                     buffer.copyFrom (ch, 0, demoInput, ch, (int) start, available);
@@ -249,18 +419,24 @@ juce::String renderFile (const RenderOptions& options, const std::function<void 
 
         processor->processBlock (buffer, midi);
 
-        if (! writer->writeFromAudioSampleBuffer (buffer, 0, n))
-            return "Writing failed: " + o.output.getFullPathName();
+        if (! writer->writeFromAudioSampleBuffer (buffer, 0, n) || writeFailed)
+            return "Writing failed: " + outputName;
 
         if (progress)
             progress ((double) (start + n) / (double) total);
     }
 
+    // The writer's destructor rewrites the header with the final sizes; the data must all be on
+    // the disk before the file takes the output's place.
     writer.reset();
     processor->setPlayHead (nullptr);
+    file.flush();
 
-    if (! temp.overwriteTargetFileWithTemporary())
-        return "Cannot write " + o.output.getFullPathName();
+    if (writeFailed || file.getStatus().failed())
+        return "Writing failed: " + outputName;
+
+    if (const auto message = deliver (destination, *temp); message.isNotEmpty())
+        return message;
 
     if (o.saveStateFile != juce::File())
     {

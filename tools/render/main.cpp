@@ -55,7 +55,7 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    if (options->demo)
+    if (options->demo && ! options->toStandardOutput)
         std::cout << "Demo rendered to " << options->output.getFullPathName() << std::endl;
 
     return 0;

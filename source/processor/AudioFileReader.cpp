@@ -1,0 +1,107 @@
+#include "AudioFileReader.h"
+
+/** Passes everything through to the file stream and remembers how reads ended. */
+class AudioFileReader::WatchedStream final : public juce::InputStream
+{
+public:
+    explicit WatchedStream (std::unique_ptr<juce::InputStream> sourceStream) : source (std::move (sourceStream)) {}
+
+    juce::int64 getTotalLength() override { return source->getTotalLength(); }
+    juce::int64 getPosition() override { return source->getPosition(); }
+    bool setPosition (juce::int64 newPosition) override { return source->setPosition (newPosition); }
+
+    bool isExhausted() override
+    {
+        const auto exhausted = source->isExhausted();
+        askedPastEnd = askedPastEnd || exhausted;
+        return exhausted;
+    }
+
+    int read (void* destBuffer, int maxBytesToRead) override
+    {
+        const auto got = source->read (destBuffer, maxBytesToRead);
+
+        if (got < maxBytesToRead)
+        {
+            readShort = true;
+            askedPastEnd = askedPastEnd || got <= 0;
+        }
+
+        return got;
+    }
+
+    void forget() noexcept { readShort = askedPastEnd = false; }
+
+    bool readShort = false, askedPastEnd = false;
+
+private:
+    std::unique_ptr<juce::InputStream> source;
+};
+
+std::unique_ptr<AudioFileReader> AudioFileReader::open (juce::AudioFormatManager& formats, const juce::File& file)
+{
+    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+    {
+        auto* format = formats.getKnownFormat (i);
+
+        if (! format->canHandleFile (file))
+            continue;
+
+        auto input = file.createInputStream();
+
+        if (input == nullptr)
+            continue;
+
+        auto* stream = new WatchedStream (std::move (input));
+        std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream, true));
+
+        if (reader == nullptr)
+            continue; // the format deleted the stream
+
+        const auto check = dynamic_cast<juce::WavAudioFormat*> (format) != nullptr
+                                   || dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr
+                               ? EndCheck::shortRead
+                           : dynamic_cast<juce::FlacAudioFormat*> (format) != nullptr ? EndCheck::readPastEnd
+                                                                                      : EndCheck::none;
+
+        // Reading the header may touch the end of the file (trailing chunks); that says nothing
+        // about the audio data.
+        stream->forget();
+        return std::unique_ptr<AudioFileReader> (new AudioFileReader (std::move (reader), *stream, check));
+    }
+
+    return nullptr;
+}
+
+AudioFileReader::AudioFileReader (std::unique_ptr<juce::AudioFormatReader> r, WatchedStream& s, EndCheck check)
+    : reader (std::move (r)), stream (s), endCheck (check)
+{
+}
+
+AudioFileReader::~AudioFileReader() = default;
+
+bool AudioFileReader::promisesMoreThanTheFileHolds() const
+{
+    if (endCheck != EndCheck::shortRead)
+        return false;
+
+    // Frames are whole bytes per channel; the header and other chunks only add to the file.
+    const auto frameBytes = (juce::int64) reader->numChannels * (juce::int64) ((reader->bitsPerSample + 7) / 8);
+    return reader->lengthInSamples > stream.getTotalLength() / std::max<juce::int64> (1, frameBytes);
+}
+
+bool AudioFileReader::read (juce::AudioBuffer<float>& dest, int destStartSample, int numSamples,
+                            juce::int64 readerStartSample, bool useLeftChannel, bool useRightChannel)
+{
+    if (! reader->read (&dest, destStartSample, numSamples, readerStartSample, useLeftChannel, useRightChannel))
+        return false;
+
+    switch (endCheck)
+    {
+        case EndCheck::shortRead: return ! stream.readShort;
+        case EndCheck::readPastEnd: return ! stream.askedPastEnd;
+        case EndCheck::none: break;
+    }
+
+    return true;
+}
