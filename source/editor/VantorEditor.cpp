@@ -229,8 +229,10 @@ VantorEditor::VantorEditor (VantorProcessor& p)
         { dryWetKnob.get(), vantor.drywetParam }, { masterKnob.get(), vantor.gainParam },
     };
 
-    for (const auto& [knob, parameter] : gestures)
+    for (const auto& gesture : gestures)
     {
+        auto* knob = gesture.first;
+        auto* parameter = gesture.second; // a plain variable: lambdas cannot capture a structured binding
         knob->onDragStart = [parameter] { if (parameter != nullptr) parameter->beginChangeGesture(); };
         knob->onDragEnd = [parameter] { if (parameter != nullptr) parameter->endChangeGesture(); };
     }

@@ -8,6 +8,23 @@ juce::String attributeName (int slot)
 {
     return "p" + juce::String (slot);
 }
+
+/** False when the text inside the framework's binary envelope (magic number, length, text) is not
+    valid UTF-8. The framework's reader decodes and parses that text without checking it, and reads
+    past the end of a sequence cut short, so such a blob is treated as the damaged data it is.
+    Blobs the reader refuses by their header pass through to it. */
+bool envelopeTextIsValidUtf8 (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 magic = 0x21324356;
+
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
+        return true;
+
+    const auto* bytes = static_cast<const char*> (data);
+    const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+
+    return length <= 0 || juce::CharPointer_UTF8::isValidString (bytes + 8, std::min (length, sizeInBytes - 8));
+}
 } // namespace
 
 void VantorProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -23,6 +40,9 @@ void VantorProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VantorProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (! envelopeTextIsValidUtf8 (data, sizeInBytes))
+        return;
+
     const auto state = getXmlFromBinary (data, sizeInBytes);
 
     if (state == nullptr || ! state->hasTagName (stateTag))

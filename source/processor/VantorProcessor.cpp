@@ -307,19 +307,21 @@ void VantorProcessor::releaseResources()
 //==============================================================================
 void VantorProcessor::snapshotParameters()
 {
+    auto store = [this] (int slot, float v) { slotValues[(size_t) slot].store (v, std::memory_order_relaxed); };
+
     // A host can hand a parameter NaN as its normalised value, and the framework keeps it; the slot
-    // then keeps its last value rather than feed NaN to the chain.
-    auto store = [this] (int slot, float v)
+    // then keeps its value, brought into the parameter's range, rather than feed NaN to the chain.
+    auto storeFloat = [this, &store] (int slot, const juce::AudioParameterFloat* p)
     {
-        if (v == v)
-            slotValues[(size_t) slot].store (v, std::memory_order_relaxed);
+        if (p == nullptr)
+            return;
+
+        const auto v = p->get();
+        store (slot, v == v ? v : juce::jlimit (p->range.start, p->range.end, readSlot (slotValues[(size_t) slot])));
     };
 
-    if (amountParam != nullptr)
-        store (Slot::amount, amountParam->get());
-
-    if (rateParam != nullptr)
-        store (Slot::rate, rateParam->get());
+    storeFloat (Slot::amount, amountParam);
+    storeFloat (Slot::rate, rateParam);
 
     const auto division = syncDivision.load (std::memory_order_relaxed);
     const auto bpm = hostBpm.load (std::memory_order_relaxed);
@@ -327,17 +329,10 @@ void VantorProcessor::snapshotParameters()
     if (division >= 0 && division < (int) syncDivisionFactors.size() && bpm > 0.0f)
         store (Slot::rate, bpm / 60.0f * syncDivisionFactors[(size_t) division]);
 
-    if (crushParam != nullptr)
-        store (Slot::crush, crushParam->get());
-
-    if (pitchParam != nullptr)
-        store (Slot::pitch, pitchParam->get());
-
-    if (drywetParam != nullptr)
-        store (Slot::dryWet, drywetParam->get());
-
-    if (gainParam != nullptr)
-        store (Slot::gain, gainParam->get());
+    storeFloat (Slot::crush, crushParam);
+    storeFloat (Slot::pitch, pitchParam);
+    storeFloat (Slot::dryWet, drywetParam);
+    storeFloat (Slot::gain, gainParam);
 
     if (modeParam != nullptr)
         store (Slot::mode, (float) modeParam->get());
@@ -349,8 +344,7 @@ void VantorProcessor::snapshotParameters()
         store (Slot::reverse, reverseParam->get() ? 1.0f : 0.0f);
 
     for (size_t k = 0; k < slotParams.size(); ++k)
-        if (auto* p = slotParams[k])
-            store ((int) k, p->get());
+        storeFloat ((int) k, slotParams[k]);
 }
 
 void VantorProcessor::readMidi (const juce::MidiBuffer& midi)

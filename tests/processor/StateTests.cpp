@@ -145,6 +145,19 @@ TEST_F (StateTest, ShortForeignAndDamagedBlobsChangeNothing)
     notXml.append ("VC2!\x05\x00\x00\x00hello", 13);
     bad.push_back (notXml);
 
+    // Text that is not UTF-8: a lead byte whose sequence is cut short by the end of the text (the
+    // framework's parser would read past it), and a byte that no UTF-8 text holds.
+    for (const auto* text : { "<VantorState p0=\"0.9\"/>\xe2", "<VantorState p0=\"0.9\xff\"/>" })
+    {
+        juce::MemoryBlock m;
+        const auto length = (juce::uint32) std::strlen (text);
+        m.append ("VC2!", 4);
+        const auto le = juce::ByteOrder::swapIfBigEndian (length);
+        m.append (&le, 4);
+        m.append (text, length);
+        bad.push_back (m);
+    }
+
     for (const auto& b : bad)
         restore (*processor, b);
 

@@ -537,3 +537,15 @@ TEST_F (RendererTest, SampleTooLargeForMemoryIsRefused)
     EXPECT_TRUE (printed.contains ("Not enough memory to load: big.wav")) << printed;
     EXPECT_FALSE (out.exists());
 }
+
+// Times and seeds at the far ends of what the options take convert without overflow (checked
+// under UBSan); a seed beyond a 64-bit integer is refused.
+TEST_F (RendererTest, FarTriggerTimesAndLargeSeeds)
+{
+    const auto rendered = renderWith ({ "--trigger-at", "1e300", "--seed", "-9e18" });
+    EXPECT_EQ (rendered.getNumSamples(), 44100);
+
+    const auto [parsed, error] = parseRenderOptions ({ "in.wav", "out.wav", "--seed", "1e300" });
+    EXPECT_FALSE (parsed.has_value());
+    EXPECT_TRUE (error.contains ("--seed")) << error;
+}

@@ -24,6 +24,17 @@ std::optional<double> parseNumber (const juce::String& text)
     return v;
 }
 
+/** A number that a float holds (parameters and slots are floats): beyond that it would be infinite. */
+std::optional<float> parseFloat (const juce::String& text)
+{
+    const auto v = parseNumber (text);
+
+    if (! v || std::abs (*v) > (double) std::numeric_limits<float>::max())
+        return std::nullopt;
+
+    return (float) *v;
+}
+
 juce::String parameterList()
 {
     juce::String s;
@@ -56,6 +67,14 @@ int divisionFrom (const juce::String& text)
     return -2;
 }
 } // namespace
+
+std::optional<juce::String> argumentFromUtf8 (const char* bytes, size_t length)
+{
+    if (length > (size_t) std::numeric_limits<int>::max() || ! juce::CharPointer_UTF8::isValidString (bytes, (int) length))
+        return std::nullopt;
+
+    return juce::String::fromUTF8 (bytes, (int) length);
+}
 
 juce::String renderHelpText()
 {
@@ -150,25 +169,25 @@ std::pair<std::optional<RenderOptions>, juce::String> parseRenderOptions (const 
             if (findParameter (id) == nullptr)
                 return fail ("Unknown parameter ID \"" + id + "\". Valid IDs:\n" + parameterList());
 
-            const auto n = parseNumber (text);
+            const auto n = parseFloat (text);
             if (! n)
                 return fail ("The value for " + id + " is not a number: \"" + text + "\"");
 
-            o.parameters.emplace_back (id, (float) *n);
+            o.parameters.emplace_back (id, *n);
         }
         else if (a == "--slot")
         {
             const auto index = parseNumber (v->upToFirstOccurrenceOf ("=", false, false));
-            const auto n = parseNumber (v->fromFirstOccurrenceOf ("=", false, false));
+            const auto n = parseFloat (v->fromFirstOccurrenceOf ("=", false, false));
 
             if (! v->contains ("=") || ! index || ! n)
                 return fail ("--slot takes N=VALUE with numbers, not \"" + *v + "\"");
 
-            const auto slot = (int) *index;
+            const auto slot = *index >= 0.0 && *index <= 35.0 ? (int) *index : -1;
             if (*index != slot || ! (slot == 22 || (slot >= 31 && slot <= 34)))
                 return fail ("--slot is for the slots without a parameter (22, 31, 32, 33, 34); use --set for the others");
 
-            o.slots.emplace_back (slot, (float) *n);
+            o.slots.emplace_back (slot, *n);
         }
         else if (a == "--state")
             o.stateFile = juce::File::getCurrentWorkingDirectory().getChildFile (*v);
@@ -210,7 +229,8 @@ std::pair<std::optional<RenderOptions>, juce::String> parseRenderOptions (const 
         }
         else if (a == "--seed")
         {
-            if (! number || *number != std::floor (*number))
+            // Whole numbers that an int64 holds; beyond that the conversion is undefined.
+            if (! number || *number != std::floor (*number) || std::abs (*number) > 9.0e18)
                 return fail ("--seed takes a whole number, not \"" + *v + "\"");
             o.seed = (juce::int64) *number;
         }

@@ -26,6 +26,10 @@ struct RenderOptions
     bool showHelp = false;
 };
 
+/** One command-line argument as a string, or nothing when its bytes are not valid UTF-8 (the
+    framework's strings would read past the end of such text). */
+std::optional<juce::String> argumentFromUtf8 (const char* bytes, size_t length);
+
 /** Parses the command line (without the program name). Returns the options, or an error
     message for the user. */
 std::pair<std::optional<RenderOptions>, juce::String> parseRenderOptions (const juce::StringArray& args);

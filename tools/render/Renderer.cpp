@@ -33,6 +33,14 @@ struct TimedEvent
     juce::MidiMessage message;
 };
 
+/** The sample a time in seconds falls on: 0 for negative or NaN times, and no conversion out of
+    int64's range for huge ones (a MIDI file's timing can be anything). */
+juce::int64 sampleAt (double seconds, double sampleRate)
+{
+    const auto sample = seconds * sampleRate;
+    return sample > 0.0 ? (juce::int64) std::min (sample, 9.0e18) : 0;
+}
+
 juce::String collectMidi (const RenderOptions& o, double sampleRate, std::vector<TimedEvent>& events)
 {
     if (o.midiFile != juce::File())
@@ -52,11 +60,11 @@ juce::String collectMidi (const RenderOptions& o, double sampleRate, std::vector
         for (int t = 0; t < midi.getNumTracks(); ++t)
             for (const auto* e : *midi.getTrack (t))
                 if (e->message.isNoteOn() || e->message.isController())
-                    events.push_back ({ (juce::int64) (e->message.getTimeStamp() * sampleRate), e->message });
+                    events.push_back ({ sampleAt (e->message.getTimeStamp(), sampleRate), e->message });
     }
 
     for (const auto seconds : o.triggerTimes)
-        events.push_back ({ (juce::int64) (seconds * sampleRate), juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) });
+        events.push_back ({ sampleAt (seconds, sampleRate), juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) });
 
     std::stable_sort (events.begin(), events.end(), [] (const TimedEvent& a, const TimedEvent& b) { return a.sample < b.sample; });
     return {};

@@ -2,6 +2,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cstring>
 #include <iostream>
 #include <unistd.h>
 
@@ -11,8 +12,19 @@ int main (int argc, char** argv)
     const juce::ScopedJuceInitialiser_GUI framework;
 
     juce::StringArray args;
+
     for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
+    {
+        const auto arg = argumentFromUtf8 (argv[i], std::strlen (argv[i]));
+
+        if (! arg)
+        {
+            std::cerr << "kelvane-render: argument " << i << " is not valid UTF-8" << std::endl;
+            return 2;
+        }
+
+        args.add (*arg);
+    }
 
     const auto [options, error] = parseRenderOptions (args);
 
