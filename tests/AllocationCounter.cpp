@@ -1,9 +1,11 @@
 #include "AllocationCounter.h"
+#include "Sanitizers.h"
 
 #include <cstdlib>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers own malloc themselves.
+#if KELVANE_UNDER_SANITIZER
 #define KELVANE_HOOK_MALLOC 0
 #else
 #define KELVANE_HOOK_MALLOC 1

@@ -56,6 +56,19 @@ juce::String VantorProcessor::loadSampleFile (const juce::File& file)
         if (! reader->read (decoded, 0, numSamples, 0, true, channels == 2))
             return "Damaged or incomplete file: " + file.getFileName();
 
+        // A floating-point file can hold NaN or infinite samples, or finite ones so large that the
+        // chain's sums overflow; one would leave every filter and delay line in the chain NaN for
+        // good, and the host's mix with it. Those play as silence, and the rest stay within
+        // 120 dB above full scale, which no recording reaches.
+        constexpr float ceiling = 1.0e6f;
+
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            auto* samples = decoded.getWritePointer (ch);
+            std::transform (samples, samples + numSamples, samples, [] (float v)
+                            { return std::isfinite (v) ? juce::jlimit (-ceiling, ceiling, v) : 0.0f; });
+        }
+
         const auto fileRate = reader->getSampleRate() > 0.0 ? reader->getSampleRate() : 44100.0;
 
         {

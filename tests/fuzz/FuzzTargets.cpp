@@ -155,8 +155,7 @@ bool loadSample (const std::uint8_t* data, std::size_t size)
     if (message.isNotEmpty())
         return true;
 
-    // A sample holds whatever the file held, so its level is not checked here: only that playing
-    // it is safe.
+    // The sample plays into silence: whatever the file held, the output stays finite.
     juce::AudioBuffer<float> b (2, 512);
 
     for (int n = 0; n < 3; ++n)
@@ -164,6 +163,9 @@ bool loadSample (const std::uint8_t* data, std::size_t size)
         b.clear();
         juce::MidiBuffer midi;
         p.processBlock (b, midi);
+
+        if (! allFinite (b))
+            return false;
     }
 
     return true;

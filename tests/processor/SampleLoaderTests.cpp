@@ -1,4 +1,5 @@
 #include "ProcessorFixture.h"
+#include "Sanitizers.h"
 
 #include <fstream>
 #include <sys/resource.h>
@@ -234,15 +235,6 @@ juce::File sparseWav (const juce::File& file, juce::uint32 sampleRate, int chann
     return file;
 }
 
-constexpr bool underSanitizer =
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    true;
-#elif defined(__has_feature)
-    __has_feature (address_sanitizer) || __has_feature (thread_sanitizer);
-#else
-    false;
-#endif
-
 /** CPU seconds this thread has used. */
 double threadCpuSeconds()
 {
@@ -364,7 +356,7 @@ TEST_F (SampleLoaderTest, RefusesFilesCutShort)
 // sanitizers reserve address space of their own, so not under them).
 TEST_F (SampleLoaderTest, RefusesWhatDoesNotFitInMemory)
 {
-    if (underSanitizer)
+    if (KELVANE_UNDER_SANITIZER)
         GTEST_SKIP() << "address-space limits and the sanitizers do not mix";
 
     juce::WavAudioFormat wav;
@@ -396,4 +388,33 @@ TEST_F (SampleLoaderTest, RefusesWhatDoesNotFitInMemory)
     ASSERT_EQ (waitpid (child, &status, 0), child);
     ASSERT_TRUE (WIFEXITED (status)) << "the child died: signal " << (WIFSIGNALED (status) ? WTERMSIG (status) : 0);
     EXPECT_EQ (WEXITSTATUS (status), 0);
+}
+
+// A floating-point file with NaN, infinite and absurdly large samples (a damaged recording): the
+// first play as silence, the last at a ceiling no recording reaches, and the output stays finite.
+TEST_F (SampleLoaderTest, NonFiniteSamplesPlayAsSilence)
+{
+    prepare();
+    const auto file = craftedWav (folder.getFile().getChildFile ("nan.wav"), 44100, 1, 64, 64, 0.25f);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    auto* samples = reinterpret_cast<float*> (static_cast<char*> (bytes.getData()) + 44);
+    samples[3] = std::numeric_limits<float>::quiet_NaN();
+    samples[4] = std::numeric_limits<float>::infinity();
+    samples[5] = -std::numeric_limits<float>::infinity();
+    samples[6] = 3.0e38f;
+    file.replaceWithData (bytes.getData(), bytes.getSize());
+
+    ASSERT_EQ (processor->loadSampleFile (file), juce::String());
+    EXPECT_EQ (processor->sampleBuffer.getSample (0, 2), 0.25f);
+
+    for (int i = 3; i < 6; ++i)
+        EXPECT_EQ (processor->sampleBuffer.getSample (0, i), 0.0f) << i;
+
+    EXPECT_EQ (processor->sampleBuffer.getSample (0, 6), 1.0e6f);
+
+    const auto out = play (1024);
+
+    for (int i = 0; i < out.getNumSamples(); ++i)
+        ASSERT_TRUE (std::isfinite (out.getSample (0, i)) && std::isfinite (out.getSample (1, i))) << i;
 }

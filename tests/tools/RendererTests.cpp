@@ -1,4 +1,5 @@
 #include "ProcessorFixture.h"
+#include "Sanitizers.h"
 #include "render/Renderer.h"
 
 #include <fcntl.h>
@@ -503,13 +504,8 @@ TEST_F (RendererTest, OutputsThatAreNotPlainFiles)
 // message, and nothing is written (not under the sanitizers, which reserve address space).
 TEST_F (RendererTest, SampleTooLargeForMemoryIsRefused)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "address-space limits and the sanitizers do not mix";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-    GTEST_SKIP() << "address-space limits and the sanitizers do not mix";
-#endif
-#endif
+    if (KELVANE_UNDER_SANITIZER)
+        GTEST_SKIP() << "address-space limits and the sanitizers do not mix";
 
     // A WAV file of 2 × 120 M float frames (960 MB), all but 16 frames of it a hole.
     juce::MemoryOutputStream header;
