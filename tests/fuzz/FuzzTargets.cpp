@@ -3,6 +3,7 @@
 #include "processor/VantorProcessor.h"
 #include "render/RenderOptions.h"
 
+#include <array>
 #include <cstring>
 #include <unistd.h>
 
@@ -86,23 +87,24 @@ void setLayout (VantorProcessor& p, int channels)
 
 /** A processor made once per process and put back to a fresh one's settings for every input:
     building one (parameters, FFT plan, several megabytes of state) costs far more than running
-    an input, and prepareToPlay clears what the chain holds. */
+    an input, and prepareToPlay clears what the chain holds. They are never destroyed: at exit the
+    framework's own statics (the FFT planner's lock) may already be gone. */
 VantorProcessor& freshProcessor (int which = 0)
 {
-    static std::unique_ptr<VantorProcessor> processors[2];
-    static juce::MemoryBlock freshState;
-    auto& p = processors[which];
+    static auto* processors = new std::array<VantorProcessor*, 2> {};
+    static auto* freshState = new juce::MemoryBlock();
+    auto*& p = (*processors)[(size_t) which];
 
     if (p == nullptr)
     {
-        p = std::make_unique<VantorProcessor>();
+        p = new VantorProcessor();
 
-        if (freshState.isEmpty())
-            p->getStateInformation (freshState);
+        if (freshState->isEmpty())
+            p->getStateInformation (*freshState);
     }
 
     p->releaseResources();
-    p->setStateInformation (freshState.getData(), (int) freshState.getSize());
+    p->setStateInformation (freshState->getData(), (int) freshState->getSize());
     p->triggerRequested = false;
     p->holdActive = false;
     p->syncDivision = -1;

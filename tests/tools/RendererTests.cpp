@@ -432,20 +432,19 @@ TEST_F (RendererTest, OutputsThatAreNotPlainFiles)
     };
 
     // A link to an existing file, and a link to a file not made yet.
-    const auto target = folder.getChildFile ("target.wav");
-    target.replaceWithText ("old");
-    const auto link = folder.getChildFile ("link.wav");
-    ASSERT_TRUE (target.createSymbolicLink (link, true));
-    EXPECT_EQ (renderTo (link).first, 0);
-    EXPECT_TRUE (link.isSymbolicLink());
-    EXPECT_EQ (bytesOf (target), expected);
+    for (const auto targetExists : { true, false })
+    {
+        const auto target = folder.getChildFile (targetExists ? "target.wav" : "later.wav");
+        const auto link = folder.getChildFile (targetExists ? "link.wav" : "dangling.wav");
 
-    const auto later = folder.getChildFile ("later.wav");
-    const auto dangling = folder.getChildFile ("dangling.wav");
-    ASSERT_TRUE (later.createSymbolicLink (dangling, true));
-    EXPECT_EQ (renderTo (dangling).first, 0);
-    EXPECT_TRUE (dangling.isSymbolicLink());
-    EXPECT_EQ (bytesOf (later), expected);
+        if (targetExists)
+            target.replaceWithText ("old");
+
+        ASSERT_TRUE (target.createSymbolicLink (link, true));
+        EXPECT_EQ (renderTo (link).first, 0);
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_EQ (bytesOf (target), expected);
+    }
 
     // A named pipe, read by another thread as the tool writes it.
     const auto fifo = folder.getChildFile ("pipe");
