@@ -9,21 +9,35 @@ juce::String attributeName (int slot)
     return "p" + juce::String (slot);
 }
 
-/** False when the text inside the framework's binary envelope (magic number, length, text) is not
-    valid UTF-8. The framework's reader decodes and parses that text without checking it, and reads
-    past the end of a sequence cut short, so such a blob is treated as the damaged data it is.
-    Blobs the reader refuses by their header pass through to it. */
-bool envelopeTextIsValidUtf8 (const void* data, int sizeInBytes)
+/** False when the text inside the framework's binary envelope (magic number, length, text) would
+    trip the framework's XML reader, which decodes and parses it unchecked:
+    - text that is not valid UTF-8: the reader reads past the end of a sequence cut short;
+    - a processing instruction ("<?...?>") after the XML declaration: followed by text inside an
+      element, it sends the parser round the same spot for ever.
+    A saved state holds neither, so such a blob is treated as the damaged data it is. Blobs the
+    reader refuses by their header pass through to it. */
+bool envelopeTextIsSafeToParse (const void* data, int sizeInBytes)
 {
     constexpr juce::uint32 magic = 0x21324356;
 
     if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
         return true;
 
-    const auto* bytes = static_cast<const char*> (data);
-    const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+    const auto* bytes = static_cast<const char*> (data) + 8;
+    const auto length = std::min ((int) juce::ByteOrder::littleEndianInt (static_cast<const char*> (data) + 4), sizeInBytes - 8);
 
-    return length <= 0 || juce::CharPointer_UTF8::isValidString (bytes + 8, std::min (length, sizeInBytes - 8));
+    if (length <= 0)
+        return true;
+
+    if (! juce::CharPointer_UTF8::isValidString (bytes, length))
+        return false;
+
+    auto text = juce::String::fromUTF8 (bytes, length).trimStart();
+
+    if (text.startsWith ("<?xml"))
+        text = text.fromFirstOccurrenceOf ("?>", false, false);
+
+    return ! text.contains ("<?");
 }
 } // namespace
 
@@ -40,7 +54,7 @@ void VantorProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VantorProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! envelopeTextIsValidUtf8 (data, sizeInBytes))
+    if (! envelopeTextIsSafeToParse (data, sizeInBytes))
         return;
 
     const auto state = getXmlFromBinary (data, sizeInBytes);

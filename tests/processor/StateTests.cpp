@@ -147,7 +147,10 @@ TEST_F (StateTest, ShortForeignAndDamagedBlobsChangeNothing)
 
     // Text that is not UTF-8: a lead byte whose sequence is cut short by the end of the text (the
     // framework's parser would read past it), and a byte that no UTF-8 text holds.
-    for (const auto* text : { "<VantorState p0=\"0.9\"/>\xe2", "<VantorState p0=\"0.9\xff\"/>" })
+    // And a processing instruction followed by text inside the element, on which the framework's
+    // parser would loop for ever.
+    for (const auto* text : { "<VantorState p0=\"0.9\"/>\xe2", "<VantorState p0=\"0.9\xff\"/>",
+                              "<?xml version=\"1.0\"?><VantorState p0=\"0.9\"><?x?>a</VantorState>" })
     {
         juce::MemoryBlock m;
         const auto length = (juce::uint32) std::strlen (text);
