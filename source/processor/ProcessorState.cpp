@@ -39,6 +39,42 @@ bool envelopeTextIsSafeToParse (const void* data, int sizeInBytes)
 
     return ! text.contains ("<?");
 }
+/** The text with its exponent capped at 999 when it has more than nine significant digits. The
+    framework's number reader gathers an exponent's digits in an int, which overflows (undefined)
+    past nine; so long an exponent means infinity or zero either way, and so does 999, far beyond
+    a float's range. The text is scanned as that reader scans it: white space, a sign, digits with
+    one point, then the exponent. */
+juce::String withCappedExponent (const juce::String& text)
+{
+    auto p = text.getCharPointer().findEndOfWhitespace();
+
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    for (auto point = false; p.isDigit() || (! point && *p == '.'); ++p)
+        point = point || *p == '.';
+
+    if (*p != 'e' && *p != 'E')
+        return text;
+
+    if (*++p == '-' || *p == '+')
+        ++p;
+
+    const auto digits = p;
+
+    while (*p == '0')
+        ++p;
+
+    auto significant = 0;
+
+    for (; p.isDigit(); ++p)
+        ++significant;
+
+    if (significant <= 9)
+        return text;
+
+    return juce::String (text.getCharPointer(), digits) + "999" + juce::String (p);
+}
 } // namespace
 
 void VantorProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -71,7 +107,7 @@ void VantorProcessor::setStateInformation (const void* data, int sizeInBytes)
 
         // Text that is not a number reads as 0; a number that is not finite as a float (NaN,
         // infinities, "1e999") counts as missing: writeSlot ignores it.
-        writeSlot (slot, (float) state->getDoubleAttribute (name));
+        writeSlot (slot, (float) withCappedExponent (state->getStringAttribute (name)).getDoubleValue());
     }
 
     if (prepared.load())

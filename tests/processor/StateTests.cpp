@@ -195,6 +195,21 @@ TEST_F (StateTest, NonFiniteValuesCountAsMissing)
         EXPECT_TRUE (std::isfinite (processor->getSlotValue (i)));
 }
 
+// Exponents too long for the framework's number reader (its int would overflow, checked under
+// UBSan) mean what they say: infinity (ignored, as any value that is not finite) or zero.
+TEST_F (StateTest, VeryLongExponents)
+{
+    processor->slotValues[2] = 0.3f;
+    restore (*processor, blobFromXml (stateXml ("p0=\"0.8e-20920000000\" p2=\"0.8E+20920000000\" "
+                                                "p3=\"  -1.5e0000000000002\" p4=\"5e-99999999999\" p5=\"2e\"")));
+
+    EXPECT_EQ (processor->getSlotValue (0), 0.0f);
+    EXPECT_EQ (processor->getSlotValue (2), 0.3f);
+    EXPECT_EQ (processor->getSlotValue (3), -150.0f);
+    EXPECT_EQ (processor->getSlotValue (4), 0.0f);
+    EXPECT_EQ (processor->getSlotValue (5), 2.0f);
+}
+
 TEST_F (StateTest, RestoredValuesReachTheParameters)
 {
     prepare();
