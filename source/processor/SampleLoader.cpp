@@ -6,6 +6,11 @@ namespace
 constexpr juce::int64 maxDecodedBytes = juce::int64 (1) << 30;
 } // namespace
 
+juce::String VantorProcessor::damagedFileMessage (const juce::File& file)
+{
+    return "Damaged or incomplete file: " + file.getFileName();
+}
+
 std::unique_ptr<AudioFileReader> VantorProcessor::openAudioFile (const juce::File& file, juce::String& error)
 {
     error = {};
@@ -22,6 +27,8 @@ std::unique_ptr<AudioFileReader> VantorProcessor::openAudioFile (const juce::Fil
         error = "Unsupported format: " + file.getFileName();
     else if (reader->getLengthInSamples() <= 0)
         error = "Empty file: " + file.getFileName();
+    else if (reader->promisesMoreThanTheFileHolds())
+        error = damagedFileMessage (file);
 
     return error.isEmpty() ? std::move (reader) : nullptr;
 }
@@ -45,16 +52,13 @@ juce::String VantorProcessor::loadSampleFile (const juce::File& file)
             || length * channels * (juce::int64) sizeof (float) > maxDecodedBytes)
             return "File too large: " + file.getFileName();
 
-        if (reader->promisesMoreThanTheFileHolds())
-            return "Damaged or incomplete file: " + file.getFileName();
-
         const auto numSamples = (int) length;
 
         juce::AudioBuffer<float> decoded (channels, numSamples);
         decoded.clear();
 
         if (! reader->read (decoded, 0, numSamples, 0, true, channels == 2))
-            return "Damaged or incomplete file: " + file.getFileName();
+            return damagedFileMessage (file);
 
         // A floating-point file can hold NaN or infinite samples, or finite ones so large that the
         // chain's sums overflow; one would leave every filter and delay line in the chain NaN for

@@ -87,8 +87,12 @@ public:
 
     /** Message thread: opens an audio file with the formats the loader reads. On failure returns
         null and sets error to the loader's message ("File not found: …", "Unsupported format: …",
-        "Empty file: …"). */
+        "Empty file: …", or damagedFileMessage when the header promises more than the file holds). */
     std::unique_ptr<AudioFileReader> openAudioFile (const juce::File& file, juce::String& error);
+
+    /** "Damaged or incomplete file: " and the file's name: a file that holds less than its header
+        promises, found on opening or while reading. */
+    static juce::String damagedFileMessage (const juce::File& file);
 
     /** Message thread: the host parameter with this ID, or null. For the renderer, tests and
         benchmarks; the audio thread reaches parameters only through the stored pointers. */

@@ -295,9 +295,6 @@ juce::String renderFile (const RenderOptions& options, const std::function<void 
         if (reader == nullptr)
             return error;
 
-        if (reader->promisesMoreThanTheFileHolds())
-            return "Damaged or incomplete file: " + o.input.getFileName();
-
         inputLength = reader->getLengthInSamples();
         const auto fileRate = reader->getSampleRate();
         sampleRate = fileRate > 0.0 && std::isfinite (fileRate) ? fileRate : 44100.0;
@@ -413,7 +410,7 @@ juce::String renderFile (const RenderOptions& options, const std::function<void 
             if (reader != nullptr)
             {
                 if (! reader->read (buffer, 0, available, start, true, channels == 2))
-                    return "Damaged or incomplete file: " + o.input.getFileName();
+                    return VantorProcessor::damagedFileMessage (o.input);
             }
             else
                 for (int ch = 0; ch < channels; ++ch)
