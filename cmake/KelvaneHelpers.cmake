@@ -11,13 +11,58 @@ function (kelvane_add_sources target)
         PROPERTIES COMPILE_OPTIONS "${KELVANE_WARNING_FLAGS}")
 endfunction ()
 
-# kelvane_use_shared_code (target): lets a non-plug-in target (tests, tools, benchmarks) include the
-# framework's headers configured exactly as the shared code was, and link that library.
-function (kelvane_use_shared_code target)
-    target_include_directories (${target} PRIVATE
-        $<TARGET_PROPERTY:Kelvane,INCLUDE_DIRECTORIES>
-        ${PROJECT_SOURCE_DIR}/source)
-    target_compile_definitions (${target} PRIVATE
-        $<TARGET_PROPERTY:Kelvane,COMPILE_DEFINITIONS>)
-    target_link_libraries (${target} PRIVATE Kelvane)
+# The framework is configured once, by the plug-in's shared-code target (Kelvane): its definitions
+# name the product and its formats, and some of the framework's own sources read them. Every target
+# that compiles framework sources or includes framework headers takes exactly those definitions and
+# include paths, so that each layer's objects are the ones a single shared-code library would hold.
+function (kelvane_use_framework_config target)
+    target_include_directories (${target} PRIVATE $<TARGET_PROPERTY:Kelvane,INCLUDE_DIRECTORIES>)
+    target_compile_definitions (${target} PRIVATE $<TARGET_PROPERTY:Kelvane,COMPILE_DEFINITIONS>)
+    target_link_libraries (${target} PRIVATE juce::juce_recommended_config_flags)
+endfunction ()
+
+# kelvane_add_layer (target [BELOW layer] [FRAMEWORK module...]): a static library of the project's
+# own code, on the layer below it, that also compiles the framework modules named: every module the
+# layer needs that no layer below holds, so that each module is compiled once in each tree.
+function (kelvane_add_layer target)
+    cmake_parse_arguments (PARSE_ARGV 1 arg "" "BELOW" "FRAMEWORK")
+
+    add_library (${target} STATIC)
+    kelvane_use_framework_config (${target})
+    target_include_directories (${target} PUBLIC ${PROJECT_SOURCE_DIR}/source)
+    set_target_properties (${target} PROPERTIES
+        VISIBILITY_INLINES_HIDDEN TRUE
+        C_VISIBILITY_PRESET hidden
+        CXX_VISIBILITY_PRESET hidden)
+
+    set (held)
+
+    if (arg_BELOW)
+        target_link_libraries (${target} PUBLIC ${arg_BELOW})
+        get_target_property (held ${arg_BELOW} KELVANE_FRAMEWORK_MODULES)
+        kelvane_skip_framework_modules (${target} ${held})
+    endif ()
+
+    foreach (module IN LISTS arg_FRAMEWORK)
+        target_link_libraries (${target} PRIVATE juce::${module})
+    endforeach ()
+
+    list (APPEND held ${arg_FRAMEWORK})
+    set_target_properties (${target} PROPERTIES KELVANE_FRAMEWORK_MODULES "${held}")
+endfunction ()
+
+# kelvane_skip_framework_modules (target module...): the modules' sources, which the target's links
+# would bring in again, are not compiled for targets in the target's directory: a layer below holds
+# them. The framework marks its own headers the same way.
+function (kelvane_skip_framework_modules target)
+    foreach (module IN LISTS ARGN)
+        get_target_property (sources juce::${module} INTERFACE_JUCE_MODULE_SOURCES)
+        set_source_files_properties (${sources} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY TRUE)
+    endforeach ()
+endfunction ()
+
+# kelvane_link_layer (target layer): a test, tool or benchmark on one layer (and what it rests on).
+function (kelvane_link_layer target layer)
+    kelvane_use_framework_config (${target})
+    target_link_libraries (${target} PRIVATE ${layer})
 endfunction ()

@@ -1,7 +1,6 @@
 #include "VantorProcessor.h"
 
 #include "dsp/BitCrusher.h"
-#include "editor/VantorEditor.h"
 
 namespace
 {
@@ -56,10 +55,11 @@ struct VantorProcessor::BlockValues
     float pan = 0.0f, panDepth = 0.0f, panStep = 0.0f;
 };
 
-VantorProcessor::VantorProcessor()
+VantorProcessor::VantorProcessor (EditorFactory makeEditor)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      editorFactory (makeEditor)
 {
     for (auto& bin : spectrumBins)
         bin.store (0.0f, std::memory_order_relaxed);
@@ -157,7 +157,7 @@ bool VantorProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 juce::AudioProcessorEditor* VantorProcessor::createEditor()
 {
-    return new VantorEditor (*this);
+    return editorFactory != nullptr ? editorFactory (*this) : nullptr;
 }
 
 juce::RangedAudioParameter* VantorProcessor::getParameterById (const juce::String& id) const
@@ -638,10 +638,4 @@ void VantorProcessor::runSpectrumFrame() noexcept
     }
 
     spectrumReady.store (true, std::memory_order_release);
-}
-
-//==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new VantorProcessor();
 }

@@ -36,7 +36,11 @@ public:
     /** Events per beat for syncDivision 0..4. */
     static constexpr std::array<float, 5> syncDivisionFactors { 0.5f, 1.0f, 2.0f, 4.0f, 8.0f };
 
-    VantorProcessor();
+    /** Builds the window for a processor. The plug-in supplies one; a processor made without one
+        (the offline renderer, the processor's own tests) has no window and links no window code. */
+    using EditorFactory = juce::AudioProcessorEditor* (*) (VantorProcessor&);
+
+    explicit VantorProcessor (EditorFactory makeEditor = nullptr);
     ~VantorProcessor() override;
 
     //==============================================================================
@@ -50,7 +54,7 @@ public:
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
+    bool hasEditor() const override { return editorFactory != nullptr; }
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
@@ -151,6 +155,8 @@ public:
 
 private:
     struct BlockValues;
+
+    const EditorFactory editorFactory;
 
     void createParameters();
     void assignParameter (int slot, float value);

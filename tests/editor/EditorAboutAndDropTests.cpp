@@ -27,7 +27,9 @@ TEST_F (EditorAboutTest, QuestionBoxHitTestInDesignUnits)
         EXPECT_EQ (editor->aboutOverlay->isVisible(), c.opens);
 
         if (c.opens)
+        {
             EXPECT_EQ (editor->getChildren().indexOf (editor->aboutOverlay.get()), editor->getNumChildComponents() - 2);
+        }
     }
 }
 

@@ -74,7 +74,9 @@ TEST_F (EditorWiringTest, KnobMovesWriteSlotsParametersAndReadOuts)
         EXPECT_NEAR (plainValue (c.parameterId), c.slotValue, 0.006f);
 
         if (c.label >= 0)
+        {
             EXPECT_EQ (e.valueLabels[(size_t) c.label]->getText(), juce::String (c.text));
+        }
     }
 
     // The amount and rate knobs move the pad along.

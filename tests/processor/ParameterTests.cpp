@@ -135,8 +135,12 @@ TEST_F (ParameterTest, NamedAndSlotPointers)
         }
 
         for (const auto& e : expectedParameters)
+        {
             if (e.slot == slot)
+            {
                 EXPECT_EQ (p.slotParams[(size_t) slot], parameter (e.id));
+            }
+        }
     }
 }
 

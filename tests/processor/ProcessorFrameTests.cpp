@@ -61,7 +61,9 @@ TEST_F (ProcessorFrameTest, CapabilitiesAndProgram)
     EXPECT_TRUE (p.acceptsMidi());
     EXPECT_FALSE (p.producesMidi());
     EXPECT_FALSE (p.isMidiEffect());
-    EXPECT_TRUE (p.hasEditor());
+    // The window is the plug-in's to supply; a processor made without it (the renderer's) has none.
+    EXPECT_FALSE (p.hasEditor());
+    EXPECT_EQ (p.createEditor(), nullptr);
     EXPECT_EQ (p.getNumPrograms(), 1);
     EXPECT_EQ (p.getCurrentProgram(), 0);
     EXPECT_EQ (p.getProgramName (0), "Default");
@@ -94,21 +96,4 @@ TEST_F (ProcessorFrameTest, TailLengthFollowsLoadedSample)
     processor->releaseResources();
     EXPECT_EQ (processor->getTailLengthSeconds(), 3600.0);
     file.deleteFile();
-}
-
-TEST_F (ProcessorFrameTest, EditorComesAndGoesWithoutTouchingTheProcessor)
-{
-    juce::MemoryBlock before, after;
-    processor->getStateInformation (before);
-
-    for (int i = 0; i < 3; ++i)
-    {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
-        ASSERT_NE (editor, nullptr);
-        EXPECT_EQ (editor->getWidth(), 800);
-        EXPECT_EQ (editor->getHeight(), 990);
-    }
-
-    processor->getStateInformation (after);
-    EXPECT_EQ (before, after);
 }

@@ -418,7 +418,9 @@ TEST_F (GlitchEngineTest, ScatterFlipsEverySampleAtFullAmountAndRate)
         ASSERT_LT (out.getSample (0, i), 0.0f) << i;
         ASSERT_GE (out.getSample (0, i), -0.6f) << i;
         if (i % 2 == 0)
+        {
             ASSERT_FLOAT_EQ (out.getSample (0, i), -0.1f) << i; // counter odd: no spike
+        }
     }
 
     EXPECT_FLOAT_EQ (out.getSample (0, 1764), 0.1f);

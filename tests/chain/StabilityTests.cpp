@@ -95,5 +95,8 @@ TEST_P (StabilityTest, FullScaleNoiseStaysFinite)
 }
 
 INSTANTIATE_TEST_SUITE_P (Corners, StabilityTest, ::testing::ValuesIn (allCases()),
-                          [] (const ::testing::TestParamInfo<StabilityCase>& info)
-                          { return "corner" + std::to_string (info.param.corner) + "_" + std::to_string ((int) info.param.sampleRate); });
+                          [] (const ::testing::TestParamInfo<StabilityCase>& caseInfo)
+                          {
+                              return "corner" + std::to_string (caseInfo.param.corner) + "_"
+                                     + std::to_string ((int) caseInfo.param.sampleRate);
+                          });

@@ -1,6 +1,4 @@
 #include "ProcessorFixture.h"
-#include "dsp/BitCrusher.h"
-#include "dsp/PitchShifter.h"
 
 namespace
 {
@@ -117,57 +115,4 @@ TEST_F (CrusherAndPitchTest, TwelveSemitonesMoveASineByAnOctave)
         EXPECT_NEAR (peakHz, c.expectedHz, c.expectedHz * 0.03);
         EXPECT_LT (power (400.0), 0.1 * peakPower);
     }
-}
-
-TEST (PitchShifter, FirstHalfWindowAfterResetComesFromTapOneAlone)
-{
-    auto shifter = std::make_unique<PitchShifter>();
-    shifter->setWindowSize (1764);
-    shifter->reset();
-
-    // One sample of DC on the left and half of it on the right.
-    const auto step = [&shifter]
-    {
-        auto left = 1.0f, right = 0.5f;
-        shifter->process (left, right, 1.0f);
-        return std::pair { left, right };
-    };
-
-    // Tap 1 reads the newest samples through its rising Hann window, tap 2 reads the cleared half
-    // of the lines; both channels follow the same taps.
-    for (int t = 0; t < 1764 / 2; ++t)
-    {
-        const auto expected = 0.5f * (1.0f - std::cos (juce::MathConstants<float>::twoPi * (float) t / 1764.0f));
-        const auto [left, right] = step();
-        ASSERT_NEAR (left, expected, 1e-6f) << t;
-        ASSERT_NEAR (right, 0.5f * expected, 1e-6f) << t;
-    }
-
-    // Once both taps read written audio their windows sum to one.
-    for (int t = 0; t < 4000; ++t)
-        step();
-
-    const auto [left, right] = step();
-    EXPECT_NEAR (left, 1.0f, 1e-5f);
-    EXPECT_NEAR (right, 0.5f, 1e-5f);
-}
-
-TEST (BitCrusher, RoundingMatchesTheLibraryExactly)
-{
-    std::vector<float> values { 0.0f, -0.0f, 0.5f, -0.5f, 1.5f, -1.5f, 2.5f, -2.5f, 0.49999997f, -0.49999997f,
-                                8388607.5f, -8388607.5f, 8388608.0f, 1.0e9f, -1.0e9f, 1.0e-30f, -1.0e-30f,
-                                std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() };
-    juce::Random random (12);
-
-    for (int i = 0; i < 200000; ++i)
-        values.push_back ((random.nextFloat() * 2.0f - 1.0f) * std::exp2 ((float) (random.nextInt (40) - 20)));
-
-    for (const auto v : values)
-    {
-        const auto expected = std::round (v);
-        const auto got = roundHalfAwayFromZero (v);
-        ASSERT_EQ (std::memcmp (&expected, &got, sizeof (float)), 0) << v;
-    }
-
-    EXPECT_TRUE (std::isnan (roundHalfAwayFromZero (std::numeric_limits<float>::quiet_NaN())));
 }

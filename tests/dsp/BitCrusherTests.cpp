@@ -1,0 +1,29 @@
+#include "dsp/BitCrusher.h"
+
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+TEST (BitCrusher, RoundingMatchesTheLibraryExactly)
+{
+    std::vector<float> values { 0.0f, -0.0f, 0.5f, -0.5f, 1.5f, -1.5f, 2.5f, -2.5f, 0.49999997f, -0.49999997f,
+                                8388607.5f, -8388607.5f, 8388608.0f, 1.0e9f, -1.0e9f, 1.0e-30f, -1.0e-30f,
+                                std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() };
+    juce::Random random (12);
+
+    for (int i = 0; i < 200000; ++i)
+        values.push_back ((random.nextFloat() * 2.0f - 1.0f) * std::exp2 ((float) (random.nextInt (40) - 20)));
+
+    for (const auto v : values)
+    {
+        const auto expected = std::round (v);
+        const auto got = roundHalfAwayFromZero (v);
+        ASSERT_EQ (std::memcmp (&expected, &got, sizeof (float)), 0) << v;
+    }
+
+    EXPECT_TRUE (std::isnan (roundHalfAwayFromZero (std::numeric_limits<float>::quiet_NaN())));
+}
