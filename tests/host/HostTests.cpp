@@ -3,9 +3,11 @@
 
 namespace
 {
+/** The bundle built in this tree, or the one KELVANE_VST3_BUNDLE names (an installed package's). */
 juce::File bundle()
 {
-    return juce::File (KELVANE_VST3_BUNDLE);
+    const auto installed = juce::SystemStats::getEnvironmentVariable ("KELVANE_VST3_BUNDLE", {});
+    return juce::File (installed.isNotEmpty() ? installed : juce::String (KELVANE_VST3_BUNDLE));
 }
 
 /** Scans the bundle and instantiates its one plug-in at 44.1 kHz. */
