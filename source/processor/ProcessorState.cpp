@@ -1,4 +1,5 @@
 #include "VantorProcessor.h"
+#include "XmlText.h"
 
 namespace
 {
@@ -29,15 +30,7 @@ bool envelopeTextIsSafeToParse (const void* data, int sizeInBytes)
     if (length <= 0)
         return true;
 
-    if (! juce::CharPointer_UTF8::isValidString (bytes, length))
-        return false;
-
-    auto text = juce::String::fromUTF8 (bytes, length).trimStart();
-
-    if (text.startsWith ("<?xml"))
-        text = text.fromFirstOccurrenceOf ("?>", false, false);
-
-    return ! text.contains ("<?");
+    return juce::CharPointer_UTF8::isValidString (bytes, length) && xmlTextIsSafeToParse (juce::String::fromUTF8 (bytes, length));
 }
 /** The text with its exponent capped at 999 when it has more than nine significant digits. The
     framework's number reader gathers an exponent's digits in an int, which overflows (undefined)

@@ -282,7 +282,7 @@ bool parseCommandLine (const std::uint8_t* data, std::size_t size)
     // What the renderer relies on from a parse that succeeded.
     const auto& o = *options;
 
-    if (o.showHelp)
+    if (o.showHelp || o.listPresets)
         return true;
 
     for (const auto& [slot, value] : o.slots)

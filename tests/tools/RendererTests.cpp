@@ -1,5 +1,6 @@
 #include "ProcessorFixture.h"
 #include "Sanitizers.h"
+#include "presets/PresetLibrary.h"
 #include "render/Renderer.h"
 
 #include <fcntl.h>
@@ -543,4 +544,63 @@ TEST_F (RendererTest, FarTriggerTimesAndLargeSeeds)
     const auto [parsed, error] = parseRenderOptions ({ "in.wav", "out.wav", "--seed", "1e300" });
     EXPECT_FALSE (parsed.has_value());
     EXPECT_TRUE (error.contains ("--seed")) << error;
+}
+
+TEST_F (RendererTest, PresetRendersAsItsStateRestored)
+{
+    // The same settings by name, by preset file and by saved state give the same file.
+    const auto& haze = *PresetLibrary().find ("Grain Haze").first;
+    const auto state = folder.getChildFile ("haze.state");
+    const auto blob = haze.stateBlob();
+    ASSERT_TRUE (state.replaceWithData (blob.getData(), blob.getSize()));
+    const auto presetFile = folder.getChildFile ("haze.kelvanepreset");
+    ASSERT_TRUE (presetFile.replaceWithText (haze.toText()));
+
+    const auto byState = renderWith ({ "--state", state.getFullPathName(), "--seed", "3", "--tail", "0.5" }, "state.wav");
+    const auto byName = renderWith ({ "--preset", "grain haze", "--seed", "3", "--tail", "0.5" }, "name.wav");
+    const auto byFile = renderWith ({ "--preset", presetFile.getFullPathName(), "--seed", "3", "--tail", "0.5" }, "file.wav");
+    ASSERT_GT (byState.getNumSamples(), 0);
+    EXPECT_TRUE (identical (byState, byName));
+    EXPECT_TRUE (identical (byState, byFile));
+
+    // --set changes the preset further.
+    const auto quieter = renderWith ({ "--preset", "Grain Haze", "--set", "gain=-6", "--seed", "3", "--tail", "0.5" }, "quieter.wav");
+    EXPECT_NEAR (rms (quieter, 0), rms (byName, 0) * std::pow (10.0f, -0.3f), 1e-3f);
+
+    // Unknown presets and a second whole state are refused, and leave nothing.
+    const auto out = folder.getChildFile ("never.wav");
+    for (const auto& args : { juce::StringArray { input.getFullPathName(), out.getFullPathName(), "--preset", "No Such Preset" },
+                              juce::StringArray { input.getFullPathName(), out.getFullPathName(), "--preset", "Init", "--state",
+                                                  state.getFullPathName() } })
+    {
+        const auto [code, text] = runTool (args);
+        EXPECT_NE (code, 0) << text;
+        EXPECT_TRUE (text.contains ("No preset named \"No Such Preset\"") || text.contains ("give one of them")) << text;
+        EXPECT_FALSE (out.exists());
+    }
+}
+
+TEST_F (RendererTest, ListPresetsShowsFactoryThenUserPresets)
+{
+    const auto data = folder.getChildFile ("data");
+    PresetLibrary user (data.getChildFile ("Kelvane/Presets"));
+    auto mine = PresetLibrary::factoryPresets().front();
+    mine.name = "My Loop";
+    mine.description = "Made here";
+    ASSERT_EQ (user.save (mine, false), PresetLibrary::SaveResult::saved);
+    ASSERT_TRUE (user.getUserFolder().getChildFile ("Broken.kelvanepreset").replaceWithText ("<nope/>"));
+
+    const auto [code, text] = runToolUnderShell ("export XDG_DATA_HOME='" + data.getFullPathName() + "'", { "--list-presets" });
+    EXPECT_EQ (code, 0) << text;
+
+    juce::StringArray expected;
+    for (const auto& p : PresetLibrary::factoryPresets())
+        expected.add (p.name + "  " + p.description);
+    expected.add ("My Loop  Made here");
+
+    auto lines = juce::StringArray::fromLines (text.trimEnd());
+    const auto complaint = lines.indexOf ("kelvane-render: Not a Kelvane preset: Broken.kelvanepreset");
+    EXPECT_GE (complaint, 0) << text;
+    lines.remove (complaint);
+    EXPECT_EQ (lines, expected);
 }

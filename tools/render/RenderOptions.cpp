@@ -88,6 +88,9 @@ juce::String renderHelpText()
                          "  --set ID=VALUE        set a parameter by ID to a plain value (repeatable)\n"
                          "  --slot N=VALUE        set a slot without a parameter: 22 auto-trigger block, 33 filter switch,\n"
                          "                        34 auto-trigger on, 31 and 32 reserved (repeatable)\n"
+                         "  --preset NAME|FILE    start from a preset (a factory or user preset's name, or a\n"
+                         "                        .kelvanepreset file); --set and --slot change it further\n"
+                         "  --list-presets        list the presets: name, two spaces, description\n"
                          "  --state FILE          restore a saved state before rendering\n"
                          "  --save-state FILE     save the state after rendering\n"
                          "  --midi FILE.mid       play note-ons and controllers from a MIDI file\n"
@@ -124,6 +127,12 @@ std::pair<std::optional<RenderOptions>, juce::String> parseRenderOptions (const 
         if (a == "--help" || a == "-h")
         {
             o.showHelp = true;
+            return { o, {} };
+        }
+
+        if (a == "--list-presets")
+        {
+            o.listPresets = true;
             return { o, {} };
         }
 
@@ -191,6 +200,12 @@ std::pair<std::optional<RenderOptions>, juce::String> parseRenderOptions (const 
         }
         else if (a == "--state")
             o.stateFile = juce::File::getCurrentWorkingDirectory().getChildFile (*v);
+        else if (a == "--preset")
+        {
+            if (v->trim().isEmpty())
+                return fail ("--preset takes a preset's name or file (see --list-presets)");
+            o.preset = *v;
+        }
         else if (a == "--save-state")
             o.saveStateFile = juce::File::getCurrentWorkingDirectory().getChildFile (*v);
         else if (a == "--midi")
@@ -242,6 +257,9 @@ std::pair<std::optional<RenderOptions>, juce::String> parseRenderOptions (const 
 
     if (o.syncDivision >= 0 && o.tempo <= 0)
         return fail ("--sync needs --tempo BPM");
+
+    if (o.preset.isNotEmpty() && o.stateFile != juce::File())
+        return fail ("--preset and --state each set the whole state; give one of them");
 
     const auto expected = o.demo ? 1 : 2;
 

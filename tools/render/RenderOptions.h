@@ -17,6 +17,7 @@ struct RenderOptions
     std::vector<std::pair<juce::String, float>> parameters; // --set ID=VALUE, in order
     std::vector<std::pair<int, float>> slots;               // --slot N=VALUE
     juce::File stateFile, saveStateFile, midiFile, sampleFile;
+    juce::String preset; // --preset NAME|FILE, applied before --set and --slot
     std::vector<double> triggerTimes; // seconds
     int holdMode = -1;                // 0..5, or -1 for none
     int syncDivision = -1;            // 0..4, or -1
@@ -24,6 +25,7 @@ struct RenderOptions
     double tailSeconds = 0.0;
     std::optional<juce::int64> seed;
     bool showHelp = false;
+    bool listPresets = false;
 };
 
 /** One command-line argument as a string, or nothing when its bytes are not valid UTF-8 (the

@@ -1,5 +1,6 @@
 #include "render/Renderer.h"
 
+#include "presets/PresetLibrary.h"
 #include "processor/VantorProcessor.h"
 
 #include <cerrno>
@@ -301,6 +302,19 @@ juce::String renderFile (const RenderOptions& options, const std::function<void 
         channels = reader->getNumChannels() >= 2 ? 2 : 1;
     }
 
+    // Found before the output is touched: an unknown preset leaves nothing behind.
+    juce::MemoryBlock presetState;
+
+    if (o.preset.isNotEmpty())
+    {
+        const auto found = PresetLibrary().find (o.preset);
+
+        if (! found.first)
+            return found.second;
+
+        presetState = found.first->stateBlob();
+    }
+
     Destination destination;
 
     if (const auto message = findDestination (o, destination); message.isNotEmpty())
@@ -316,6 +330,9 @@ juce::String renderFile (const RenderOptions& options, const std::function<void 
 
     if (o.seed)
         processor->setRandomSeed (*o.seed);
+
+    if (presetState.getSize() > 0)
+        processor->setStateInformation (presetState.getData(), (int) presetState.getSize());
 
     if (o.stateFile != juce::File())
     {
@@ -333,7 +350,10 @@ juce::String renderFile (const RenderOptions& options, const std::function<void 
 
     if (o.demo)
     {
-        applyDemoSettings (o);
+        // A preset is the settings to hear the loop through; the demo's own are for when none is given.
+        if (o.preset.isEmpty())
+            applyDemoSettings (o);
+
         for (double t = 0.0; t < 8.0; t += 1.0)
             o.triggerTimes.push_back (t + 0.25);
     }

@@ -1,3 +1,4 @@
+#include "presets/PresetLibrary.h"
 #include "render/Renderer.h"
 
 #include <juce_events/juce_events.h>
@@ -37,6 +38,20 @@ int main (int argc, char** argv)
     if (options->showHelp)
     {
         std::cout << renderHelpText();
+        return 0;
+    }
+
+    if (options->listPresets)
+    {
+        for (const auto& entry : PresetLibrary().list())
+        {
+            if (entry.preset)
+                std::cout << entry.preset->name << "  " << entry.preset->description << "\n";
+            else
+                std::cerr << "kelvane-render: " << entry.error << std::endl;
+        }
+
+        std::cout << std::flush;
         return 0;
     }
 

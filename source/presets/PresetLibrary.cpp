@@ -1,0 +1,133 @@
+#include "PresetLibrary.h"
+
+#include "FactoryPresetTexts.h"
+
+namespace
+{
+bool sameName (const juce::String& a, const juce::String& b)
+{
+    return a.equalsIgnoreCase (b);
+}
+} // namespace
+
+PresetLibrary::PresetLibrary (juce::File folder) : userFolder (std::move (folder))
+{
+}
+
+juce::File PresetLibrary::defaultUserFolder()
+{
+    const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+
+    // The XDG rules ignore a relative path.
+    const auto base = juce::File::isAbsolutePath (xdg) ? juce::File (xdg)
+                                                       : juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                                                             .getChildFile (".local/share");
+    return base.getChildFile ("Kelvane").getChildFile ("Presets");
+}
+
+const std::vector<Preset>& PresetLibrary::factoryPresets()
+{
+    static const auto presets = []
+    {
+        std::vector<Preset> all;
+
+        for (int i = 0; i < numFactoryPresetTexts; ++i)
+        {
+            auto [preset, error] = Preset::fromText (juce::String::fromUTF8 (factoryPresetTexts[i]));
+            jassert (preset); // the build checks every factory preset (tests too)
+
+            if (preset)
+                all.push_back (*preset);
+        }
+
+        return all;
+    }();
+
+    return presets;
+}
+
+std::vector<PresetEntry> PresetLibrary::list() const
+{
+    std::vector<PresetEntry> entries;
+
+    for (const auto& p : factoryPresets())
+        entries.push_back ({ PresetEntry::Kind::factory, p.name, {}, p, {} });
+
+    auto files = userFolder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + fileExtension);
+    std::vector<PresetEntry> user;
+
+    for (const auto& f : files)
+    {
+        auto [preset, error] = Preset::fromFile (f);
+
+        if (preset)
+            user.push_back ({ PresetEntry::Kind::user, preset->name, f, preset, {} });
+        else
+            user.push_back ({ PresetEntry::Kind::unreadable, f.getFileNameWithoutExtension(), f, std::nullopt, error });
+    }
+
+    std::sort (user.begin(), user.end(), [] (const PresetEntry& a, const PresetEntry& b)
+               { return a.name.compareNatural (b.name) < 0; });
+
+    entries.insert (entries.end(), user.begin(), user.end());
+    return entries;
+}
+
+std::pair<std::optional<Preset>, juce::String> PresetLibrary::find (const juce::String& nameOrFile) const
+{
+    for (const auto& p : factoryPresets())
+        if (sameName (p.name, nameOrFile))
+            return { p, {} };
+
+    for (const auto& e : list())
+        if (e.kind == PresetEntry::Kind::user && sameName (e.name, nameOrFile))
+            return { e.preset, {} };
+
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (nameOrFile);
+
+    if (file.existsAsFile())
+        return Preset::fromFile (file);
+
+    return { std::nullopt, "No preset named \"" + nameOrFile + "\" (see --list-presets)" };
+}
+
+juce::File PresetLibrary::userFileFor (const juce::String& name) const
+{
+    return userFolder.getChildFile (name + fileExtension);
+}
+
+PresetLibrary::SaveResult PresetLibrary::save (const Preset& preset, bool overwrite) const
+{
+    if (! isValidPresetName (preset.name))
+        return SaveResult::invalidName;
+
+    for (const auto& p : factoryPresets())
+        if (sameName (p.name, preset.name))
+            return SaveResult::reserved;
+
+    // A preset of the same name under another file name (or letter case) counts as the same.
+    auto target = userFileFor (preset.name);
+
+    for (const auto& e : list())
+        if (e.kind == PresetEntry::Kind::user && sameName (e.name, preset.name))
+            target = e.file;
+
+    if (target.exists() && ! overwrite)
+        return SaveResult::exists;
+
+    if (! userFolder.createDirectory())
+        return SaveResult::failed;
+
+    // Write beside the target, then rename: a reader sees the old file or the whole new one.
+    const juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+
+    if (! temporary.getFile().replaceWithText (preset.toText(), false, false, "\n"))
+        return SaveResult::failed;
+
+    return temporary.overwriteTargetFileWithTemporary() ? SaveResult::saved : SaveResult::failed;
+}
+
+bool PresetLibrary::remove (const juce::File& file) const
+{
+    return file.isAChildOf (userFolder) && file.hasFileExtension (fileExtension) && file.deleteFile();
+}

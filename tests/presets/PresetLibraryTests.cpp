@@ -1,0 +1,169 @@
+#include "presets/PresetLibrary.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+class PresetLibraryTest : public ::testing::Test
+{
+public:
+    juce::TemporaryFile folderHolder;
+    juce::File folder = folderHolder.getFile();
+    PresetLibrary library { folder };
+
+    Preset userPreset (const juce::String& name, float amount = 0.42f) const
+    {
+        auto p = PresetLibrary::factoryPresets().front();
+        p.name = name;
+        p.description = "Mine";
+        p.slots[Slot::amount] = amount;
+        return p;
+    }
+
+    std::vector<juce::String> userNames() const
+    {
+        std::vector<juce::String> names;
+        for (const auto& e : library.list())
+            if (e.kind != PresetEntry::Kind::factory)
+                names.push_back (e.name);
+        return names;
+    }
+
+    void TearDown() override { folder.deleteRecursively(); }
+};
+} // namespace
+
+TEST_F (PresetLibraryTest, SaveListFindAndDelete)
+{
+    EXPECT_TRUE (userNames().empty());
+    EXPECT_EQ (library.list().size(), PresetLibrary::factoryPresets().size());
+
+    ASSERT_EQ (library.save (userPreset ("Bass Chop"), false), PresetLibrary::SaveResult::saved);
+    ASSERT_EQ (library.save (userPreset ("air"), false), PresetLibrary::SaveResult::saved);
+    EXPECT_EQ (userNames(), (std::vector<juce::String> { "air", "Bass Chop" }));
+
+    const auto [found, error] = library.find ("bass chop");
+    ASSERT_TRUE (found.has_value()) << error;
+    EXPECT_EQ (*found, userPreset ("Bass Chop"));
+
+    // Factory presets come first in the list and win a lookup by name.
+    EXPECT_EQ (library.list().front().kind, PresetEntry::Kind::factory);
+    EXPECT_EQ (library.find ("init").first->name, "Init");
+
+    EXPECT_TRUE (library.remove (library.userFileFor ("air")));
+    EXPECT_EQ (userNames(), (std::vector<juce::String> { "Bass Chop" }));
+    EXPECT_FALSE (library.remove (juce::File ("/etc/passwd"))) << "only preset files in the folder";
+    EXPECT_FALSE (library.find ("air").first.has_value());
+}
+
+TEST_F (PresetLibraryTest, SavingNeverOverwritesUnasked)
+{
+    ASSERT_EQ (library.save (userPreset ("Keep", 0.1f), false), PresetLibrary::SaveResult::saved);
+    EXPECT_EQ (library.save (userPreset ("keep", 0.9f), false), PresetLibrary::SaveResult::exists);
+    EXPECT_EQ (library.find ("Keep").first->slots[Slot::amount], 0.1f);
+
+    EXPECT_EQ (library.save (userPreset ("Keep", 0.9f), true), PresetLibrary::SaveResult::saved);
+    EXPECT_EQ (library.find ("Keep").first->slots[Slot::amount], 0.9f);
+    EXPECT_EQ (userNames().size(), 1u);
+
+    // No temporary file is left beside it.
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*"), 1);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 1);
+
+    struct Case
+    {
+        const char* name;
+        PresetLibrary::SaveResult result;
+    };
+
+    for (const auto& c : { Case { "Init", PresetLibrary::SaveResult::reserved }, Case { "GLITCH STORM", PresetLibrary::SaveResult::reserved },
+                           Case { "", PresetLibrary::SaveResult::invalidName }, Case { "a/b", PresetLibrary::SaveResult::invalidName },
+                           Case { " padded", PresetLibrary::SaveResult::invalidName }, Case { "..\\up", PresetLibrary::SaveResult::invalidName } })
+        EXPECT_EQ (library.save (userPreset (c.name), true), c.result) << c.name;
+}
+
+TEST_F (PresetLibraryTest, UnreadableFilesAreListedWithTheirReason)
+{
+    ASSERT_EQ (library.save (userPreset ("Good"), false), PresetLibrary::SaveResult::saved);
+    const auto good = library.userFileFor ("Good").loadFileAsString();
+
+    struct Case
+    {
+        const char* file;
+        juce::String content;
+        const char* reason;
+    };
+
+    const Case cases[] = {
+        { "Empty", "", "Not a Kelvane preset" },
+        { "Foreign", "<?xml version=\"1.0\"?><something/>", "Not a Kelvane preset" },
+        { "Cut", good.substring (0, good.length() / 2), "Not a Kelvane preset" },
+        { "Missing Slot", good.replace ("p35=", "q35="), "no value for slot 35" },
+        { "Not A Number", good.replace ("p3=\"0.0\"", "p3=\"loud\""), "slot 3 is not a number" },
+        { "Infinite", good.replace ("p3=\"0.0\"", "p3=\"1e999\""), "slot 3 is not a number" },
+        { "Instruction", good.replace ("<VantorState", "<?x?>text<VantorState"), "Not a Kelvane preset" },
+    };
+
+    for (const auto& c : cases)
+        ASSERT_TRUE (folder.getChildFile (juce::String (c.file) + PresetLibrary::fileExtension).replaceWithText (c.content));
+
+    // Bytes that are not UTF-8 at all.
+    const unsigned char binary[] = { 0xff, 0xfe, 0x80, 0x00, 0xc3 };
+    ASSERT_TRUE (folder.getChildFile (juce::String ("Binary") + PresetLibrary::fileExtension).replaceWithData (binary, sizeof (binary)));
+
+    int unreadable = 0;
+
+    for (const auto& e : library.list())
+    {
+        if (e.kind != PresetEntry::Kind::unreadable)
+            continue;
+
+        ++unreadable;
+        EXPECT_FALSE (e.preset.has_value());
+        EXPECT_TRUE (e.error.endsWith (e.file.getFileName())) << e.error;
+
+        for (const auto& c : cases)
+        {
+            if (e.name == c.file)
+            {
+                EXPECT_TRUE (e.error.contains (c.reason)) << c.file << ": " << e.error;
+            }
+        }
+    }
+
+    EXPECT_EQ (unreadable, (int) std::size (cases) + 1);
+    EXPECT_TRUE (library.find ("Good").first.has_value());
+    EXPECT_FALSE (library.find ("Foreign").first.has_value());
+}
+
+TEST (PresetFolder, FollowsXdgDataHome)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto old = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+
+    setenv ("XDG_DATA_HOME", "/tmp/kelvane-data", 1);
+    EXPECT_EQ (PresetLibrary::defaultUserFolder(), juce::File ("/tmp/kelvane-data/Kelvane/Presets"));
+
+    setenv ("XDG_DATA_HOME", "relative/dir", 1); // ignored, as the XDG rules say
+    EXPECT_EQ (PresetLibrary::defaultUserFolder(), home.getChildFile (".local/share/Kelvane/Presets"));
+
+    unsetenv ("XDG_DATA_HOME");
+    EXPECT_EQ (PresetLibrary::defaultUserFolder(), home.getChildFile (".local/share/Kelvane/Presets"));
+
+    if (old.isNotEmpty())
+        setenv ("XDG_DATA_HOME", old.toRawUTF8(), 1);
+}
+
+TEST (PresetState, OnlyCompleteStatesBecomePresets)
+{
+    const auto& init = PresetLibrary::factoryPresets().front();
+    const auto [fromBlob, error] = Preset::fromState ("Copy", "Of init", init.stateBlob());
+    ASSERT_TRUE (fromBlob.has_value()) << error;
+    EXPECT_EQ (fromBlob->slots, init.slots);
+
+    juce::MemoryBlock partial;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("VantorState"), partial);
+    EXPECT_FALSE (Preset::fromState ("x", "", partial).first.has_value());
+    EXPECT_FALSE (Preset::fromState ("x", "", juce::MemoryBlock ("junk", 4)).first.has_value());
+}
