@@ -461,6 +461,15 @@ void VantorEditor::timerCallback()
 
     freezeButton->setToggleState (slot (Slot::freeze) > 0.5f, juce::dontSendNotification);
     reverseButton->setToggleState (slot (Slot::reverse) > 0.5f, juce::dontSendNotification);
+
+    // A restored state (a preset, a host reopening its project) can switch the filter while the
+    // window is open: the button follows slot 33, its text with it.
+    if (const auto filterOn = slot (Slot::filterOn) > 0.5f; filterButton->getToggleState() != filterOn)
+    {
+        filterButton->setToggleState (filterOn, juce::dontSendNotification);
+        filterButton->setButtonText (filterOn ? "FILTER ON" : "FILTER OFF");
+    }
+
     xyPad->setPosition (positionFromRate (slot (Slot::rate)), slot (Slot::amount));
     updateValueLabels();
 }

@@ -262,10 +262,22 @@ TEST_F (EditorWiringTest, TimerMirrorsHostChangesAfterABlock)
     EXPECT_FLOAT_EQ (editor->grainKnobs[1]->getValue(), 100.0f);
     EXPECT_EQ (calls, 0);
 
-    // A restored filter switch is not mirrored into the button.
-    processor->slotValues[33] = 1.0f;
-    editor->timerCallback();
-    EXPECT_FALSE (editor->filterButton->getToggleState());
+    // A state restored while the window is open switches the filter button with it, silently.
+    for (const auto on : { true, false })
+    {
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        xml->setAttribute ("p33", on ? 1.0 : 0.0);
+        juce::AudioProcessor::copyXmlToBinary (*xml, state);
+        processor->setStateInformation (state.getData(), (int) state.getSize());
+
+        const auto writesBefore = processor->getSlotValue (33);
+        editor->timerCallback();
+        EXPECT_EQ (editor->filterButton->getToggleState(), on);
+        EXPECT_EQ (editor->filterButton->getButtonText(), on ? "FILTER ON" : "FILTER OFF");
+        EXPECT_EQ (processor->getSlotValue (33), writesBefore);
+    }
 }
 
 namespace
