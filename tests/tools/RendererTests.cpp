@@ -549,7 +549,7 @@ TEST_F (RendererTest, FarTriggerTimesAndLargeSeeds)
 TEST_F (RendererTest, PresetRendersAsItsStateRestored)
 {
     // The same settings by name, by preset file and by saved state give the same file.
-    const auto& haze = *PresetLibrary().find ("Grain Haze").first;
+    const auto haze = *PresetLibrary().find ("Grain Haze").first;
     const auto state = folder.getChildFile ("haze.state");
     const auto blob = haze.stateBlob();
     ASSERT_TRUE (state.replaceWithData (blob.getData(), blob.getSize()));
