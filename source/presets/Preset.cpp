@@ -1,11 +1,10 @@
 #include "Preset.h"
 
+#include "processor/DecimalText.h"
 #include "processor/XmlText.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <cmath>
-#include <cstdlib>
 
 namespace
 {
@@ -15,24 +14,6 @@ const juce::String notAPreset { "not a Kelvane preset" };
 juce::String slotName (int slot)
 {
     return "p" + juce::String (slot);
-}
-
-/** A decimal number that a float holds, strictly (the framework's reader takes "1x" as 1 and
-    overflows on long exponents). */
-std::optional<float> slotNumber (const juce::String& text)
-{
-    const auto s = text.trim().toStdString();
-
-    if (s.empty())
-        return std::nullopt;
-
-    char* end = nullptr;
-    const auto v = std::strtod (s.c_str(), &end);
-
-    if (end != s.c_str() + s.size() || ! std::isfinite (v) || std::abs (v) > (double) std::numeric_limits<float>::max())
-        return std::nullopt;
-
-    return (float) v;
 }
 
 /** The 36 slots of a state element; fails unless every one is there and a number. */
@@ -45,7 +26,7 @@ std::pair<std::optional<std::array<float, numSlots>>, juce::String> slotsOf (con
         if (! state.hasAttribute (slotName (n)))
             return { std::nullopt, "its state has no value for slot " + juce::String (n) };
 
-        const auto v = slotNumber (state.getStringAttribute (slotName (n)));
+        const auto v = strictFloat (state.getStringAttribute (slotName (n)));
 
         if (! v)
             return { std::nullopt, "slot " + juce::String (n) + " is not a number" };

@@ -1,39 +1,11 @@
 #include "render/RenderOptions.h"
 
+#include "processor/DecimalText.h"
 #include "processor/Parameters.h"
 
 namespace
 {
 constexpr const char* divisionNames[] = { "1/2", "1/4", "1/8", "1/16", "1/32" };
-
-/** A whole decimal number, strictly. */
-std::optional<double> parseNumber (const juce::String& text)
-{
-    const auto t = text.trim();
-
-    if (t.isEmpty())
-        return std::nullopt;
-
-    const auto s = t.toStdString();
-    char* end = nullptr;
-    const auto v = std::strtod (s.c_str(), &end);
-
-    if (end == s.c_str() || *end != '\0' || ! std::isfinite (v))
-        return std::nullopt;
-
-    return v;
-}
-
-/** A number that a float holds (parameters and slots are floats): beyond that it would be infinite. */
-std::optional<float> parseFloat (const juce::String& text)
-{
-    const auto v = parseNumber (text);
-
-    if (! v || std::abs (*v) > (double) std::numeric_limits<float>::max())
-        return std::nullopt;
-
-    return (float) *v;
-}
 
 juce::String parameterList()
 {
@@ -61,7 +33,7 @@ int divisionFrom (const juce::String& text)
         if (text == divisionNames[i])
             return i;
 
-    if (const auto n = parseNumber (text); n && *n == std::floor (*n) && *n >= 0 && *n <= 4)
+    if (const auto n = strictDecimal (text); n && *n == std::floor (*n) && *n >= 0 && *n <= 4)
         return (int) *n;
 
     return -2;
@@ -153,7 +125,7 @@ std::pair<std::optional<RenderOptions>, juce::String> parseRenderOptions (const 
         if (! v)
             return fail (a + " needs a value");
 
-        const auto number = parseNumber (*v);
+        const auto number = strictDecimal (*v);
 
         if (a == "--bits")
         {
@@ -178,7 +150,7 @@ std::pair<std::optional<RenderOptions>, juce::String> parseRenderOptions (const 
             if (findParameter (id) == nullptr)
                 return fail ("Unknown parameter ID \"" + id + "\". Valid IDs:\n" + parameterList());
 
-            const auto n = parseFloat (text);
+            const auto n = strictFloat (text);
             if (! n)
                 return fail ("The value for " + id + " is not a number: \"" + text + "\"");
 
@@ -186,8 +158,8 @@ std::pair<std::optional<RenderOptions>, juce::String> parseRenderOptions (const 
         }
         else if (a == "--slot")
         {
-            const auto index = parseNumber (v->upToFirstOccurrenceOf ("=", false, false));
-            const auto n = parseFloat (v->fromFirstOccurrenceOf ("=", false, false));
+            const auto index = strictDecimal (v->upToFirstOccurrenceOf ("=", false, false));
+            const auto n = strictFloat (v->fromFirstOccurrenceOf ("=", false, false));
 
             if (! v->contains ("=") || ! index || ! n)
                 return fail ("--slot takes N=VALUE with numbers, not \"" + *v + "\"");
