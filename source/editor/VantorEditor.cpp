@@ -274,6 +274,23 @@ VantorEditor::VantorEditor (VantorProcessor& p)
 
     updateValueLabels();
 
+    // In the header, over the panels and under the About overlay.
+    presetSelector = std::make_unique<PresetSelector> (PresetLibrary());
+    addAndMakeVisible (*presetSelector);
+    presetSelector->onPresetChosen = [this] (const Preset& preset)
+    {
+        const auto state = preset.stateBlob();
+        vantor.setStateInformation (state.getData(), (int) state.getSize());
+        timerCallback(); // the controls show the preset at once
+    };
+    presetSelector->getCurrentState = [this]
+    {
+        juce::MemoryBlock state;
+        vantor.getStateInformation (state);
+        return state;
+    };
+    presetSelector->setCurrentSlots (currentSlots());
+
     aboutOverlay = std::make_unique<AboutOverlay>();
     addChildComponent (*aboutOverlay);
 
@@ -472,6 +489,17 @@ void VantorEditor::timerCallback()
 
     xyPad->setPosition (positionFromRate (slot (Slot::rate)), slot (Slot::amount));
     updateValueLabels();
+    presetSelector->setCurrentSlots (currentSlots());
+}
+
+std::array<float, numSlots> VantorEditor::currentSlots() const
+{
+    std::array<float, numSlots> slots {};
+
+    for (int k = 0; k < numSlots; ++k)
+        slots[(size_t) k] = vantor.getSlotValue (k);
+
+    return slots;
 }
 
 //==============================================================================
@@ -507,6 +535,7 @@ void VantorEditor::resized()
         place (*modeButtons[(size_t) i], 434, 352 + 27 * i, 330, 23);
 
     place (*oscilloscope, 434, 530, 330, 114);
+    place (*presetSelector, 456, 13, PresetSelector::designWidth, PresetSelector::designHeight);
     place (*freezeButton, 434, 664, 162, 34);
     place (*reverseButton, 434 + 168, 664, 162, 34);
     place (*randomizeButton, 434, 706, 330, 34);

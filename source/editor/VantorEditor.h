@@ -4,6 +4,7 @@
 #include "controls/GlitchButtons.h"
 #include "controls/GlitchOscilloscope.h"
 #include "controls/GlitchXYPad.h"
+#include "controls/PresetSelector.h"
 #include "controls/RotaryKnob.h"
 #include "controls/SpectrumAnalyzer.h"
 #include "controls/TempoSyncBar.h"
@@ -86,6 +87,7 @@ public:
     std::unique_ptr<RotaryKnob> dryWetKnob;
     std::array<std::unique_ptr<RotaryKnob>, 5> grainKnobs;
     std::array<std::unique_ptr<RotaryKnob>, 3> pannerKnobs;
+    std::unique_ptr<PresetSelector> presetSelector;
     std::unique_ptr<AboutOverlay> aboutOverlay;
     std::unique_ptr<TempoSyncBar> tempoSyncBar;
 
@@ -97,6 +99,7 @@ private:
     };
 
     void writeSlot (int slot, float value);
+    std::array<float, numSlots> currentSlots() const;
     void refreshMetaFilter();
     void leaveOpaqueDisplaysOut (juce::Graphics&) const;
     void drawPanel (juce::Graphics&, float x, float y, float w, float h, juce::Colour accent) const;

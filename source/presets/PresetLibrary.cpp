@@ -79,9 +79,8 @@ std::pair<std::optional<Preset>, juce::String> PresetLibrary::find (const juce::
         if (sameName (p.name, nameOrFile))
             return { p, {} };
 
-    for (const auto& e : list())
-        if (e.kind == PresetEntry::Kind::user && sameName (e.name, nameOrFile))
-            return { e.preset, {} };
+    if (auto entry = findUserEntry (nameOrFile))
+        return { entry->preset, {} };
 
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (nameOrFile);
 
@@ -89,6 +88,15 @@ std::pair<std::optional<Preset>, juce::String> PresetLibrary::find (const juce::
         return Preset::fromFile (file);
 
     return { std::nullopt, "No preset named \"" + nameOrFile + "\" (see --list-presets)" };
+}
+
+std::optional<PresetEntry> PresetLibrary::findUserEntry (const juce::String& name) const
+{
+    for (auto& e : list())
+        if (e.kind == PresetEntry::Kind::user && sameName (e.name, name))
+            return std::move (e);
+
+    return std::nullopt;
 }
 
 juce::File PresetLibrary::userFileFor (const juce::String& name) const
@@ -106,11 +114,8 @@ PresetLibrary::SaveResult PresetLibrary::save (const Preset& preset, bool overwr
             return SaveResult::reserved;
 
     // A preset of the same name under another file name (or letter case) counts as the same.
-    auto target = userFileFor (preset.name);
-
-    for (const auto& e : list())
-        if (e.kind == PresetEntry::Kind::user && sameName (e.name, preset.name))
-            target = e.file;
+    const auto existing = findUserEntry (preset.name);
+    const auto target = existing ? existing->file : userFileFor (preset.name);
 
     if (target.exists() && ! overwrite)
         return SaveResult::exists;

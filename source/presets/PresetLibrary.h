@@ -69,6 +69,9 @@ public:
     /** Deletes a user preset's file. */
     bool remove (const juce::File& file) const;
 
+    /** The readable user preset of that name (letter case ignored), if there is one. */
+    std::optional<PresetEntry> findUserEntry (const juce::String& name) const;
+
 private:
     juce::File userFolder;
 };

@@ -99,8 +99,8 @@ TEST_F (EditorPaintTest, HeaderAndPanelAccents)
 {
     const auto image = renderEditor();
 
-    // Header bar, and the title's two runs in their colours.
-    EXPECT_TRUE (coloursMatch (pixel (image, 600, 30), juce::Colour (0xff1c1040), 4));
+    // Header bar (between the subtitle and the preset selector), and the title's two runs in their colours.
+    EXPECT_TRUE (coloursMatch (pixel (image, 440, 30), juce::Colour (0xff1c1040), 4));
 
     const auto countNear = [&image] (juce::Rectangle<int> area, juce::Colour c)
     {

@@ -1,0 +1,432 @@
+#include "PresetSelector.h"
+
+namespace
+{
+// The header's palette.
+constexpr juce::uint32 boxViolet = 0xff9933ff;
+constexpr juce::uint32 arrowColour = 0xffcc44ff;
+constexpr juce::uint32 nameColour = 0xffdd66ff;
+constexpr juce::uint32 mutedText = 0xffaa88cc;
+constexpr juce::uint32 markColour = 0xffff44aa;
+constexpr juce::uint32 menuBackground = 0xff1c1040;
+
+// Geometry, in the selector's own units (20 high).
+constexpr float arrowSize = 20.0f;
+constexpr float nameBoxX = 24.0f, nameBoxWidth = 200.0f;
+constexpr float cornerSize = 4.0f;
+constexpr float fontHeight = 11.0f;
+
+const juce::String changedMark (" *");
+const juce::String noPresetText ("Custom");
+const juce::String invalidNameText ("A preset name has 1 to 64 characters, none of them / \\ : * ? \" < > |.");
+
+void drawBox (juce::Graphics& g, juce::Rectangle<float> box)
+{
+    g.setColour (juce::Colour (boxViolet).withAlpha ((juce::uint8) 64));
+    g.fillRoundedRectangle (box, cornerSize);
+    g.setColour (juce::Colour (boxViolet).withAlpha (0.6f));
+    g.drawRoundedRectangle (box.reduced (0.25f), cornerSize, 0.5f);
+}
+
+void drawArrow (juce::Graphics& g, juce::Rectangle<float> box, float direction)
+{
+    const auto c = box.getCentre();
+    juce::Path p;
+    p.addTriangle (c.x - 3.0f * direction, c.y - 5.0f, c.x - 3.0f * direction, c.y + 5.0f, c.x + 4.0f * direction, c.y);
+    g.setColour (juce::Colour (arrowColour));
+    g.fillPath (p);
+}
+
+/** The popup menu in the window's colours. */
+struct MenuLook final : juce::LookAndFeel_V4
+{
+    MenuLook()
+    {
+        setColour (juce::PopupMenu::backgroundColourId, juce::Colour (menuBackground));
+        setColour (juce::PopupMenu::textColourId, juce::Colour (nameColour));
+        setColour (juce::PopupMenu::headerTextColourId, juce::Colour (mutedText));
+        setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (boxViolet).withAlpha (0.55f));
+        setColour (juce::PopupMenu::highlightedTextColourId, juce::Colours::white);
+    }
+};
+
+juce::String quoted (const juce::String& name)
+{
+    return juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9c")) + name + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9d"));
+}
+} // namespace
+
+PresetSelector::PresetSelector (PresetLibrary presetLibrary) : library (std::move (presetLibrary))
+{
+    setSize (designWidth, designHeight);
+    setTooltip ("Presets: the arrows step through them, a click on the name opens the list");
+
+    askForName = [this] (const juce::String& suggestion, std::function<void (const juce::String&)> done)
+    {
+        auto* window = new juce::AlertWindow ("Save preset", "Name the preset:", juce::MessageBoxIconType::NoIcon, this);
+        window->addTextEditor ("name", suggestion);
+        window->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
+        window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        // The window deletes itself once the callback has run.
+        window->enterModalState (true, juce::ModalCallbackFunction::create ([window, done] (int result)
+                                 {
+                                     if (result == 1)
+                                         done (window->getTextEditorContents ("name").trim());
+                                 }),
+                                 true);
+    };
+
+    askToConfirm = [this] (const juce::String& question, std::function<void (bool)> answer)
+    {
+        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Presets", question, "Yes", "Cancel", this,
+                                            juce::ModalCallbackFunction::create ([answer] (int result) { answer (result != 0); }));
+    };
+
+    showMessage = [this] (const juce::String& message)
+    { juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Presets", message, {}, this); };
+
+    refreshList();
+}
+
+PresetSelector::~PresetSelector() = default;
+
+void PresetSelector::refreshList()
+{
+    listed = library.list();
+}
+
+juce::String PresetSelector::getDisplayedText() const
+{
+    if (! current)
+        return noPresetText;
+
+    return changed ? current->name + changedMark : current->name;
+}
+
+void PresetSelector::setCurrentSlots (const std::array<float, numSlots>& slots)
+{
+    if (haveSlots && slots == lastSlots)
+        return;
+
+    haveSlots = true;
+    lastSlots = slots;
+    follow (slots);
+}
+
+void PresetSelector::follow (const std::array<float, numSlots>& slots)
+{
+    const auto before = getDisplayedText();
+
+    if (current && current->slots == slots)
+    {
+        changed = false;
+    }
+    else
+    {
+        const auto match = std::find_if (listed.begin(), listed.end(),
+                                         [&slots] (const PresetEntry& e) { return e.preset && e.preset->slots == slots; });
+
+        if (match != listed.end())
+        {
+            current = match->preset;
+            currentKind = match->kind;
+            currentFile = match->file;
+            changed = false;
+        }
+        else
+        {
+            changed = current.has_value();
+        }
+    }
+
+    if (getDisplayedText() != before)
+        repaint();
+}
+
+int PresetSelector::currentReadableIndex() const
+{
+    if (! current)
+        return -1;
+
+    for (size_t i = 0; i < listed.size(); ++i)
+    {
+        const auto& e = listed[i];
+
+        if (e.kind == currentKind && e.preset && (e.kind == PresetEntry::Kind::factory ? e.name == current->name : e.file == currentFile))
+            return (int) i;
+    }
+
+    return -1;
+}
+
+void PresetSelector::step (int direction)
+{
+    refreshList();
+
+    std::vector<size_t> readable;
+
+    for (size_t i = 0; i < listed.size(); ++i)
+        if (listed[i].preset)
+            readable.push_back (i);
+
+    if (readable.empty())
+        return;
+
+    // From no preset, the first step goes to either end.
+    const auto n = (int) readable.size();
+    const auto currentIndex = currentReadableIndex();
+    const auto position = currentIndex < 0 ? (direction > 0 ? -1 : n)
+                                           : (int) (std::find (readable.begin(), readable.end(), (size_t) currentIndex) - readable.begin());
+
+    chooseEntry (readable[(size_t) (((position + direction) % n + n) % n)]);
+}
+
+void PresetSelector::choosePrevious()
+{
+    step (-1);
+}
+
+void PresetSelector::chooseNext()
+{
+    step (1);
+}
+
+void PresetSelector::chooseEntry (size_t index)
+{
+    if (index >= listed.size())
+        return;
+
+    const auto& entry = listed[index];
+
+    if (! entry.preset)
+    {
+        // The current sound stays as it is.
+        if (showMessage)
+            showMessage ("The preset " + quoted (entry.name) + " cannot be used. " + entry.error);
+        return;
+    }
+
+    currentKind = entry.kind;
+    currentFile = entry.file;
+    restore (*entry.preset);
+}
+
+void PresetSelector::restore (const Preset& preset)
+{
+    current = preset;
+    changed = false;
+    lastSlots = preset.slots;
+    haveSlots = true;
+
+    if (onPresetChosen)
+        onPresetChosen (preset);
+
+    repaint();
+}
+
+void PresetSelector::saveCurrent()
+{
+    if (! askForName || ! getCurrentState)
+        return;
+
+    const auto suggestion = current && currentKind == PresetEntry::Kind::user ? current->name : juce::String();
+    juce::Component::SafePointer<PresetSelector> safe (this);
+
+    askForName (suggestion, [safe] (const juce::String& name)
+    {
+        if (safe == nullptr)
+            return;
+
+        if (! isValidPresetName (name))
+        {
+            safe->showMessage (invalidNameText);
+            return;
+        }
+
+        auto [preset, error] = Preset::fromState (name, {}, safe->getCurrentState());
+
+        if (! preset)
+            safe->showMessage ("The settings could not be read: " + error);
+        else
+            safe->storePreset (*preset, false);
+    });
+}
+
+void PresetSelector::storePreset (const Preset& preset, bool overwrite)
+{
+    juce::Component::SafePointer<PresetSelector> safe (this);
+
+    switch (library.save (preset, overwrite))
+    {
+        case PresetLibrary::SaveResult::saved:
+        {
+            refreshList();
+            const auto entry = library.findUserEntry (preset.name);
+            current = preset;
+            currentKind = PresetEntry::Kind::user;
+            currentFile = entry ? entry->file : library.userFileFor (preset.name);
+            changed = false;
+            repaint();
+            break;
+        }
+
+        case PresetLibrary::SaveResult::exists:
+            askToConfirm ("A user preset named " + quoted (preset.name) + " already exists. Replace it?", [safe, preset] (bool yes)
+                          {
+                              if (yes && safe != nullptr)
+                                  safe->storePreset (preset, true);
+                          });
+            break;
+
+        case PresetLibrary::SaveResult::reserved:
+            showMessage (quoted (preset.name) + " is the name of a factory preset. Please choose another name.");
+            break;
+
+        case PresetLibrary::SaveResult::invalidName:
+            showMessage (invalidNameText);
+            break;
+
+        case PresetLibrary::SaveResult::failed:
+            showMessage ("The preset could not be saved in " + library.getUserFolder().getFullPathName() + ".");
+            break;
+    }
+}
+
+void PresetSelector::deleteCurrent()
+{
+    if (! current || currentKind != PresetEntry::Kind::user)
+        return;
+
+    const auto file = currentFile;
+    juce::Component::SafePointer<PresetSelector> safe (this);
+
+    askToConfirm ("Delete the user preset " + quoted (current->name) + "?", [safe, file] (bool yes)
+    {
+        if (! yes || safe == nullptr)
+            return;
+
+        if (! safe->library.remove (file))
+        {
+            safe->showMessage ("The preset file " + file.getFullPathName() + " could not be deleted.");
+            return;
+        }
+
+        // The sound stays; the name goes with the file.
+        safe->current.reset();
+        safe->changed = false;
+        safe->refreshList();
+        safe->follow (safe->lastSlots);
+        safe->repaint();
+    });
+}
+
+juce::PopupMenu PresetSelector::buildMenu()
+{
+    refreshList();
+
+    juce::PopupMenu menu;
+    const auto ticked = currentReadableIndex();
+    auto userHeader = false;
+    menu.addSectionHeader ("Factory");
+
+    for (size_t i = 0; i < listed.size(); ++i)
+    {
+        const auto& e = listed[i];
+
+        if (e.kind != PresetEntry::Kind::factory && ! userHeader)
+        {
+            menu.addSectionHeader ("User");
+            userHeader = true;
+        }
+
+        menu.addItem ((int) i + 1, e.preset ? e.name : e.name + " (unreadable)", true, (int) i == ticked);
+    }
+
+    menu.addSeparator();
+    menu.addItem (saveItemId, juce::String (juce::CharPointer_UTF8 ("Save preset\xe2\x80\xa6")));
+    menu.addItem (deleteItemId, "Delete", current.has_value() && currentKind == PresetEntry::Kind::user);
+    return menu;
+}
+
+void PresetSelector::menuItemChosen (int itemId)
+{
+    if (itemId == saveItemId)
+        saveCurrent();
+    else if (itemId == deleteItemId)
+        deleteCurrent();
+    else if (itemId >= 1 && itemId <= (int) listed.size())
+        chooseEntry ((size_t) itemId - 1);
+}
+
+void PresetSelector::paint (juce::Graphics& g)
+{
+    const juce::Rectangle<float> previous (0.0f, 0.0f, arrowSize, arrowSize);
+    const juce::Rectangle<float> nameBox (nameBoxX, 0.0f, nameBoxWidth, arrowSize);
+    const juce::Rectangle<float> next ((float) designWidth - arrowSize, 0.0f, arrowSize, arrowSize);
+
+    drawBox (g, previous);
+    drawArrow (g, previous, -1.0f);
+    drawBox (g, nameBox);
+    drawBox (g, next);
+    drawArrow (g, next, 1.0f);
+
+    // A small chevron at the box's right end: the box opens a menu.
+    juce::Path chevron;
+    const auto cx = nameBox.getRight() - 9.0f;
+    chevron.addTriangle (cx - 3.0f, 8.0f, cx + 3.0f, 8.0f, cx, 12.0f);
+    g.setColour (juce::Colour (mutedText));
+    g.fillPath (chevron);
+
+    // The name, centred in the box left of the chevron; the mark after it in the accent colour.
+    const juce::Font font (fontHeight, juce::Font::bold);
+    g.setFont (font);
+    const auto textArea = nameBox.withTrimmedLeft (8.0f).withTrimmedRight (18.0f);
+
+    if (! current)
+    {
+        g.setColour (juce::Colour (mutedText));
+        g.drawText (noPresetText, textArea, juce::Justification::centred, true);
+        return;
+    }
+
+    const auto markWidth = changed ? font.getStringWidthFloat (changedMark) : 0.0f;
+    const auto nameWidth = juce::jmin (font.getStringWidthFloat (current->name), textArea.getWidth() - markWidth);
+    const auto left = textArea.getCentreX() - (nameWidth + markWidth) * 0.5f;
+
+    g.setColour (juce::Colour (nameColour));
+    g.drawText (current->name, juce::Rectangle<float> (left, 0.0f, nameWidth, arrowSize), juce::Justification::centredLeft, true);
+
+    if (changed)
+    {
+        g.setColour (juce::Colour (markColour));
+        g.drawText (changedMark, juce::Rectangle<float> (left + nameWidth, 0.0f, markWidth + 1.0f, arrowSize),
+                    juce::Justification::centredLeft, false);
+    }
+}
+
+void PresetSelector::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.position.x < nameBoxX)
+    {
+        choosePrevious();
+        return;
+    }
+
+    if (e.position.x >= nameBoxX + nameBoxWidth)
+    {
+        chooseNext();
+        return;
+    }
+
+    if (menuLook == nullptr)
+        menuLook = std::make_unique<MenuLook>();
+
+    auto menu = buildMenu();
+    menu.setLookAndFeel (menuLook.get());
+    juce::Component::SafePointer<PresetSelector> safe (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this), [safe] (int result)
+                        {
+                            if (safe != nullptr)
+                                safe->menuItemChosen (result);
+                        });
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "presets/PresetLibrary.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+/**
+    The header's preset selector: previous and next arrows around a box with the current preset's
+    name ("*" after it once the settings differ from the preset). A click on the box opens a menu of
+    the factory and user presets, "Save preset…" and "Delete". It knows the processor only through
+    its callbacks. Message thread only.
+*/
+class PresetSelector final : public juce::Component, public juce::SettableTooltipClient
+{
+public:
+    static constexpr int designWidth = 248;
+    static constexpr int designHeight = 20;
+
+    explicit PresetSelector (PresetLibrary library);
+    ~PresetSelector() override;
+
+    /** Restores a preset's state (the editor hands it to the processor). */
+    std::function<void (const Preset&)> onPresetChosen;
+    /** The processor's current saved state, for "Save preset…". */
+    std::function<juce::MemoryBlock()> getCurrentState;
+
+    /** Asks the user for a name; calls back with it, or not at all when cancelled. Replaceable so
+        that tests need no person, as are the two below. */
+    std::function<void (const juce::String& suggestion, std::function<void (const juce::String&)>)> askForName;
+    /** Asks a yes/no question; calls back with the answer. */
+    std::function<void (const juce::String& question, std::function<void (bool)>)> askToConfirm;
+    /** Tells the user something went wrong. */
+    std::function<void (const juce::String&)> showMessage;
+
+    /** The editor's timer hands over the current slots; the name and its mark follow them. */
+    void setCurrentSlots (const std::array<float, numSlots>& slots);
+
+    /** Steps through the readable presets, wrapping at either end. */
+    void choosePrevious();
+    void chooseNext();
+    /** Chooses the entry at an index of entries(): restores it, or says why it cannot. */
+    void chooseEntry (size_t index);
+    /** Runs "Save preset…" and "Delete" as the menu does. */
+    void saveCurrent();
+    void deleteCurrent();
+
+    /** The menu as it would open now, and what choosing an item id of it does. */
+    juce::PopupMenu buildMenu();
+    void menuItemChosen (int itemId);
+
+    /** The list the menu shows, as of its last refresh. */
+    const std::vector<PresetEntry>& entries() const noexcept { return listed; }
+    /** Reads the library again. */
+    void refreshList();
+
+    /** What the box shows: the name, with " *" when the settings have changed; "Custom" when they
+        match no preset. */
+    juce::String getDisplayedText() const;
+    bool isChanged() const noexcept { return changed; }
+
+    static constexpr int saveItemId = 10000;
+    static constexpr int deleteItemId = 10001;
+
+    void paint (juce::Graphics&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+
+private:
+    void restore (const Preset&);
+    void storePreset (const Preset&, bool overwrite);
+    /** Matches the current slots: the current preset while they equal it, else any preset that they
+        equal, else the current one marked changed. */
+    void follow (const std::array<float, numSlots>& slots);
+    int currentReadableIndex() const;
+    void step (int direction);
+
+    PresetLibrary library;
+    std::vector<PresetEntry> listed;
+    std::optional<Preset> current;
+    PresetEntry::Kind currentKind = PresetEntry::Kind::factory;
+    juce::File currentFile;
+    std::array<float, numSlots> lastSlots {};
+    bool changed = false, haveSlots = false;
+    std::unique_ptr<juce::LookAndFeel> menuLook; // the menu's colours, made when it first opens
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetSelector)
+};
