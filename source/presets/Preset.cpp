@@ -5,6 +5,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <limits>
 
 namespace
 {
@@ -116,6 +117,15 @@ std::pair<std::optional<Preset>, juce::String> Preset::fromText (const juce::Str
     return { Preset { name, root->getStringAttribute ("description").trim(), *slots }, {} };
 }
 
+std::pair<std::optional<Preset>, juce::String> Preset::fromBytes (const void* data, size_t size)
+{
+    if (size > (size_t) std::numeric_limits<int>::max()
+        || ! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data), (int) size))
+        return { std::nullopt, notAPreset };
+
+    return fromText (juce::String::fromUTF8 (static_cast<const char*> (data), (int) size));
+}
+
 std::pair<std::optional<Preset>, juce::String> Preset::fromFile (const juce::File& file)
 {
     // A preset is a few kilobytes; anything far larger is not one, and is not read whole.
@@ -132,10 +142,7 @@ std::pair<std::optional<Preset>, juce::String> Preset::fromFile (const juce::Fil
     if (! file.loadFileAsData (bytes))
         return { std::nullopt, "Cannot read: " + file.getFileName() };
 
-    if (! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (bytes.getData()), (int) bytes.getSize()))
-        return { std::nullopt, "Not a Kelvane preset: " + file.getFileName() };
-
-    auto [preset, error] = fromText (bytes.toString());
+    auto [preset, error] = fromBytes (bytes.getData(), bytes.getSize());
 
     if (! preset)
         return { std::nullopt, "Not a Kelvane preset" + (error == notAPreset ? juce::String() : " (" + error + ")") + ": "

@@ -37,6 +37,9 @@ struct Preset
     /** Reads preset text; on failure, says what is wrong with it. */
     static std::pair<std::optional<Preset>, juce::String> fromText (const juce::String& text);
 
+    /** Reads the bytes of a preset file: UTF-8 preset text, or a failure. */
+    static std::pair<std::optional<Preset>, juce::String> fromBytes (const void* data, size_t size);
+
     /** Reads a preset file; on failure, says why in words for the user. Message thread. */
     static std::pair<std::optional<Preset>, juce::String> fromFile (const juce::File& file);
 

@@ -1,5 +1,6 @@
 #include "FuzzTargets.h"
 
+#include "presets/PresetLibrary.h"
 #include "processor/VantorProcessor.h"
 #include "render/RenderOptions.h"
 
@@ -298,6 +299,36 @@ bool parseCommandLine (const std::uint8_t* data, std::size_t size)
            && o.tailSeconds >= 0.0 && o.tailSeconds <= 3600.0 && (o.syncDivision < 0 || o.tempo > 0.0);
 }
 
+bool readPreset (const std::uint8_t* data, std::size_t size)
+{
+    const auto [preset, error] = Preset::fromBytes (data, size);
+
+    if (! preset)
+        return error.isNotEmpty();
+
+    // Written back and read again, it is the same preset.
+    const auto again = Preset::fromText (preset->toText()).first;
+
+    if (! again || ! (*again == *preset))
+        return false;
+
+    // Restored, the processor holds exactly its slots (before a block copies the host parameters,
+    // which clamp, back into them).
+    auto& p = freshProcessor();
+    const auto state = preset->stateBlob();
+    p.setStateInformation (state.getData(), (int) state.getSize());
+
+    for (int slot = 0; slot < numSlots; ++slot)
+        if (p.getSlotValue (slot) != preset->slots[(size_t) slot])
+            return false;
+
+    p.prepareToPlay (48000.0, 256);
+    juce::Random noise (1);
+    juce::MidiBuffer note;
+    note.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    return processNoise (p, 2, 256, noise, note) && processNoise (p, 2, 256, noise);
+}
+
 //==============================================================================
 namespace
 {
@@ -445,6 +476,22 @@ void writeSeedCorpora (const juce::File& folder)
                            "--block", "333", "--tail", "1.5", "--trigger-at", "0.25", "--hold", "3" });
         line ("sync", { "--demo", "-", "--sync", "1/16", "--tempo", "128", "--midi", "x.mid", "--sample", "s.flac" });
         line ("help", { "--help" });
+    }
+
+    // Preset files: every factory preset, and damaged ones.
+    {
+        const auto dir = folder.getChildFile ("preset");
+
+        for (const auto& preset : PresetLibrary::factoryPresets())
+        {
+            const auto text = preset.toText().toStdString();
+            writeSeed (dir, preset.name.replaceCharacter (' ', '-').toLowerCase(), text.data(), text.size());
+        }
+
+        const auto text = [&dir] (const char* name, const char* content) { writeSeed (dir, name, content, std::strlen (content)); };
+        text ("missing-slot", "<KelvanePreset name=\"x\"><VantorState p0=\"1\"/></KelvanePreset>");
+        text ("not-a-number", "<KelvanePreset name=\"x\"><VantorState p0=\"0x1p3\" p1=\"1e999\"/></KelvanePreset>");
+        text ("foreign", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
     }
 }
 } // namespace fuzz

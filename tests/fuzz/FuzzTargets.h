@@ -28,6 +28,10 @@ bool processBlocks (const std::uint8_t* data, std::size_t size);
 /** The bytes, split at zero bytes, as kelvane-render's command line. */
 bool parseCommandLine (const std::uint8_t* data, std::size_t size);
 
+/** The bytes as a preset file; a preset read from them must write back to itself and restore
+    exactly its slots into the processor, which then processes a finite block. */
+bool readPreset (const std::uint8_t* data, std::size_t size);
+
 /** Writes small valid inputs for each target into folder/<target>/. */
 void writeSeedCorpora (const juce::File& folder);
 
@@ -43,5 +47,6 @@ inline constexpr Target targets[] = {
     { "sample", loadSample },
     { "process", processBlocks },
     { "cli", parseCommandLine },
+    { "preset", readPreset },
 };
 } // namespace fuzz

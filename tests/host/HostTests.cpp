@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cmath>
+#include <cstring>
+
 namespace
 {
 /** The bundle built in this tree, or the one KELVANE_VST3_BUNDLE names (an installed package's). */
@@ -9,6 +12,76 @@ juce::File bundle()
     const auto installed = juce::SystemStats::getEnvironmentVariable ("KELVANE_VST3_BUNDLE", {});
     return juce::File (installed.isNotEmpty() ? installed : juce::String (KELVANE_VST3_BUNDLE));
 }
+
+/** The factory presets' .vstpreset files built in this tree, or those in KELVANE_VST3_PRESETS. */
+juce::Array<juce::File> presetFiles()
+{
+    const auto installed = juce::SystemStats::getEnvironmentVariable ("KELVANE_VST3_PRESETS", {});
+    const juce::File folder (installed.isNotEmpty() ? installed : juce::String (KELVANE_VST3_PRESET_DIR));
+    auto files = folder.findChildFiles (juce::File::findFiles, false, "*.vstpreset");
+    files.sort();
+    return files;
+}
+
+/** The component state inside a .vstpreset, without the private data that the framework's wrapper
+    appends when it saves (ends in "JUCEPrivateData", its size before that). Empty when the file's
+    header or chunk list is not what the format says. */
+juce::MemoryBlock componentState (const juce::MemoryBlock& file)
+{
+    const auto* bytes = static_cast<const char*> (file.getData());
+    const auto size = (juce::int64) file.getSize();
+    const auto int64At = [bytes] (juce::int64 at) { return (juce::int64) juce::ByteOrder::littleEndianInt64 (bytes + at); };
+
+    if (size < 48 || std::memcmp (bytes, "VST3", 4) != 0)
+        return {};
+
+    const auto list = int64At (40);
+
+    if (list < 48 || list + 8 > size || std::memcmp (bytes + list, "List", 4) != 0)
+        return {};
+
+    const auto count = (int) juce::ByteOrder::littleEndianInt (bytes + list + 4);
+
+    for (int i = 0; i < count && list + 8 + 20 * (i + 1) <= size; ++i)
+    {
+        const auto* entry = bytes + list + 8 + 20 * i;
+
+        if (std::memcmp (entry, "Comp", 4) != 0)
+            continue;
+
+        const auto offset = int64At (entry + 4 - bytes), length = int64At (entry + 12 - bytes);
+
+        if (offset < 0 || length < 0 || offset + length > size)
+            return {};
+
+        auto stateSize = length;
+        const juce::String marker ("JUCEPrivateData");
+        const auto markerSize = (juce::int64) marker.length();
+
+        if (stateSize > markerSize + 16 && std::memcmp (bytes + offset + stateSize - markerSize, marker.toRawUTF8(), (size_t) markerSize) == 0)
+            stateSize -= markerSize + 8 + int64At (offset + stateSize - markerSize - 8) + 8;
+
+        return { bytes + offset, (size_t) juce::jmax ((juce::int64) 0, stateSize) };
+    }
+
+    return {};
+}
+
+/** Runs a preset file through the plug-in's VST3 preset calls: setPreset, or getPreset. */
+struct PresetCalls final : juce::ExtensionsVisitor
+{
+    const juce::MemoryBlock* toSet = nullptr;
+    bool setResult = false;
+    juce::MemoryBlock got;
+
+    void visitVST3Client (const VST3Client& client) override
+    {
+        if (toSet != nullptr)
+            setResult = client.setPreset (*toSet);
+        else
+            got = client.getPreset();
+    }
+};
 
 /** Scans the bundle and instantiates its one plug-in at 44.1 kHz. */
 struct HostedPlugin
@@ -111,4 +184,67 @@ TEST (HostedVst3, PublishesItsParametersProcessesAndKeepsState)
     juce::MemoryBlock again;
     second.instance->getStateInformation (again);
     plugin.releaseResources();
+}
+
+TEST (HostedVst3, FactoryPresetFilesRestoreExactlyTheirStateAndRender)
+{
+    const auto files = presetFiles();
+    ASSERT_EQ (files.size(), 17);
+
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.getFileName());
+        juce::MemoryBlock data;
+        ASSERT_TRUE (file.loadFileAsData (data));
+        const auto expected = componentState (data);
+        ASSERT_GT (expected.getSize(), 100u);
+
+        HostedPlugin host;
+        ASSERT_NE (host.instance, nullptr);
+        auto& plugin = *host.instance;
+
+        PresetCalls set;
+        set.toSet = &data;
+        plugin.getExtensions (set);
+        ASSERT_TRUE (set.setResult);
+
+        // What the plug-in saves after the preset is exactly the state in the file: every slot.
+        PresetCalls get;
+        plugin.getExtensions (get);
+        EXPECT_EQ (componentState (get.got), expected);
+
+        plugin.setPlayConfigDetails (2, 2, 48000.0, 512);
+        plugin.prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        double energy = 0.0;
+        auto finite = true, passesThrough = true;
+
+        for (int block = 0; block < 94; ++block)
+        {
+            const auto input = [block] (int i) { return 0.25f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * (block * 512 + i) / 48000.0); };
+
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (0, i, input (i)), buffer.setSample (1, i, input (i));
+
+            plugin.processBlock (buffer, midi);
+
+            for (int i = 0; i < 512; ++i)
+            {
+                const auto s = buffer.getSample (0, i);
+                finite = finite && std::isfinite (s);
+                energy += (double) s * s;
+                passesThrough = passesThrough && std::abs (s - input (i)) < 1e-4f;
+            }
+        }
+
+        plugin.releaseResources();
+        EXPECT_TRUE (finite);
+        EXPECT_GT (std::sqrt (energy / (94.0 * 512.0)), 0.01);
+
+        if (file.getFileNameWithoutExtension() == "Init")
+        {
+            EXPECT_TRUE (passesThrough) << "the defaults leave the signal as it is";
+        }
+    }
 }
