@@ -1,6 +1,7 @@
 #include "Preset.h"
 
 #include "processor/DecimalText.h"
+#include "processor/Utf8Text.h"
 #include "processor/XmlText.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -72,7 +73,7 @@ std::pair<std::optional<Preset>, juce::String> Preset::fromState (const juce::St
     const auto* bytes = static_cast<const char*> (state.getData());
 
     if (state.getSize() <= 9 || state.getSize() > (1 << 20) || bytes[state.getSize() - 1] != 0
-        || ! juce::CharPointer_UTF8::isValidString (bytes + 8, (int) state.getSize() - 9)
+        || ! isWellFormedUtf8 (bytes + 8, state.getSize() - 9)
         || ! xmlTextIsSafeToParse (juce::String::fromUTF8 (bytes + 8, (int) state.getSize() - 9)))
         return { std::nullopt, "not a saved state" };
 
@@ -120,7 +121,7 @@ std::pair<std::optional<Preset>, juce::String> Preset::fromText (const juce::Str
 std::pair<std::optional<Preset>, juce::String> Preset::fromBytes (const void* data, size_t size)
 {
     if (size > (size_t) std::numeric_limits<int>::max()
-        || ! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data), (int) size))
+        || ! isWellFormedUtf8 (static_cast<const char*> (data), size))
         return { std::nullopt, notAPreset };
 
     return fromText (juce::String::fromUTF8 (static_cast<const char*> (data), (int) size));

@@ -5,8 +5,8 @@
 /** False when the framework's XML reader must not be given this text:
     - a processing instruction ("<?...?>") after the XML declaration: followed by text inside an
       element, it sends the framework's parser round the same spot for ever.
-    Text decoded from bytes must first have been checked as UTF-8 (CharPointer_UTF8::isValidString):
-    the decoder reads past the end of a sequence cut short. Any thread. */
+    Text decoded from bytes must first have been checked as UTF-8 (isWellFormedUtf8, Utf8Text.h):
+    the framework's string code writes past the end of text that is not. Any thread. */
 inline bool xmlTextIsSafeToParse (juce::String text)
 {
     text = text.trimStart();

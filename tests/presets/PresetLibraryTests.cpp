@@ -108,9 +108,13 @@ TEST_F (PresetLibraryTest, UnreadableFilesAreListedWithTheirReason)
     for (const auto& c : cases)
         ASSERT_TRUE (folder.getChildFile (juce::String (c.file) + PresetLibrary::fileExtension).replaceWithText (c.content));
 
-    // Bytes that are not UTF-8 at all.
+    // Bytes that are not UTF-8 at all, and a preset whose description holds an overlong form (the
+    // framework's string code would write past the end of a copy of it).
     const unsigned char binary[] = { 0xff, 0xfe, 0x80, 0x00, 0xc3 };
     ASSERT_TRUE (folder.getChildFile (juce::String ("Binary") + PresetLibrary::fileExtension).replaceWithData (binary, sizeof (binary)));
+    auto overlong = good.toStdString();
+    overlong.insert (overlong.find ("description=\"") + 13, "\xe0\x96\x91");
+    ASSERT_TRUE (folder.getChildFile (juce::String ("Overlong") + PresetLibrary::fileExtension).replaceWithData (overlong.data(), overlong.size()));
 
     int unreadable = 0;
 
@@ -132,7 +136,7 @@ TEST_F (PresetLibraryTest, UnreadableFilesAreListedWithTheirReason)
         }
     }
 
-    EXPECT_EQ (unreadable, (int) std::size (cases) + 1);
+    EXPECT_EQ (unreadable, (int) std::size (cases) + 2);
     EXPECT_TRUE (library.find ("Good").first.has_value());
     EXPECT_FALSE (library.find ("Foreign").first.has_value());
 }

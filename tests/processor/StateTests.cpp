@@ -1,4 +1,5 @@
 #include "ProcessorFixture.h"
+#include "processor/Utf8Text.h"
 
 namespace
 {
@@ -146,10 +147,12 @@ TEST_F (StateTest, ShortForeignAndDamagedBlobsChangeNothing)
     bad.push_back (notXml);
 
     // Text that is not UTF-8: a lead byte whose sequence is cut short by the end of the text (the
-    // framework's parser would read past it), and a byte that no UTF-8 text holds.
+    // framework's parser would read past it), a byte that no UTF-8 text holds, and an overlong
+    // form (the framework's string code would write past the end of its copy).
     // And a processing instruction followed by text inside the element, on which the framework's
     // parser would loop for ever.
     for (const auto* text : { "<VantorState p0=\"0.9\"/>\xe2", "<VantorState p0=\"0.9\xff\"/>",
+                              "<?xml version=\"1.0\"?><VantorState p0=\"0.9\" x=\"\xe0\x96\x91\"/>",
                               "<?xml version=\"1.0\"?><VantorState p0=\"0.9\"><?x?>a</VantorState>" })
     {
         juce::MemoryBlock m;
@@ -272,4 +275,44 @@ TEST_F (StateTest, RestoreBeforePrepare)
     prepare();
     const auto out = render (sine (200.0f, 0.5f, sampleRate), 4096);
     EXPECT_TRUE (std::isfinite (out.getMagnitude (0, 4096)));
+}
+
+TEST (Utf8TextTest, OnlyWellFormedUtf8Passes)
+{
+    struct Case
+    {
+        const char* bytes;
+        bool wellFormed;
+    };
+
+    const Case cases[] = {
+        { "plain ASCII", true },
+        { "caf\xc3\xa9 \xe2\x96\xb6 \xf0\x9f\x8e\xb5", true },  // two, three and four bytes
+        { "\xef\xbf\xbd\xf4\x8f\xbf\xbf", true },                  // U+FFFD, U+10FFFF
+        { "a\0\xff", true },                                           // stops at a zero byte
+        { "\xc0\xaf", false },                                         // overlong '/'
+        { "\xe0\x96\x91", false },                                     // overlong U+0591
+        { "\xf0\x8f\xbf\xbf", false },                                 // overlong U+FFFF
+        { "\xed\xa0\x80", false },                                     // a surrogate
+        { "\xf4\x90\x80\x80", false },                                 // past U+10FFFF
+        { "\xe2\x96", false },                                         // cut short
+        { "\x80", false },                                             // a stray continuation
+        { "\xe2\x28\xa1", false },                                     // not a continuation
+        { "\xf8\x88\x80\x80\x80", false },                             // five bytes
+        { "\xfe", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        // The table's strings end at their first zero byte, except the one that holds it.
+        const auto size = c.bytes[0] == 'a' && c.bytes[1] == 0 ? 3 : std::strlen (c.bytes);
+        EXPECT_EQ (isWellFormedUtf8 (c.bytes, size), c.wellFormed) << juce::String::toHexString (c.bytes, (int) size);
+    }
+}
+
+TEST_F (StateTest, NonAsciiTextInAStateStillRestores)
+{
+    const auto blob = blobFromXml (juce::String::fromUTF8 ("<VantorState p0=\"0.25\" note=\"caf\xc3\xa9 \xe2\x96\xb6\"/>"));
+    restore (*processor, blob);
+    EXPECT_EQ (processor->getSlotValue (0), 0.25f);
 }

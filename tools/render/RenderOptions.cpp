@@ -2,6 +2,7 @@
 
 #include "processor/DecimalText.h"
 #include "processor/Parameters.h"
+#include "processor/Utf8Text.h"
 
 namespace
 {
@@ -42,7 +43,7 @@ int divisionFrom (const juce::String& text)
 
 std::optional<juce::String> argumentFromUtf8 (const char* bytes, size_t length)
 {
-    if (length > (size_t) std::numeric_limits<int>::max() || ! juce::CharPointer_UTF8::isValidString (bytes, (int) length))
+    if (length > (size_t) std::numeric_limits<int>::max() || ! isWellFormedUtf8 (bytes, length))
         return std::nullopt;
 
     return juce::String::fromUTF8 (bytes, (int) length);
