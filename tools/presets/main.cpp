@@ -5,6 +5,9 @@
 //                                               component's class ID as 32 hex digits
 //   kelvane-preset-files lv2 BUNDLE PLUGIN_URI  presets.ttl in the bundle, and each preset
 //                                               declared in its manifest.ttl
+//   kelvane-preset-files state-text FILE        prints a preset file's state as the framework's
+//                                               base-64 text (the standalone app's settings hold
+//                                               the state that way)
 #include "presets/PresetLibrary.h"
 
 #include <iostream>
@@ -164,7 +167,22 @@ int main (int argc, char** argv)
     if (args.size() == 3 && args[0] == "lv2")
         return writeLv2 (juce::File::getCurrentWorkingDirectory().getChildFile (args[1]), args[2]);
 
+    if (args.size() == 2 && args[0] == "state-text")
+    {
+        const auto [preset, error] = Preset::fromFile (juce::File::getCurrentWorkingDirectory().getChildFile (args[1]));
+
+        if (! preset)
+        {
+            std::cerr << "kelvane-preset-files: " << error << "\n";
+            return 1;
+        }
+
+        std::cout << preset->stateBlob().toBase64Encoding() << "\n";
+        return 0;
+    }
+
     std::cerr << "usage: kelvane-preset-files vst3 FOLDER CLASS_ID\n"
-                 "       kelvane-preset-files lv2 BUNDLE PLUGIN_URI\n";
+                 "       kelvane-preset-files lv2 BUNDLE PLUGIN_URI\n"
+                 "       kelvane-preset-files state-text FILE\n";
     return 2;
 }
