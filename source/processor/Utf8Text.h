@@ -1,20 +1,25 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 
 /** True when the bytes are well-formed UTF-8 as Unicode defines it: no overlong forms, no
     surrogates, nothing past U+10FFFF and no sequence cut short. The framework's own check
     (CharPointer_UTF8::isValidString) lets overlong forms through, and its string code then sizes
     such text by one reading and copies it by another, writing past the end of what it allocated;
-    text from outside (saved states, preset files, command lines) passes this check instead. Stops
-    at a zero byte, where the framework's reader stops too. Any thread; allocates nothing. */
+    text from outside (saved states, preset files, command lines) passes this check instead. Zero
+    bytes may only end the text (a saved state ends in one): the framework's XML reader can step
+    over a zero byte inside the text, into whatever follows it. Any thread; allocates nothing. */
 inline bool isWellFormedUtf8 (const char* text, std::size_t size) noexcept
 {
     const auto* bytes = reinterpret_cast<const unsigned char*> (text);
 
-    for (std::size_t i = 0; i < size && bytes[i] != 0;)
+    for (std::size_t i = 0; i < size;)
     {
         const auto lead = bytes[i];
+
+        if (lead == 0)
+            return std::all_of (bytes + i, bytes + size, [] (unsigned char b) { return b == 0; });
 
         if (lead < 0x80)
         {

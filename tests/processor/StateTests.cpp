@@ -289,7 +289,8 @@ TEST (Utf8TextTest, OnlyWellFormedUtf8Passes)
         { "plain ASCII", true },
         { "caf\xc3\xa9 \xe2\x96\xb6 \xf0\x9f\x8e\xb5", true },  // two, three and four bytes
         { "\xef\xbf\xbd\xf4\x8f\xbf\xbf", true },                  // U+FFFD, U+10FFFF
-        { "a\0\xff", true },                                           // stops at a zero byte
+        { "a\0\0", true },                                             // zero bytes at the end
+        { "a\0b", false },                                             // text after a zero byte
         { "\xc0\xaf", false },                                         // overlong '/'
         { "\xe0\x96\x91", false },                                     // overlong U+0591
         { "\xf0\x8f\xbf\xbf", false },                                 // overlong U+FFFF
@@ -304,7 +305,7 @@ TEST (Utf8TextTest, OnlyWellFormedUtf8Passes)
 
     for (const auto& c : cases)
     {
-        // The table's strings end at their first zero byte, except the one that holds it.
+        // The table's strings end at their first zero byte, except the two that hold one.
         const auto size = c.bytes[0] == 'a' && c.bytes[1] == 0 ? 3 : std::strlen (c.bytes);
         EXPECT_EQ (isWellFormedUtf8 (c.bytes, size), c.wellFormed) << juce::String::toHexString (c.bytes, (int) size);
     }
