@@ -1,5 +1,6 @@
 #include "ProcessorFixture.h"
 #include "processor/Utf8Text.h"
+#include "processor/XmlText.h"
 
 namespace
 {
@@ -316,4 +317,31 @@ TEST_F (StateTest, NonAsciiTextInAStateStillRestores)
     const auto blob = blobFromXml (juce::String::fromUTF8 ("<VantorState p0=\"0.25\" note=\"caf\xc3\xa9 \xe2\x96\xb6\"/>"));
     restore (*processor, blob);
     EXPECT_EQ (processor->getSlotValue (0), 0.25f);
+}
+
+TEST (XmlTextTest, CharacterReferencesMustBeCompleteCharacters)
+{
+    struct Case
+    {
+        const char* text;
+        bool safe;
+    };
+
+    const Case cases[] = {
+        { "<a b=\"x&#10;y&#xA;&amp;\"/>", true }, // what the framework writes for a line break
+        { "<a>&#x41;&#65;&#x10FFFF;&#1114111;</a>", true },
+        { "<a>A&#x0", false },                  // cut short at the end: the reader steps past it
+        { "<a>&#x41</a>", false },               // no ';'
+        { "<a>&#;</a>", false },
+        { "<a>&#x;</a>", false },
+        { "<a>&#0;</a>", false },                // no character
+        { "<a>&#xD800;</a>", false },            // a surrogate
+        { "<a>&#x110000;</a>", false },          // beyond Unicode
+        { "<a>&#x000000041;</a>", false },       // more digits than the reader takes
+        { "<a>&#99999999999999;</a>", false },
+        { "<a>& #65; &#</a>", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (xmlTextIsSafeToParse (c.text), c.safe) << c.text;
 }
