@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
+
 /** Small drawing steps the pad and the two displays share. */
 namespace DisplayPainting
 {
@@ -21,4 +23,77 @@ inline void addPolylinePoint (juce::Path& path, int index, float x, float y)
     else
         path.lineTo (x, y);
 }
+
+/**
+    A display's bottom layers (its background and grid, which change only with its size), kept in
+    an image at the display's pixel scale and drawn again only when the size or the scale changes.
+    Inside the display's rounded outline the layers are opaque, so the kept pixels are exactly
+    those that painting them would give and are copied as they are; along the outline, where the
+    layers blend with what lies below, they are painted as before. The copy lands on whole device
+    pixels at scales that are powers of two (½, 1, 2), for a display at even coordinates in the
+    window; at any other scale the layers are painted each time. Message thread only.
+*/
+class StaticLayers
+{
+public:
+    /** Off, the layers are painted every time (the tests compare the two). */
+    bool enabled = true;
+
+    /** Paints the layers that draw (a callable taking a Graphics) paints, for a display of
+        width × height whose outline has corners of cornerSize. */
+    template <typename Draw>
+    void paint (juce::Graphics& g, int width, int height, float cornerSize, Draw&& draw)
+    {
+        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const auto imageWidth = (float) width * scale, imageHeight = (float) height * scale;
+        const auto cornerMargin = 2 * ((int) std::ceil (cornerSize) / 2 + 2); // even, past the corners' curve
+        constexpr int edgeMargin = 2;
+
+        if (! enabled || ! isPowerOfTwo (scale) || imageWidth != std::floor (imageWidth)
+            || imageHeight != std::floor (imageHeight) || width <= 2 * cornerMargin || height <= 2 * cornerMargin)
+        {
+            draw (g);
+            return;
+        }
+
+        if (image.isNull() || keptScale != scale || image.getWidth() != (int) imageWidth || image.getHeight() != (int) imageHeight)
+        {
+            // Only the opaque inside is copied out, so the image needs no alpha: copied onto the
+            // window's RGB pixels, its rows are plain copies.
+            image = juce::Image (juce::Image::RGB, (int) imageWidth, (int) imageHeight, true);
+            juce::Graphics layers (image);
+            layers.addTransform (juce::AffineTransform::scale (scale));
+            draw (layers);
+            keptScale = scale;
+        }
+
+        const juce::Rectangle<int> bounds (width, height);
+        const auto across = bounds.reduced (cornerMargin, edgeMargin);
+        const auto down = bounds.reduced (edgeMargin, cornerMargin);
+
+        {
+            const juce::Graphics::ScopedSaveState inside (g);
+            juce::RectangleList<int> opaque (across);
+            opaque.add (down);
+
+            if (g.reduceClipRegion (opaque))
+                g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale));
+        }
+
+        const juce::Graphics::ScopedSaveState outline (g);
+        g.excludeClipRegion (across);
+        g.excludeClipRegion (down);
+        draw (g);
+    }
+
+private:
+    static bool isPowerOfTwo (float scale)
+    {
+        int exponent = 0;
+        return scale > 0.0f && std::frexp (scale, &exponent) == 0.5f;
+    }
+
+    juce::Image image;
+    float keptScale = 0.0f;
+};
 } // namespace DisplayPainting

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DisplayPainting.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class VantorProcessor;
@@ -20,6 +22,9 @@ public:
     void timerCallback() override;
 
     const juce::Path& getTrace() const noexcept { return trace; }
+
+    /** The background and grid, kept between repaints (off: painted every time). */
+    DisplayPainting::StaticLayers staticLayers;
 
 private:
     VantorProcessor& processor;

@@ -64,20 +64,26 @@ void GlitchXYPad::paint (juce::Graphics& g)
     const auto cx = x * w;
     const auto cy = (1.0f - y) * h;
 
-    DisplayPainting::fillGradientBackground (g, w, h, backgroundTop, backgroundBottom, cornerSize);
-
-    // 6 × 6 grid.
-    g.setColour (juce::Colour (grid));
-
-    for (int i = 1; i <= 5; ++i)
+    // Background and grid: the same whatever the position.
+    staticLayers.paint (g, getWidth(), getHeight(), cornerSize, [w, h] (juce::Graphics& layers)
     {
-        if (h - 2.0f > 2.0f)
-            g.fillRect (juce::Rectangle<float> ((float) (int) ((float) i * w / 6.0f), 2.0f, 1.0f, h - 4.0f));
+        DisplayPainting::fillGradientBackground (layers, w, h, backgroundTop, backgroundBottom, cornerSize);
 
-        if (w - 2.0f > 2.0f)
-            g.fillRect (juce::Rectangle<float> (2.0f, (float) (int) ((float) i * h / 6.0f), w - 4.0f, 1.0f));
-    }
+        // 6 × 6 grid.
+        layers.setColour (juce::Colour (grid));
 
+        for (int i = 1; i <= 5; ++i)
+        {
+            if (h - 2.0f > 2.0f)
+                layers.fillRect (juce::Rectangle<float> ((float) (int) ((float) i * w / 6.0f), 2.0f, 1.0f, h - 4.0f));
+
+            if (w - 2.0f > 2.0f)
+                layers.fillRect (juce::Rectangle<float> (2.0f, (float) (int) ((float) i * h / 6.0f), w - 4.0f, 1.0f));
+        }
+    });
+
+    // The diagonals are painted every time: their anti-aliased edges land a shade differently
+    // where the pad sits at another device offset than the kept layers' origin.
     g.setColour (juce::Colour (diagonal));
     g.drawLine (0.0f, h, w, 0.0f, 1.0f);
     g.drawLine (0.0f, h * 0.5f, w * 0.5f, 0.0f, 1.0f);

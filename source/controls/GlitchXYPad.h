@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DisplayPainting.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -25,6 +27,9 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+
+    /** The background and grid, kept between repaints (off: painted every time). */
+    DisplayPainting::StaticLayers staticLayers;
 
 private:
     void moveTo (const juce::MouseEvent&);

@@ -64,17 +64,21 @@ void SpectrumAnalyzer::paint (juce::Graphics& g)
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
 
-    DisplayPainting::fillGradientBackground (g, w, h, backgroundTop, backgroundBottom, cornerSize);
+    // Background and grid: the same on every tick.
+    staticLayers.paint (g, getWidth(), getHeight(), cornerSize, [w, h] (juce::Graphics& layers)
+    {
+        DisplayPainting::fillGradientBackground (layers, w, h, backgroundTop, backgroundBottom, cornerSize);
 
-    g.setColour (juce::Colour (grid));
+        layers.setColour (juce::Colour (grid));
 
-    if (w - 2.0f > 2.0f)
-        for (int i = 1; i <= 8; ++i)
-            g.fillRect (juce::Rectangle<float> (2.0f, (float) (int) ((float) i * h / 9.0f), w - 4.0f, 1.0f));
+        if (w - 2.0f > 2.0f)
+            for (int i = 1; i <= 8; ++i)
+                layers.fillRect (juce::Rectangle<float> (2.0f, (float) (int) ((float) i * h / 9.0f), w - 4.0f, 1.0f));
 
-    if (h - 2.0f > 2.0f)
-        for (int i = 1; i <= 6; ++i)
-            g.fillRect (juce::Rectangle<float> ((float) (int) ((float) i * w / 7.0f), 2.0f, 1.0f, h - 4.0f));
+        if (h - 2.0f > 2.0f)
+            for (int i = 1; i <= 6; ++i)
+                layers.fillRect (juce::Rectangle<float> ((float) (int) ((float) i * w / 7.0f), 2.0f, 1.0f, h - 4.0f));
+    });
 
     if (! curve.isEmpty())
     {

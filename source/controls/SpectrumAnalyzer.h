@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DisplayPainting.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <vector>
@@ -28,6 +30,9 @@ public:
 
     /** Bin of the 512 that display point i (of 256) reads. */
     static int binForPoint (int i) noexcept;
+
+    /** The background and grid, kept between repaints (off: painted every time). */
+    DisplayPainting::StaticLayers staticLayers;
 
 private:
     VantorProcessor& processor;

@@ -208,3 +208,50 @@ TEST_F (EditorPaintTest, PadCoversTheModeTag)
     EXPECT_GT (pixel (withoutPad, 749, 166).getRed(), 200);
     EXPECT_LT (pixel (withPad, 749, 166).getRed(), 120);
 }
+
+TEST_F (EditorPaintTest, KeptDisplayLayersChangeNoPixel)
+{
+    // Real curves in the displays, the pad off its default position.
+    juce::AudioBuffer<float> sine (2, 4096);
+    for (int i = 0; i < sine.getNumSamples(); ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            sine.setSample (ch, i, 0.5f * std::sin (0.05f * (float) i) + 0.2f * std::sin (0.9f * (float) i));
+    juce::MidiBuffer midi;
+    processor->processBlock (sine, midi);
+    processor->setSlotValue (Slot::amount, 0.63f);
+    processor->setSlotValue (Slot::rate, 2.7f);
+    editor->spectrumAnalyzer->timerCallback();
+    editor->oscilloscope->timerCallback();
+    editor->timerCallback();
+
+    const auto setKept = [this] (bool kept)
+    {
+        editor->spectrumAnalyzer->staticLayers.enabled = kept;
+        editor->oscilloscope->staticLayers.enabled = kept;
+        editor->xyPad->staticLayers.enabled = kept;
+    };
+
+    // The window at ½×, 1× and 2×, by its size and by the scale it is drawn at; then twice more at
+    // 1×, so that the second picture comes from the kept layers.
+    const std::pair<int, float> cases[] = { { 800, 1.0f }, { 400, 1.0f }, { 1600, 1.0f }, { 800, 2.0f }, { 800, 0.5f },
+                                            { 533, 1.0f }, { 800, 1.0f } };
+
+    for (const auto& [width, scale] : cases)
+    {
+        SCOPED_TRACE (juce::String (width) + " at " + juce::String (scale));
+        editor->setSize (width, width * 990 / 800);
+
+        setKept (false);
+        const auto painted = renderEditor (scale);
+        setKept (true);
+        const auto kept = renderEditor (scale);
+        const auto again = renderEditor (scale);
+
+        int differing = 0;
+        for (int y = 0; y < painted.getHeight(); ++y)
+            for (int x = 0; x < painted.getWidth(); ++x)
+                differing += (kept.getPixelAt (x, y) != painted.getPixelAt (x, y)) + (again.getPixelAt (x, y) != painted.getPixelAt (x, y));
+
+        EXPECT_EQ (differing, 0);
+    }
+}
