@@ -69,6 +69,9 @@ public:
     /** paint() leaves out what the opaque displays cover (it would not show); the tests switch
         this off to check that the picture stays the same. */
     bool clipOutOpaqueDisplays = true;
+    /** paint() skips what lies wholly outside the area being repainted (on a display tick, most of
+        the window); the tests switch this off too. */
+    bool skipWhatTheClipMisses = true;
 
     // Children, public for the tests and the benchmarks that drive them.
     bool fileDragOver = false;

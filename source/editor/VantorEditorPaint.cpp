@@ -62,6 +62,14 @@ void VantorEditor::paint (juce::Graphics& g)
     if (clipOutOpaqueDisplays)
         leaveOpaqueDisplaysOut (g);
 
+    // Whether anything painted in the area (design units, with a margin for strokes and edges)
+    // can show through the clip: a repaint of the displays alone reaches little of the window.
+    const auto shows = [this, &g] (float x, float y, float aw, float ah)
+    {
+        return ! skipWhatTheClipMisses
+               || g.clipRegionIntersects (juce::Rectangle<float> (x, y, aw, ah).expanded (3.0f).getSmallestIntegerContainer());
+    };
+
     // Background and scan lines.
     g.setGradientFill (juce::ColourGradient (juce::Colour (backgroundTop), 0.0f, 0.0f, juce::Colour (backgroundBottom),
                                              0.0f, h, false));
@@ -69,64 +77,105 @@ void VantorEditor::paint (juce::Graphics& g)
 
     g.setColour (juce::Colours::black.withAlpha (0.1f));
     for (float y = 0.0f; y < h; y += 3.0f)
-        g.fillRect (juce::Rectangle<int> (0, (int) y, designWidth, 1));
+        if (shows (0.0f, y, w, 1.0f))
+            g.fillRect (juce::Rectangle<int> (0, (int) y, designWidth, 1));
 
-    // Double frame and corner brackets.
-    g.setColour (colour (violet, 0.65f));
-    g.drawRoundedRectangle (6.0f, 6.0f, 788.0f, 978.0f, 10.0f, 1.2f);
-    g.setColour (colour (violet, 0.25f));
-    g.drawRoundedRectangle (8.0f, 8.0f, 784.0f, 974.0f, 9.0f, 1.0f);
+    // Double frame and corner brackets, along the window's edges (corners of radius 10).
+    if (shows (0.0f, 0.0f, w, 24.0f) || shows (0.0f, h - 24.0f, w, 24.0f) || shows (0.0f, 0.0f, 24.0f, h)
+        || shows (w - 24.0f, 0.0f, 24.0f, h))
+    {
+        g.setColour (colour (violet, 0.65f));
+        g.drawRoundedRectangle (6.0f, 6.0f, 788.0f, 978.0f, 10.0f, 1.2f);
+        g.setColour (colour (violet, 0.25f));
+        g.drawRoundedRectangle (8.0f, 8.0f, 784.0f, 974.0f, 9.0f, 1.0f);
 
-    drawCornerMark (g, 10.0f, 10.0f, 1.0f, 1.0f);
-    drawCornerMark (g, 790.0f, 10.0f, -1.0f, 1.0f);
-    drawCornerMark (g, 10.0f, 980.0f, 1.0f, -1.0f);
-    drawCornerMark (g, 790.0f, 980.0f, -1.0f, -1.0f);
+        drawCornerMark (g, 10.0f, 10.0f, 1.0f, 1.0f);
+        drawCornerMark (g, 790.0f, 10.0f, -1.0f, 1.0f);
+        drawCornerMark (g, 10.0f, 980.0f, 1.0f, -1.0f);
+        drawCornerMark (g, 790.0f, 980.0f, -1.0f, -1.0f);
+    }
 
-    // Header: bar, underline, two-run title, subtitle, page dots, the "?" box.
-    g.setColour (colour (headerBar, 0.97f));
-    g.fillRoundedRectangle (12.0f, 8.0f, 776.0f, 36.0f, 8.0f);
-    g.setColour (colour (violet, 0.65f));
-    g.fillRect (juce::Rectangle<float> (12.0f, 44.0f, 776.0f, 1.0f));
+    // Header: bar, underline, two-run title, subtitle, page dots, the "?" box. (The fonts are set
+    // whatever shows: the mode tag at the end draws in the last one.)
+    const auto header = shows (12.0f, 8.0f, 776.0f, 37.0f);
+
+    if (header)
+    {
+        g.setColour (colour (headerBar, 0.97f));
+        g.fillRoundedRectangle (12.0f, 8.0f, 776.0f, 36.0f, 8.0f);
+        g.setColour (colour (violet, 0.65f));
+        g.fillRect (juce::Rectangle<float> (12.0f, 44.0f, 776.0f, 1.0f));
+    }
 
     const auto titleFont = bold (24.0f);
     g.setFont (titleFont);
-    g.setColour (juce::Colour (titleFirst));
-    text (g, TitleRuns::first, 20.0f, 10.0f, 200.0f, 32.0f);
-    const auto firstWidth = (int) titleFont.getStringWidthFloat (TitleRuns::first);
-    g.setColour (juce::Colour (pink));
-    text (g, TitleRuns::second, (float) firstWidth + 20.0f, 10.0f, 120.0f, 32.0f);
 
-    g.setColour (colour (mutedText, 0.95f));
-    g.setFont (bold (10.0f));
-    text (g, juce::String (juce::CharPointer_UTF8 ("v2  \xe2\x96\xb6  GLITCH AUDIO PROCESSOR")), 168.0f, 20.0f, 280.0f, 13.0f);
-
-    for (int i = 0; i < 4; ++i)
+    if (header)
     {
-        g.setColour (colour (deepViolet, i == 0 ? 0.9f : 0.2f));
-        g.fillEllipse (770.0f - 12.0f * (float) i, 20.0f, 7.0f, 7.0f);
+        g.setColour (juce::Colour (titleFirst));
+        text (g, TitleRuns::first, 20.0f, 10.0f, 200.0f, 32.0f);
+        const auto firstWidth = (int) titleFont.getStringWidthFloat (TitleRuns::first);
+        g.setColour (juce::Colour (pink));
+        text (g, TitleRuns::second, (float) firstWidth + 20.0f, 10.0f, 120.0f, 32.0f);
     }
 
-    g.setColour (juce::Colour (deepViolet).withAlpha ((juce::uint8) 64));
-    g.fillRoundedRectangle (714.0f, 13.0f, 22.0f, 20.0f, 4.0f);
-    g.setColour (colour (deepViolet, 0.6f));
-    g.drawRoundedRectangle (714.0f, 13.0f, 22.0f, 20.0f, 4.0f, 0.5f);
+    g.setFont (bold (10.0f));
+
+    if (header)
+    {
+        g.setColour (colour (mutedText, 0.95f));
+        text (g, juce::String (juce::CharPointer_UTF8 ("v2  \xe2\x96\xb6  GLITCH AUDIO PROCESSOR")), 168.0f, 20.0f, 280.0f, 13.0f);
+
+        for (int i = 0; i < 4; ++i)
+        {
+            g.setColour (colour (deepViolet, i == 0 ? 0.9f : 0.2f));
+            g.fillEllipse (770.0f - 12.0f * (float) i, 20.0f, 7.0f, 7.0f);
+        }
+
+        g.setColour (juce::Colour (deepViolet).withAlpha ((juce::uint8) 64));
+        g.fillRoundedRectangle (714.0f, 13.0f, 22.0f, 20.0f, 4.0f);
+        g.setColour (colour (deepViolet, 0.6f));
+        g.drawRoundedRectangle (714.0f, 13.0f, 22.0f, 20.0f, 4.0f, 0.5f);
+    }
+
     g.setFont (bold (12.0f));
-    g.setColour (juce::Colour (questionMark));
-    text (g, "?", 714.0f, 13.0f, 22.0f, 20.0f, juce::Justification::centred);
+
+    if (header)
+    {
+        g.setColour (juce::Colour (questionMark));
+        text (g, "?", 714.0f, 13.0f, 22.0f, 20.0f, juce::Justification::centred);
+    }
 
     // Section panels (the right column lies over the spectrum panel's right part).
-    drawPanel (g, 12.0f, 50.0f, 776.0f, 102.0f, juce::Colour (violet));
-    drawPanel (g, 12.0f, 160.0f, 400.0f, 135.0f, juce::Colour (violet));
-    drawPanel (g, 12.0f, 305.0f, 400.0f, 260.0f, juce::Colour (teal));
-    drawPanel (g, 12.0f, 575.0f, 400.0f, 260.0f, juce::Colour (orange));
-    drawPanel (g, 424.0f, 50.0f, 350.0f, 785.0f, juce::Colour (pink));
-    drawPanel (g, 12.0f, 848.0f, 776.0f, 130.0f, juce::Colour (pink));
+    const auto panel = [this, &g, &shows] (float x, float y, float pw, float ph, juce::uint32 accent)
+    {
+        if (shows (x, y, pw, ph))
+            drawPanel (g, x, y, pw, ph, juce::Colour (accent));
+    };
+    panel (12.0f, 50.0f, 776.0f, 102.0f, violet);
+    panel (12.0f, 160.0f, 400.0f, 135.0f, violet);
+    panel (12.0f, 305.0f, 400.0f, 260.0f, teal);
+    panel (12.0f, 575.0f, 400.0f, 260.0f, orange);
+    panel (424.0f, 50.0f, 350.0f, 785.0f, pink);
+    panel (12.0f, 848.0f, 776.0f, 130.0f, pink);
+
+    // Texts and dividers; the colours too are set whatever shows.
+    const auto label = [&g, &shows] (const juce::String& s, float x, float y, float tw, float th)
+    {
+        if (shows (x, y, tw, th))
+            text (g, s, x, y, tw, th);
+    };
+    const auto line = [&g, &shows] (float x, float y, float lw, float lh)
+    {
+        if (shows (x, y, lw, lh))
+            g.fillRect (juce::Rectangle<float> (x, y, lw, lh));
+    };
 
     g.setFont (bold (12.0f));
-    const auto title = [&g] (const char* s, juce::uint32 c, float x, float y, float tw)
+    const auto title = [&g, &label] (const char* s, juce::uint32 c, float x, float y, float tw)
     {
         g.setColour (juce::Colour (c));
-        text (g, s, x, y, tw, 16.0f);
+        label (s, x, y, tw, 16.0f);
     };
     title ("SPECTRUM", sectionViolet, 22.0f, 56.0f, 120.0f);
     title ("GLITCH", sectionViolet, 22.0f, 166.0f, 120.0f);
@@ -136,25 +185,25 @@ void VantorEditor::paint (juce::Graphics& g)
 
     g.setColour (colour (mutedText, 0.95f));
     g.setFont (bold (10.0f));
-    text (g, "MODE", 434.0f, 337.0f, 60.0f, 12.0f);
-    text (g, "OSCILLOSCOPE", 434.0f, 516.0f, 100.0f, 12.0f);
+    label ("MODE", 434.0f, 337.0f, 60.0f, 12.0f);
+    label ("OSCILLOSCOPE", 434.0f, 516.0f, 100.0f, 12.0f);
 
     g.setColour (colour (violet, 0.55f));
-    g.fillRect (juce::Rectangle<float> (434.0f, 650.0f, 330.0f, 1.0f));
+    line (434.0f, 650.0f, 330.0f, 1.0f);
     g.setColour (colour (titleFirst, 0.95f));
-    text (g, "PERFORMANCE", 434.0f, 652.0f, 130.0f, 12.0f);
+    label ("PERFORMANCE", 434.0f, 652.0f, 130.0f, 12.0f);
     g.setColour (colour (mutedText, 0.95f));
-    text (g, "OUTPUT", 434.0f, 730.0f, 130.0f, 12.0f);
+    label ("OUTPUT", 434.0f, 730.0f, 130.0f, 12.0f);
 
     g.setColour (colour (violet, 0.35f));
-    g.fillRect (juce::Rectangle<float> (419.0f, 50.0f, 1.0f, 790.0f));
+    line (419.0f, 50.0f, 1.0f, 790.0f);
 
     g.setFont (bold (12.0f));
     g.setColour (juce::Colour (sectionPink));
-    text (g, "GRAIN DELAY", 22.0f, 854.0f, 160.0f, 16.0f);
-    text (g, "PANNER", 500.0f, 854.0f, 120.0f, 16.0f);
+    label ("GRAIN DELAY", 22.0f, 854.0f, 160.0f, 16.0f);
+    label ("PANNER", 500.0f, 854.0f, 120.0f, 16.0f);
     g.setColour (colour (pink, 0.35f));
-    g.fillRect (juce::Rectangle<float> (480.0f, 858.0f, 1.0f, 112.0f));
+    line (480.0f, 858.0f, 1.0f, 112.0f);
 
     // Drop highlight, under the children.
     if (fileDragOver)
@@ -169,11 +218,14 @@ void VantorEditor::paint (juce::Graphics& g)
     }
 
     // Glitch-mode tag (under the XY pad while it shows), in the current font.
-    const auto mode = truncateToInt (vantor.getSlotValue (Slot::mode));
-    g.setColour (colour (hotPink, 0.8f));
-    g.fillEllipse (746.0f, 163.0f, 7.0f, 7.0f);
-    g.setColour (colour (hotPink, 0.4f));
-    text (g, modeTag (mode), 700.0f, 162.0f, 40.0f, 10.0f, juce::Justification::right);
+    if (shows (700.0f, 162.0f, 54.0f, 10.0f))
+    {
+        const auto mode = truncateToInt (vantor.getSlotValue (Slot::mode));
+        g.setColour (colour (hotPink, 0.8f));
+        g.fillEllipse (746.0f, 163.0f, 7.0f, 7.0f);
+        g.setColour (colour (hotPink, 0.4f));
+        text (g, modeTag (mode), 700.0f, 162.0f, 40.0f, 10.0f, juce::Justification::right);
+    }
 }
 
 void VantorEditor::leaveOpaqueDisplaysOut (juce::Graphics& g) const

@@ -255,3 +255,59 @@ TEST_F (EditorPaintTest, KeptDisplayLayersChangeNoPixel)
         EXPECT_EQ (differing, 0);
     }
 }
+
+TEST_F (EditorPaintTest, SkippingWhatTheClipMissesChangesNoPixel)
+{
+    editor->timerCallback();
+    editor->fileDragEnter ({ "/tmp/a.wav" }, 10, 10);
+
+    // Parts of the window as a repaint reaches them (design units): the three displays together,
+    // one knob, the header's corner, a strip across every panel, the mode tag's spot under the pad.
+    const std::vector<std::vector<juce::Rectangle<int>>> areas {
+        { { 24, 72, 384, 78 }, { 434, 68, 330, 276 }, { 434, 530, 330, 114 } },
+        { { 24, 182, 80, 100 } },
+        { { 700, 0, 100, 50 } },
+        { { 0, 400, 800, 3 } },
+        { { 700, 160, 60, 14 } },
+    };
+
+    for (const auto width : { 800, 400, 1600, 533 })
+    {
+        editor->setSize (width, width * 990 / 800);
+        const auto scale = (float) width / 800.0f;
+
+        for (const auto dragging : { true, false })
+        {
+            if (! dragging)
+                editor->fileDragExit ({});
+
+            for (size_t a = 0; a < areas.size(); ++a)
+            {
+                SCOPED_TRACE (juce::String (width) + ", area " + juce::String ((int) a) + (dragging ? ", dragging" : ""));
+                juce::RectangleList<int> clip;
+                for (const auto& r : areas[a])
+                    clip.add (r.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer());
+
+                const auto paintClipped = [&] (bool skip)
+                {
+                    editor->skipWhatTheClipMisses = skip;
+                    juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+                    juce::Graphics g (image);
+                    g.reduceClipRegion (clip);
+                    editor->paintEntireComponent (g, true);
+                    return image;
+                };
+
+                const auto skipped = paintClipped (true);
+                const auto full = paintClipped (false);
+                int differing = 0;
+
+                for (int y = 0; y < full.getHeight(); ++y)
+                    for (int x = 0; x < full.getWidth(); ++x)
+                        differing += skipped.getPixelAt (x, y) != full.getPixelAt (x, y);
+
+                EXPECT_EQ (differing, 0);
+            }
+        }
+    }
+}
