@@ -72,6 +72,10 @@ public:
     /** paint() skips what lies wholly outside the area being repainted (on a display tick, most of
         the window); the tests switch this off too. */
     bool skipWhatTheClipMisses = true;
+    /** paint() keeps everything of its own that only the window's size changes (background, frame,
+        header, panels, titles) in a picture at the window's device pixels, and copies it on each
+        repaint; the tests switch this off to compare. */
+    bool keepStaticPicture = true;
 
     // Children, public for the tests and the benchmarks that drive them.
     bool fileDragOver = false;
@@ -104,12 +108,17 @@ private:
     void writeSlot (int slot, float value);
     std::array<float, numSlots> currentSlots() const;
     void refreshMetaFilter();
-    void leaveOpaqueDisplaysOut (juce::Graphics&) const;
+    void leaveOpaqueDisplaysOut (juce::Graphics&, float scale) const;
+    bool clipShows (juce::Graphics&, float x, float y, float w, float h) const;
+    void paintStaticLayers (juce::Graphics&) const;
+    void paintChangingLayers (juce::Graphics&) const;
     void drawPanel (juce::Graphics&, float x, float y, float w, float h, juce::Colour accent) const;
     void drawCornerMark (juce::Graphics&, float x, float y, float dx, float dy) const;
 
     VantorProcessor& vantor;
     CornerKeeper cornerKeeper;
+    juce::Image staticPicture;
+    float staticPictureScale = 0.0f;
     // One desktop-level tooltip window for every open Kelvane editor in the process, so two open
     // instances never show the same tip twice.
     juce::SharedResourcePointer<juce::TooltipWindow> tooltipWindow;

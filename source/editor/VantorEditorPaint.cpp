@@ -55,20 +55,71 @@ const char* modeTag (int mode)
 
 void VantorEditor::paint (juce::Graphics& g)
 {
-    g.addTransform (juce::AffineTransform::scale ((float) getWidth() / (float) designWidth));
-    const auto w = (float) designWidth;
-    const auto h = (float) designHeight;
+    const auto designScale = juce::AffineTransform::scale ((float) getWidth() / (float) designWidth);
+    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    int exponent = 0;
+
+    // The picture is kept at the window's device pixels; copied back at a scale that is a power of
+    // two (the window's own scale is inside the picture) its pixels land exactly where painting
+    // them would put them.
+    if (keepStaticPicture && pixelScale > 0.0f && std::frexp (pixelScale, &exponent) == 0.5f
+        && (float) getWidth() * pixelScale == std::floor ((float) getWidth() * pixelScale)
+        && (float) getHeight() * pixelScale == std::floor ((float) getHeight() * pixelScale))
+    {
+        const auto pictureWidth = (int) ((float) getWidth() * pixelScale);
+        const auto pictureHeight = (int) ((float) getHeight() * pixelScale);
+
+        if (staticPicture.getWidth() != pictureWidth || staticPicture.getHeight() != pictureHeight || staticPictureScale != pixelScale)
+        {
+            // Every pixel of the window's own painting is opaque: no alpha needed.
+            staticPicture = juce::Image (juce::Image::RGB, pictureWidth, pictureHeight, false);
+            juce::Graphics picture (staticPicture);
+            picture.addTransform (juce::AffineTransform::scale (pixelScale));
+            picture.addTransform (designScale);
+            paintStaticLayers (picture);
+            staticPictureScale = pixelScale;
+        }
+
+        {
+            const juce::Graphics::ScopedSaveState copy (g);
+
+            if (clipOutOpaqueDisplays)
+                leaveOpaqueDisplaysOut (g, (float) getWidth() / (float) designWidth);
+
+            g.drawImageTransformed (staticPicture, juce::AffineTransform::scale (1.0f / pixelScale));
+        }
+
+        g.addTransform (designScale);
+
+        if (clipOutOpaqueDisplays)
+            leaveOpaqueDisplaysOut (g, 1.0f);
+
+        paintChangingLayers (g);
+        return;
+    }
+
+    g.addTransform (designScale);
 
     if (clipOutOpaqueDisplays)
-        leaveOpaqueDisplaysOut (g);
+        leaveOpaqueDisplaysOut (g, 1.0f);
 
-    // Whether anything painted in the area (design units, with a margin for strokes and edges)
-    // can show through the clip: a repaint of the displays alone reaches little of the window.
-    const auto shows = [this, &g] (float x, float y, float aw, float ah)
-    {
-        return ! skipWhatTheClipMisses
-               || g.clipRegionIntersects (juce::Rectangle<float> (x, y, aw, ah).expanded (3.0f).getSmallestIntegerContainer());
-    };
+    paintStaticLayers (g);
+    paintChangingLayers (g);
+}
+
+bool VantorEditor::clipShows (juce::Graphics& g, float x, float y, float w, float h) const
+{
+    // With a margin for strokes and anti-aliased edges; a repaint of the displays alone reaches
+    // little of the window.
+    return ! skipWhatTheClipMisses
+           || g.clipRegionIntersects (juce::Rectangle<float> (x, y, w, h).expanded (3.0f).getSmallestIntegerContainer());
+}
+
+void VantorEditor::paintStaticLayers (juce::Graphics& g) const
+{
+    const auto w = (float) designWidth;
+    const auto h = (float) designHeight;
+    const auto shows = [this, &g] (float x, float y, float aw, float ah) { return clipShows (g, x, y, aw, ah); };
 
     // Background and scan lines.
     g.setGradientFill (juce::ColourGradient (juce::Colour (backgroundTop), 0.0f, 0.0f, juce::Colour (backgroundBottom),
@@ -204,6 +255,12 @@ void VantorEditor::paint (juce::Graphics& g)
     label ("PANNER", 500.0f, 854.0f, 120.0f, 16.0f);
     g.setColour (colour (pink, 0.35f));
     line (480.0f, 858.0f, 1.0f, 112.0f);
+}
+
+void VantorEditor::paintChangingLayers (juce::Graphics& g) const
+{
+    // The font the static layers end with: the mode tag draws in the current font.
+    g.setFont (bold (12.0f));
 
     // Drop highlight, under the children.
     if (fileDragOver)
@@ -218,7 +275,7 @@ void VantorEditor::paint (juce::Graphics& g)
     }
 
     // Glitch-mode tag (under the XY pad while it shows), in the current font.
-    if (shows (700.0f, 162.0f, 54.0f, 10.0f))
+    if (clipShows (g, 700.0f, 162.0f, 54.0f, 10.0f))
     {
         const auto mode = truncateToInt (vantor.getSlotValue (Slot::mode));
         g.setColour (colour (hotPink, 0.8f));
@@ -228,7 +285,7 @@ void VantorEditor::paint (juce::Graphics& g)
     }
 }
 
-void VantorEditor::leaveOpaqueDisplaysOut (juce::Graphics& g) const
+void VantorEditor::leaveOpaqueDisplaysOut (juce::Graphics& g, float scale) const
 {
     // The three displays start their painting with an opaque fill of their whole rounded area, so
     // nothing painted here would show inside it: clipping it out saves filling those pixels for
@@ -242,9 +299,17 @@ void VantorEditor::leaveOpaqueDisplaysOut (juce::Graphics& g) const
         if (! display->isVisible())
             continue;
 
-        const auto bounds = display->getBounds();
-        g.excludeClipRegion (bounds.reduced (cornerMargin, edgeMargin));
-        g.excludeClipRegion (bounds.reduced (edgeMargin, cornerMargin));
+        // In design units at scale 1; at another scale (the window's own, before its transform),
+        // the whole pixels inside.
+        const auto bounds = display->getBounds().toFloat();
+
+        for (const auto& inside : { bounds.reduced ((float) cornerMargin, (float) edgeMargin),
+                                    bounds.reduced ((float) edgeMargin, (float) cornerMargin) })
+        {
+            const auto r = inside * scale;
+            g.excludeClipRegion (juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (r.getX()), (int) std::ceil (r.getY()),
+                                                                         (int) std::floor (r.getRight()), (int) std::floor (r.getBottom())));
+        }
     }
 }
 

@@ -209,7 +209,7 @@ TEST_F (EditorPaintTest, PadCoversTheModeTag)
     EXPECT_LT (pixel (withPad, 749, 166).getRed(), 120);
 }
 
-TEST_F (EditorPaintTest, KeptDisplayLayersChangeNoPixel)
+TEST_F (EditorPaintTest, KeptLayersChangeNoPixel)
 {
     // Real curves in the displays, the pad off its default position.
     juce::AudioBuffer<float> sine (2, 4096);
@@ -229,12 +229,14 @@ TEST_F (EditorPaintTest, KeptDisplayLayersChangeNoPixel)
         editor->spectrumAnalyzer->staticLayers.enabled = kept;
         editor->oscilloscope->staticLayers.enabled = kept;
         editor->xyPad->staticLayers.enabled = kept;
+        editor->keepStaticPicture = kept;
     };
 
-    // The window at ½×, 1× and 2×, by its size and by the scale it is drawn at; then twice more at
-    // 1×, so that the second picture comes from the kept layers.
+    // The window at ½×, 1× and 2×, by its size and by the scale it is drawn at, and at an odd size;
+    // each kept picture is drawn twice, the second time from what was kept. Then with the drop
+    // highlight and another mode, which are painted over the kept picture.
     const std::pair<int, float> cases[] = { { 800, 1.0f }, { 400, 1.0f }, { 1600, 1.0f }, { 800, 2.0f }, { 800, 0.5f },
-                                            { 533, 1.0f }, { 800, 1.0f } };
+                                            { 533, 1.0f }, { 800, 1.0f }, { 1237, 1.0f } };
 
     for (const auto& [width, scale] : cases)
     {
@@ -253,6 +255,12 @@ TEST_F (EditorPaintTest, KeptDisplayLayersChangeNoPixel)
                 differing += (kept.getPixelAt (x, y) != painted.getPixelAt (x, y)) + (again.getPixelAt (x, y) != painted.getPixelAt (x, y));
 
         EXPECT_EQ (differing, 0);
+
+        if (width == 533)
+        {
+            editor->fileDragEnter ({ "/tmp/a.wav" }, 10, 10);
+            processor->setSlotValue (Slot::mode, 3.0f);
+        }
     }
 }
 
