@@ -297,6 +297,9 @@ VantorEditor::VantorEditor (VantorProcessor& p)
     showLoadError = [] (const juce::String& message)
     { juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Load error", message); };
 
+    // paint() covers every pixel with its opaque background: the framework then paints nothing of
+    // the host's or the app's window behind the editor.
+    setOpaque (true);
     setResizable (true, true);
     getConstrainer()->setFixedAspectRatio ((double) designWidth / (double) designHeight);
     getConstrainer()->setSizeLimits (designWidth / 2, designHeight / 2, designWidth * 2, designHeight * 2);
