@@ -2,19 +2,37 @@
 
 #include <juce_core/juce_core.h>
 
-/** True when every numeric character reference in the text ("&#65;", "&#x41;") is complete and
-    names a character: digits (at most 12 decimal or 8 hex), then ';', for a value from 1 to
+#include <cstring>
+
+/** True when every reference in the text ('&' up to ';') is one of XML's five predefined entities
+    ("&amp;", "&lt;", "&gt;", "&quot;", "&apos;") or a numeric character reference that is complete
+    and names a character: digits (at most 12 decimal or 8 hex), then ';', for a value from 1 to
     0x10FFFF that is not a surrogate. The framework's XML reader steps one character past a hex
-    reference that ends without its ';', which at the end of the text is past the end of its
-    buffer; and the value it builds becomes a character whatever it is. Any thread. */
-inline bool characterReferencesAreWellFormed (const juce::String& text)
+    reference that ends without its ';', which at the end of a text is past the end of its buffer;
+    it parses the name of any other entity that starts with '<' as XML of its own (where a reference
+    can end without its ';'); and the value of a numeric one becomes a character whatever it is.
+    Any thread. */
+inline bool referencesAreWellFormed (const juce::String& text)
 {
     for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
     {
-        if (*p != '&' || p[1] != '#')
+        if (*p != '&')
             continue;
 
-        auto q = p + 2;
+        auto q = p + 1;
+
+        if (*q != '#')
+        {
+            const auto predefined = [&q] (const char* name)
+            { return q.compareUpTo (juce::CharPointer_ASCII (name), (int) std::strlen (name)) == 0; };
+
+            if (! (predefined ("amp;") || predefined ("lt;") || predefined ("gt;") || predefined ("quot;") || predefined ("apos;")))
+                return false;
+
+            continue;
+        }
+
+        ++q;
         const auto hex = *q == 'x' || *q == 'X';
 
         if (hex)
@@ -50,12 +68,12 @@ inline bool characterReferencesAreWellFormed (const juce::String& text)
 /** False when the framework's XML reader must not be given this text:
     - a processing instruction ("<?...?>") after the XML declaration: followed by text inside an
       element, it sends the framework's parser round the same spot for ever;
-    - a numeric character reference that is cut short or names no character (above).
+    - a reference other than the predefined entities and complete character references (above).
     Text decoded from bytes must first have been checked as UTF-8 (isWellFormedUtf8, Utf8Text.h):
     the framework's string code writes past the end of text that is not. Any thread. */
 inline bool xmlTextIsSafeToParse (juce::String text)
 {
-    if (! characterReferencesAreWellFormed (text))
+    if (! referencesAreWellFormed (text))
         return false;
 
     text = text.trimStart();

@@ -319,7 +319,7 @@ TEST_F (StateTest, NonAsciiTextInAStateStillRestores)
     EXPECT_EQ (processor->getSlotValue (0), 0.25f);
 }
 
-TEST (XmlTextTest, CharacterReferencesMustBeCompleteCharacters)
+TEST (XmlTextTest, OnlyPredefinedEntitiesAndCompleteCharacterReferences)
 {
     struct Case
     {
@@ -340,6 +340,11 @@ TEST (XmlTextTest, CharacterReferencesMustBeCompleteCharacters)
         { "<a>&#x000000041;</a>", false },       // more digits than the reader takes
         { "<a>&#99999999999999;</a>", false },
         { "<a>& #65; &#</a>", false },
+        { "<a b=\"&lt;&gt;&quot;&apos;\"/>", true },
+        { "<K>&<l>&#XF;", false },               // an entity whose name the reader would parse as XML
+        { "<a>&nbsp;</a>", false },              // no entity is declared
+        { "<a>&amp</a>", false },
+        { "<a>AT&T</a>", false },
     };
 
     for (const auto& c : cases)
