@@ -2,7 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 /** Small drawing steps the pad and the two displays share. */
 namespace DisplayPainting
@@ -23,6 +25,55 @@ inline void addPolylinePoint (juce::Path& path, int index, float x, float y)
     else
         path.lineTo (x, y);
 }
+
+/**
+    The outlines of a line's strokes, made again only when the line or the pixel scale changes.
+    Filling an outline gives exactly the pixels that stroking the line gives (that is how the
+    framework strokes), without working out the outline on every repaint of an unchanged line.
+    Message thread only.
+*/
+class KeptStrokes
+{
+public:
+    struct Stroke
+    {
+        juce::uint32 colour;
+        float thickness;
+    };
+
+    /** Strokes line with each of strokes in turn (curved joints, butt ends). */
+    template <size_t n>
+    void paint (juce::Graphics& g, const juce::Path& line, const std::array<Stroke, n>& strokes)
+    {
+        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+        if (outlines.size() != n || keptScale != scale || ! (keptLine == line))
+        {
+            outlines.resize (n);
+
+            for (size_t i = 0; i < n; ++i)
+            {
+                outlines[i].clear();
+                juce::PathStrokeType (strokes[i].thickness, juce::PathStrokeType::curved, juce::PathStrokeType::butt)
+                    .createStrokedPath (outlines[i], line, {}, scale);
+            }
+
+            keptLine = line;
+            keptScale = scale;
+        }
+
+        for (size_t i = 0; i < n; ++i)
+        {
+            g.setColour (juce::Colour (strokes[i].colour));
+            g.fillPath (outlines[i]);
+        }
+    }
+
+private:
+    juce::Path keptLine;
+    float keptScale = 0.0f;
+    std::vector<juce::Path> outlines;
+};
 
 /**
     A display's bottom layers (its background and grid, which change only with its size), kept in

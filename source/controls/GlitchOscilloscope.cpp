@@ -78,15 +78,8 @@ void GlitchOscilloscope::paint (juce::Graphics& g)
 
     if (! trace.isEmpty() && ! g.getClipBounds().isEmpty())
     {
-        const auto stroke = [&] (juce::uint32 colour, float thickness)
-        {
-            g.setColour (juce::Colour (colour));
-            g.strokePath (trace, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
-        };
-
-        stroke (wideGlow, 6.0f);
-        stroke (narrowGlow, 3.0f);
-        stroke (line, 1.5f);
+        using Stroke = DisplayPainting::KeptStrokes::Stroke;
+        keptStrokes.paint (g, trace, std::array<Stroke, 3> { { { wideGlow, 6.0f }, { narrowGlow, 3.0f }, { line, 1.5f } } });
     }
 
     g.setColour (juce::Colour (border));

@@ -29,6 +29,7 @@ public:
 private:
     VantorProcessor& processor;
     juce::Path trace;
+    DisplayPainting::KeptStrokes keptStrokes;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlitchOscilloscope)
 };

@@ -91,10 +91,8 @@ void SpectrumAnalyzer::paint (juce::Graphics& g)
 
         if (! g.getClipBounds().isEmpty())
         {
-            g.setColour (juce::Colour (glow));
-            g.strokePath (curve, juce::PathStrokeType (5.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
-            g.setColour (juce::Colour (line));
-            g.strokePath (curve, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+            using Stroke = DisplayPainting::KeptStrokes::Stroke;
+            keptStrokes.paint (g, curve, std::array<Stroke, 2> { { { glow, 5.0f }, { line, 2.0f } } });
         }
     }
 

@@ -37,6 +37,7 @@ public:
 private:
     VantorProcessor& processor;
     juce::Path curve;
+    DisplayPainting::KeptStrokes keptStrokes;
     std::vector<float> levels;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumAnalyzer)

@@ -154,3 +154,56 @@ TEST (TempoSyncBar, SelectedCellLooks)
     EXPECT_TRUE (coloursMatch (pixel (image, 6, 8), juce::Colour (0xff1a1230), 3));
     EXPECT_TRUE (coloursMatch (pixel (image, (int) (16.2f * 4 + 30), 1), juce::Colour (0xff9933ff), 60));
 }
+
+TEST (KeptStrokes, FillsExactlyWhatStrokingPaints)
+{
+    juce::Path line;
+    for (int i = 0; i < 200; ++i)
+        DisplayPainting::addPolylinePoint (line, i, (float) i * 1.7f, 40.0f + 30.0f * std::sin ((float) i * 0.3f));
+
+    using Stroke = DisplayPainting::KeptStrokes::Stroke;
+    const std::array<Stroke, 2> strokes { { { 0x80ff2299, 5.0f }, { 0xffcc55ff, 1.5f } } };
+    DisplayPainting::KeptStrokes kept;
+
+    // At two scales, each twice (the second from the kept outlines), and after the line changed.
+    for (const auto scale : { 1.0f, 2.0f, 2.0f, 1.0f })
+    {
+        for (const auto moved : { false, true })
+        {
+            if (moved)
+                line.applyTransform (juce::AffineTransform::translation (0.0f, 3.5f));
+
+            const auto render = [&] (bool useKept)
+            {
+                juce::Image image (juce::Image::ARGB, (int) (340 * scale), (int) (120 * scale), true);
+                juce::Graphics g (image);
+                g.addTransform (juce::AffineTransform::scale (scale));
+
+                if (useKept)
+                {
+                    kept.paint (g, line, strokes);
+                }
+                else
+                {
+                    for (const auto& s : strokes)
+                    {
+                        g.setColour (juce::Colour (s.colour));
+                        g.strokePath (line, juce::PathStrokeType (s.thickness, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+                    }
+                }
+
+                return image;
+            };
+
+            const auto stroked = render (false);
+            const auto filled = render (true);
+            int differing = 0;
+
+            for (int y = 0; y < stroked.getHeight(); ++y)
+                for (int x = 0; x < stroked.getWidth(); ++x)
+                    differing += stroked.getPixelAt (x, y) != filled.getPixelAt (x, y);
+
+            EXPECT_EQ (differing, 0) << scale << (moved ? " moved" : "");
+        }
+    }
+}
