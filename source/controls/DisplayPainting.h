@@ -26,6 +26,14 @@ inline void addPolylinePoint (juce::Path& path, int index, float x, float y)
         path.lineTo (x, y);
 }
 
+/** True for a pixel scale at which an image kept at device pixels, drawn back with the inverse
+    scale, lands on whole pixels as a plain copy: the powers of two (½, 1, 2, ...). */
+inline bool isPowerOfTwoScale (float scale)
+{
+    int exponent = 0;
+    return scale > 0.0f && std::frexp (scale, &exponent) == 0.5f;
+}
+
 /**
     The outlines of a line's strokes, made again only when the line or the pixel scale changes.
     Filling an outline gives exactly the pixels that stroking the line gives (that is how the
@@ -100,7 +108,7 @@ public:
         const auto cornerMargin = 2 * ((int) std::ceil (cornerSize) / 2 + 2); // even, past the corners' curve
         constexpr int edgeMargin = 2;
 
-        if (! enabled || ! isPowerOfTwo (scale) || imageWidth != std::floor (imageWidth)
+        if (! enabled || ! isPowerOfTwoScale (scale) || imageWidth != std::floor (imageWidth)
             || imageHeight != std::floor (imageHeight) || width <= 2 * cornerMargin || height <= 2 * cornerMargin)
         {
             draw (g);
@@ -138,12 +146,6 @@ public:
     }
 
 private:
-    static bool isPowerOfTwo (float scale)
-    {
-        int exponent = 0;
-        return scale > 0.0f && std::frexp (scale, &exponent) == 0.5f;
-    }
-
     juce::Image image;
     float keptScale = 0.0f;
 };

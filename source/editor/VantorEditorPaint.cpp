@@ -1,5 +1,6 @@
 #include "VantorEditor.h"
 
+#include "controls/DisplayPainting.h"
 #include "processor/VantorProcessor.h"
 
 namespace
@@ -57,12 +58,11 @@ void VantorEditor::paint (juce::Graphics& g)
 {
     const auto designScale = juce::AffineTransform::scale ((float) getWidth() / (float) designWidth);
     const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    int exponent = 0;
 
     // The picture is kept at the window's device pixels; copied back at a scale that is a power of
     // two (the window's own scale is inside the picture) its pixels land exactly where painting
     // them would put them.
-    if (keepStaticPicture && pixelScale > 0.0f && std::frexp (pixelScale, &exponent) == 0.5f
+    if (keepStaticPicture && DisplayPainting::isPowerOfTwoScale (pixelScale)
         && (float) getWidth() * pixelScale == std::floor ((float) getWidth() * pixelScale)
         && (float) getHeight() * pixelScale == std::floor ((float) getHeight() * pixelScale))
     {
