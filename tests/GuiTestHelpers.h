@@ -48,6 +48,18 @@ inline ::testing::AssertionResult coloursMatch (juce::Colour actual, juce::Colou
                                          << expected.toDisplayString (true);
 }
 
+/** How many pixels of two pictures of the same size differ at all. */
+inline int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    int n = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            n += a.getPixelAt (x, y) != b.getPixelAt (x, y);
+
+    return n;
+}
+
 /** Source-over blend of a colour onto an opaque one, as the renderer does (to within rounding). */
 inline juce::Colour over (juce::Colour top, juce::Colour opaqueBottom)
 {

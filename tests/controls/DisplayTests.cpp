@@ -197,13 +197,7 @@ TEST (KeptStrokes, FillsExactlyWhatStrokingPaints)
 
             const auto stroked = render (false);
             const auto filled = render (true);
-            int differing = 0;
-
-            for (int y = 0; y < stroked.getHeight(); ++y)
-                for (int x = 0; x < stroked.getWidth(); ++x)
-                    differing += stroked.getPixelAt (x, y) != filled.getPixelAt (x, y);
-
-            EXPECT_EQ (differing, 0) << scale << (moved ? " moved" : "");
+            EXPECT_EQ (differingPixels (stroked, filled), 0) << scale << (moved ? " moved" : "");
         }
     }
 }

@@ -58,13 +58,7 @@ TEST_F (EditorPaintTest, LeavingOutWhatTheDisplaysCoverChangesNoPixel)
         editor->clipOutOpaqueDisplays = false;
         const auto full = renderEditor();
 
-        int differing = 0;
-        for (int y = 0; y < full.getHeight(); ++y)
-            for (int x = 0; x < full.getWidth(); ++x)
-                if (clipped.getPixelAt (x, y) != full.getPixelAt (x, y))
-                    ++differing;
-
-        EXPECT_EQ (differing, 0);
+        EXPECT_EQ (differingPixels (clipped, full), 0);
     }
 }
 
@@ -249,12 +243,7 @@ TEST_F (EditorPaintTest, KeptLayersChangeNoPixel)
         const auto kept = renderEditor (scale);
         const auto again = renderEditor (scale);
 
-        int differing = 0;
-        for (int y = 0; y < painted.getHeight(); ++y)
-            for (int x = 0; x < painted.getWidth(); ++x)
-                differing += (kept.getPixelAt (x, y) != painted.getPixelAt (x, y)) + (again.getPixelAt (x, y) != painted.getPixelAt (x, y));
-
-        EXPECT_EQ (differing, 0);
+        EXPECT_EQ (differingPixels (kept, painted) + differingPixels (again, painted), 0);
 
         if (width == 533)
         {
@@ -308,13 +297,7 @@ TEST_F (EditorPaintTest, SkippingWhatTheClipMissesChangesNoPixel)
 
                 const auto skipped = paintClipped (true);
                 const auto full = paintClipped (false);
-                int differing = 0;
-
-                for (int y = 0; y < full.getHeight(); ++y)
-                    for (int x = 0; x < full.getWidth(); ++x)
-                        differing += skipped.getPixelAt (x, y) != full.getPixelAt (x, y);
-
-                EXPECT_EQ (differing, 0);
+                EXPECT_EQ (differingPixels (skipped, full), 0);
             }
         }
     }
