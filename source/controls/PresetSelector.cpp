@@ -1,14 +1,12 @@
 #include "PresetSelector.h"
 
+#include "HeaderPalette.h"
+
 namespace
 {
-// The header's palette.
-constexpr juce::uint32 boxViolet = 0xff9933ff;
-constexpr juce::uint32 arrowColour = 0xffcc44ff;
-constexpr juce::uint32 nameColour = 0xffdd66ff;
-constexpr juce::uint32 mutedText = 0xffaa88cc;
-constexpr juce::uint32 markColour = 0xffff44aa;
-constexpr juce::uint32 menuBackground = 0xff1c1040;
+// Drawn in the header's own colours: the "?" box's violet and mark, the title's violet for the
+// name, the accent pink for the changed mark, and the header bar behind the menu.
+using namespace HeaderPalette;
 
 // Geometry, in the selector's own units (20 high).
 constexpr float arrowSize = 20.0f;
@@ -22,9 +20,9 @@ const juce::String invalidNameText ("A preset name has 1 to 64 characters, none 
 
 void drawBox (juce::Graphics& g, juce::Rectangle<float> box)
 {
-    g.setColour (juce::Colour (boxViolet).withAlpha ((juce::uint8) 64));
+    g.setColour (juce::Colour (deepViolet).withAlpha ((juce::uint8) 64));
     g.fillRoundedRectangle (box, cornerSize);
-    g.setColour (juce::Colour (boxViolet).withAlpha (0.6f));
+    g.setColour (juce::Colour (deepViolet).withAlpha (0.6f));
     g.drawRoundedRectangle (box.reduced (0.25f), cornerSize, 0.5f);
 }
 
@@ -33,7 +31,7 @@ void drawArrow (juce::Graphics& g, juce::Rectangle<float> box, float direction)
     const auto c = box.getCentre();
     juce::Path p;
     p.addTriangle (c.x - 3.0f * direction, c.y - 5.0f, c.x - 3.0f * direction, c.y + 5.0f, c.x + 4.0f * direction, c.y);
-    g.setColour (juce::Colour (arrowColour));
+    g.setColour (juce::Colour (questionMark));
     g.fillPath (p);
 }
 
@@ -42,10 +40,10 @@ struct MenuLook final : juce::LookAndFeel_V4
 {
     MenuLook()
     {
-        setColour (juce::PopupMenu::backgroundColourId, juce::Colour (menuBackground));
-        setColour (juce::PopupMenu::textColourId, juce::Colour (nameColour));
+        setColour (juce::PopupMenu::backgroundColourId, juce::Colour (headerBar));
+        setColour (juce::PopupMenu::textColourId, juce::Colour (titleFirst));
         setColour (juce::PopupMenu::headerTextColourId, juce::Colour (mutedText));
-        setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (boxViolet).withAlpha (0.55f));
+        setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (deepViolet).withAlpha (0.55f));
         setColour (juce::PopupMenu::highlightedTextColourId, juce::Colours::white);
     }
 };
@@ -393,12 +391,12 @@ void PresetSelector::paint (juce::Graphics& g)
     const auto nameWidth = juce::jmin (font.getStringWidthFloat (current->name), textArea.getWidth() - markWidth);
     const auto left = textArea.getCentreX() - (nameWidth + markWidth) * 0.5f;
 
-    g.setColour (juce::Colour (nameColour));
+    g.setColour (juce::Colour (titleFirst));
     g.drawText (current->name, juce::Rectangle<float> (left, 0.0f, nameWidth, arrowSize), juce::Justification::centredLeft, true);
 
     if (changed)
     {
-        g.setColour (juce::Colour (markColour));
+        g.setColour (juce::Colour (pink));
         g.drawText (changedMark, juce::Rectangle<float> (left + nameWidth, 0.0f, markWidth + 1.0f, arrowSize),
                     juce::Justification::centredLeft, false);
     }

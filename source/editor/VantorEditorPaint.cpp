@@ -1,20 +1,17 @@
 #include "VantorEditor.h"
 
 #include "controls/DisplayPainting.h"
+#include "controls/HeaderPalette.h"
 #include "processor/VantorProcessor.h"
 
 namespace
 {
+using namespace HeaderPalette;
+
 constexpr juce::uint32 backgroundTop = 0xff0e0a22;
 constexpr juce::uint32 backgroundBottom = 0xff07051a;
 constexpr juce::uint32 violet = 0xffaa44ff;
-constexpr juce::uint32 deepViolet = 0xff9933ff;
-constexpr juce::uint32 pink = 0xffff44aa;
 constexpr juce::uint32 hotPink = 0xffff2299;
-constexpr juce::uint32 headerBar = 0xff1c1040;
-constexpr juce::uint32 titleFirst = 0xffdd66ff;
-constexpr juce::uint32 mutedText = 0xffaa88cc;
-constexpr juce::uint32 questionMark = 0xffcc44ff;
 constexpr juce::uint32 sectionViolet = 0xffcc55ff;
 constexpr juce::uint32 sectionTeal = 0xff33eedd;
 constexpr juce::uint32 sectionOrange = 0xffffbb44;

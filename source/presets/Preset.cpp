@@ -1,12 +1,9 @@
 #include "Preset.h"
 
 #include "processor/DecimalText.h"
-#include "processor/Utf8Text.h"
 #include "processor/XmlText.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-
-#include <limits>
 
 namespace
 {
@@ -73,8 +70,7 @@ std::pair<std::optional<Preset>, juce::String> Preset::fromState (const juce::St
     const auto* bytes = static_cast<const char*> (state.getData());
 
     if (state.getSize() <= 9 || state.getSize() > (1 << 20) || bytes[state.getSize() - 1] != 0
-        || ! isWellFormedUtf8 (bytes + 8, state.getSize() - 9)
-        || ! xmlTextIsSafeToParse (juce::String::fromUTF8 (bytes + 8, (int) state.getSize() - 9)))
+        || ! xmlTextFromUtf8 (bytes + 8, state.getSize() - 9))
         return { std::nullopt, "not a saved state" };
 
     const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
@@ -120,11 +116,12 @@ std::pair<std::optional<Preset>, juce::String> Preset::fromText (const juce::Str
 
 std::pair<std::optional<Preset>, juce::String> Preset::fromBytes (const void* data, size_t size)
 {
-    if (size > (size_t) std::numeric_limits<int>::max()
-        || ! isWellFormedUtf8 (static_cast<const char*> (data), size))
+    const auto text = xmlTextFromUtf8 (static_cast<const char*> (data), size);
+
+    if (! text)
         return { std::nullopt, notAPreset };
 
-    return fromText (juce::String::fromUTF8 (static_cast<const char*> (data), (int) size));
+    return fromText (*text);
 }
 
 std::pair<std::optional<Preset>, juce::String> Preset::fromFile (const juce::File& file)

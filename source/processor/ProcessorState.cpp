@@ -1,5 +1,4 @@
 #include "VantorProcessor.h"
-#include "Utf8Text.h"
 #include "XmlText.h"
 
 namespace
@@ -31,7 +30,7 @@ bool envelopeTextIsSafeToParse (const void* data, int sizeInBytes)
     if (length <= 0)
         return true;
 
-    return isWellFormedUtf8 (bytes, (size_t) length) && xmlTextIsSafeToParse (juce::String::fromUTF8 (bytes, length));
+    return xmlTextFromUtf8 (bytes, (size_t) length).has_value();
 }
 /** The text with its exponent capped at 999 when it has more than nine significant digits. The
     framework's number reader gathers an exponent's digits in an int, which overflows (undefined)

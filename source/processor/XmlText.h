@@ -1,8 +1,12 @@
 #pragma once
 
+#include "Utf8Text.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstring>
+#include <limits>
+#include <optional>
 
 /** True when every reference in the text ('&' up to ';') is one of XML's five predefined entities
     ("&amp;", "&lt;", "&gt;", "&quot;", "&apos;") or a numeric character reference that is complete
@@ -82,4 +86,20 @@ inline bool xmlTextIsSafeToParse (juce::String text)
         text = text.fromFirstOccurrenceOf ("?>", false, false);
 
     return ! text.contains ("<?");
+}
+
+/** The bytes as text, when they are well-formed UTF-8 (isWellFormedUtf8) and the text is safe to
+    give to the framework's XML reader (xmlTextIsSafeToParse); nothing otherwise. Every text from
+    outside (a saved state, a preset file) comes through here before the reader sees it. Any thread. */
+inline std::optional<juce::String> xmlTextFromUtf8 (const char* bytes, std::size_t size)
+{
+    if (size > (std::size_t) std::numeric_limits<int>::max() || ! isWellFormedUtf8 (bytes, size))
+        return std::nullopt;
+
+    auto text = juce::String::fromUTF8 (bytes, (int) size);
+
+    if (! xmlTextIsSafeToParse (text))
+        return std::nullopt;
+
+    return text;
 }
