@@ -55,7 +55,15 @@ void MetaFilter::blockStep (const Settings& s, int numSamples, double sampleRate
 
     const auto lfo = std::sin (juce::MathConstants<float>::twoPi * lfoPhase);
     const auto cutoff = s.cutoffHz * (1.0f + lfo * s.lfoDepth) * std::exp2 (envelope * s.envelopeAmount * 4.0f);
-    install (design (sampleRate, cutoff, s.resonance, typeFor (s.type)));
+    const Design wanted { sampleRate, cutoff, s.resonance, typeFor (s.type) };
+
+    if (steppedInstalled && wanted.sampleRate == stepped.sampleRate && wanted.cutoffHz == stepped.cutoffHz
+        && wanted.q == stepped.q && wanted.type == stepped.type)
+        return;
+
+    install (design (sampleRate, cutoff, s.resonance, wanted.type));
+    stepped = wanted;
+    steppedInstalled = true;
 }
 
 float MetaFilter::attackCoefficient (double sampleRate) noexcept
@@ -70,6 +78,7 @@ float MetaFilter::releaseCoefficient (double sampleRate) noexcept
 
 void MetaFilter::install (const BiquadCoefficients& c) noexcept
 {
+    steppedInstalled = false;
     left.install (c);
     right.install (c);
 }

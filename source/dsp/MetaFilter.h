@@ -81,6 +81,19 @@ private:
     void install (const BiquadCoefficients& c) noexcept;
 
     Biquad left, right;
+
+    // What blockStep last designed, while it is still what is installed: a block whose cutoff,
+    // resonance, type and rate are the same keeps those coefficients rather than design them again.
+    struct Design
+    {
+        double sampleRate = 0.0;
+        float cutoffHz = 0.0f, q = 0.0f;
+        Type type = Type::lowPass;
+    };
+
+    Design stepped;
+    bool steppedInstalled = false;
+
     float lfoPhase = 0.0f; // 0..1
     float envelope = 0.0f; // linear peak level
     CoefficientMailbox<6> mailbox;

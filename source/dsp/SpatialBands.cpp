@@ -33,6 +33,7 @@ void SpatialBands::reset() noexcept
 
 void SpatialBands::install (const Coefficients& c) noexcept
 {
+    followedInstalled = false;
     filtersPassExactly = true;
 
     for (size_t b = 0; b < numBands; ++b)
@@ -40,6 +41,17 @@ void SpatialBands::install (const Coefficients& c) noexcept
         filters[b].install (c[b]);
         filtersPassExactly = filtersPassExactly && filters[b].passesExactly();
     }
+}
+
+void SpatialBands::follow (double sampleRate, const Settings& s) noexcept
+{
+    if (followedInstalled && sampleRate == followedRate && s.frequenciesHz == followed.frequenciesHz && s.widths == followed.widths)
+        return;
+
+    install (design (sampleRate, s));
+    followed = s;
+    followedRate = sampleRate;
+    followedInstalled = true;
 }
 
 void SpatialBands::post (const Coefficients& c) noexcept

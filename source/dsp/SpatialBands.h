@@ -34,6 +34,11 @@ public:
     /** Audio thread (or while no block runs). */
     void install (const Coefficients& c) noexcept;
 
+    /** Audio thread, once per block: installs the design for these settings, unless it is the
+        one installed already (same rate and settings, and nothing installed since), which it
+        leaves as it is: the same coefficients, without designing them again. */
+    void follow (double sampleRate, const Settings& s) noexcept;
+
     /** Any thread but the audio thread. */
     void post (const Coefficients& c) noexcept;
 
@@ -60,5 +65,9 @@ private:
     // All four filters would return the side signal unchanged (width 0.5 at most frequencies):
     // skipping them then gives the same samples for less work. Updated at every install.
     bool filtersPassExactly = false;
+    // What follow() last designed, while it is still what is installed.
+    Settings followed;
+    double followedRate = 0.0;
+    bool followedInstalled = false;
     CoefficientMailbox<6 * numBands> mailbox;
 };

@@ -450,7 +450,7 @@ void VantorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     spatialBands.collectPosted();
 
     if (prepared.load (std::memory_order_relaxed))
-        spatialBands.install (SpatialBands::design (sr, bandSettingsFrom (slotValues)));
+        spatialBands.follow (sr, bandSettingsFrom (slotValues));
 
     readMidi (midiMessages);
 
@@ -626,15 +626,23 @@ void VantorProcessor::runSpectrumFrame() noexcept
 
     std::fill (fftData.begin() + fftSize, fftData.end(), 0.0f);
 
-    // Only bins 0..511 are used: asking for the non-negative half skips the magnitudes of the
-    // mirrored bins; the transform itself, and so every value used, is the same.
-    fft.performFrequencyOnlyForwardTransform (fftData.data(), true);
+    // Only bins 0..511 are used: the transform's non-negative half, as interleaved (re, im) pairs.
+    fft.performRealOnlyForwardTransform (fftData.data(), true);
+
+    // The level of |X| / fftSize in dB, floored at -80 dB. From the power it is
+    // 10 log10 (re² + im²) - 20 log10 (fftSize): one logarithm and no square root per bin, the
+    // same level to float rounding; below the floor no logarithm is needed at all.
+    constexpr float floorDb = -80.0f;
+    const auto sizeDb = 20.0f * std::log10 ((float) fftSize);
+    constexpr float floorMagnitude = 1.0e-4f * (float) fftSize; // -80 dB, times the transform's gain
+    constexpr float floorPower = floorMagnitude * floorMagnitude;
 
     for (size_t bin = 0; bin < (size_t) spectrumSize; ++bin)
     {
-        const auto mag = fftData[bin] / (float) fftSize;
-        const auto level = mag > 0.0f ? std::max (20.0f * std::log10 (mag), -80.0f) : -80.0f;
-        spectrumBins[bin].store (juce::jlimit (0.0f, 1.0f, (level + 80.0f) / 80.0f), std::memory_order_relaxed);
+        const auto re = fftData[2 * bin], im = fftData[2 * bin + 1];
+        const auto power = re * re + im * im;
+        const auto level = power > floorPower ? std::max (10.0f * std::log10 (power) - sizeDb, floorDb) : floorDb;
+        spectrumBins[bin].store (juce::jlimit (0.0f, 1.0f, (level - floorDb) / -floorDb), std::memory_order_relaxed);
     }
 
     spectrumReady.store (true, std::memory_order_release);
