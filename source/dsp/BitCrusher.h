@@ -30,4 +30,8 @@ struct BitCrusher
 
     /** Rounds x to the nearest multiple of 1 / steps, halves away from zero; never clips. */
     static float process (float x, float steps) noexcept { return roundHalfAwayFromZero (x * steps) / steps; }
+
+    /** The same with the division by steps done as a multiplication by stepSize (1 / steps, worked
+        out once per block): within one float rounding (an ulp) of process(), for less work. */
+    static float process (float x, float steps, float stepSize) noexcept { return roundHalfAwayFromZero (x * steps) * stepSize; }
 };

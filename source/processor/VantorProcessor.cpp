@@ -41,7 +41,7 @@ struct VantorProcessor::BlockValues
 {
     GlitchEngine::Settings glitch;
     bool crushOn = false;
-    float crushSteps = 1.0f;
+    float crushSteps = 1.0f, crushStepSize = 1.0f;
     bool pitchOn = false;
     float pitchRatio = 1.0f;
     bool filterOn = false;
@@ -397,6 +397,7 @@ VantorProcessor::BlockValues VantorProcessor::deriveBlockValues() const
     const auto crush = slot (Slot::crush);
     b.crushOn = crush > BitCrusher::threshold;
     b.crushSteps = BitCrusher::stepsFor (crush);
+    b.crushStepSize = 1.0f / b.crushSteps;
 
     const auto pitch = slot (Slot::pitch);
     b.pitchOn = std::abs (pitch) > 0.05f;
@@ -523,8 +524,8 @@ void VantorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
             if (b.crushOn)
             {
-                l = BitCrusher::process (l, b.crushSteps);
-                r = BitCrusher::process (r, b.crushSteps);
+                l = BitCrusher::process (l, b.crushSteps, b.crushStepSize);
+                r = BitCrusher::process (r, b.crushSteps, b.crushStepSize);
             }
 
             if (b.pitchOn)
