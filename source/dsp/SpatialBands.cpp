@@ -22,25 +22,28 @@ float SpatialBands::widthScale (const Settings& s) noexcept
 
 void SpatialBands::reset() noexcept
 {
-    filtersPassExactly = true;
-
     for (auto& f : filters)
-    {
         f.reset();
-        filtersPassExactly = filtersPassExactly && f.passesExactly();
-    }
+
+    findWorkingFilters();
+}
+
+void SpatialBands::findWorkingFilters() noexcept
+{
+    numWorkingFilters = 0;
+
+    for (int b = 0; b < numBands; ++b)
+        if (! filters[(size_t) b].passesExactly())
+            workingFilters[(size_t) numWorkingFilters++] = b;
 }
 
 void SpatialBands::install (const Coefficients& c) noexcept
 {
     followedInstalled = false;
-    filtersPassExactly = true;
-
     for (size_t b = 0; b < numBands; ++b)
-    {
         filters[b].install (c[b]);
-        filtersPassExactly = filtersPassExactly && filters[b].passesExactly();
-    }
+
+    findWorkingFilters();
 }
 
 void SpatialBands::follow (double sampleRate, const Settings& s) noexcept

@@ -51,9 +51,8 @@ public:
         const auto mid = (l + r) * 0.5f;
         auto side = (l - r) * 0.5f;
 
-        if (! filtersPassExactly)
-            for (auto& f : filters)
-                side = f.process (side);
+        for (int k = 0; k < numWorkingFilters; ++k)
+            side = filters[(size_t) workingFilters[(size_t) k]].process (side);
 
         side = side * scale * 2.0f;
         l = mid + side;
@@ -62,9 +61,13 @@ public:
 
 private:
     std::array<Biquad, numBands> filters;
-    // All four filters would return the side signal unchanged (width 0.5 at most frequencies):
-    // skipping them then gives the same samples for less work. Updated at every install.
-    bool filtersPassExactly = false;
+    // The filters that would not return the side signal unchanged, in band order. A band at width
+    // 0.5 (at most frequencies) passes it exactly, and keeps a cleared state while it does:
+    // skipping it then gives the same samples for less work. Updated at every install and reset.
+    std::array<int, numBands> workingFilters { 0, 1, 2, 3 };
+    int numWorkingFilters = numBands;
+
+    void findWorkingFilters() noexcept;
     // What follow() last designed, while it is still what is installed.
     Settings followed;
     double followedRate = 0.0;

@@ -86,6 +86,29 @@ TEST (MetaFilterUnit, EnvelopeRaisesTheCutoffByFourOctavesPerUnit)
     EXPECT_NEAR (filter->getEnvelope(), 0.5f * std::exp (-1.0f), 1e-3f);
 }
 
+TEST (MetaFilterUnit, BlockStepInstallsItsDesignAgainAfterAPostedSet)
+{
+    // A block step whose cutoff is unchanged keeps the coefficients it designed; a set posted
+    // since (and installed at the block start) must not stay in their place.
+    auto filter = std::make_unique<MetaFilter>();
+    MetaFilter::Settings s;
+    s.cutoffHz = 2000.0f;
+    s.resonance = 2.0f;
+    const auto own = MetaFilter::design (48000.0, 2000.0f, 2.0f, MetaFilter::Type::lowPass);
+
+    filter->blockStep (s, 0, 48000.0);
+    expectInstalled (*filter, own);
+
+    filter->post (MetaFilter::design (48000.0, 300.0f, 0.7f, MetaFilter::Type::highPass));
+    filter->collectPosted();
+    filter->blockStep (s, 0, 48000.0);
+    expectInstalled (*filter, own);
+
+    // A new rate with the same settings is a new design.
+    filter->blockStep (s, 0, 96000.0);
+    expectInstalled (*filter, MetaFilter::design (96000.0, 2000.0f, 2.0f, MetaFilter::Type::lowPass));
+}
+
 TEST (MetaFilterUnit, DesignClampsCutoffAndQ)
 {
     using T = MetaFilter::Type;

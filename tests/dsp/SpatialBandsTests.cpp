@@ -19,37 +19,103 @@ TEST (SpatialBandsUnit, GainsFollowTheWidthsAndFrequenciesAreClamped)
     EXPECT_FLOAT_EQ (SpatialBands::widthScale (s), 0.875f);
 }
 
+namespace
+{
+/** Four filters in a row, never skipped: what the bands must sound like. */
+struct ReferenceBands
+{
+    std::array<Biquad, SpatialBands::numBands> filters;
+
+    void install (const SpatialBands::Coefficients& c)
+    {
+        for (size_t b = 0; b < filters.size(); ++b)
+            filters[b].install (c[b]);
+    }
+
+    void process (float& l, float& r, float scale)
+    {
+        const auto mid = (l + r) * 0.5f;
+        auto side = (l - r) * 0.5f;
+
+        for (auto& f : filters)
+            side = f.process (side);
+
+        side = side * scale * 2.0f;
+        l = mid + side;
+        r = mid - side;
+    }
+};
+
+SpatialBands::Settings withWidths (std::array<float, SpatialBands::numBands> widths)
+{
+    SpatialBands::Settings s;
+    s.widths = widths;
+    return s;
+}
+} // namespace
+
 TEST (SpatialBandsUnit, SkippingExactPassFiltersChangesNoSample)
 {
-    // Whatever the bands decide about skipping, the output equals running all four filters.
+    // Whatever the bands decide about skipping (all, some or none of the bands at width 0.5, and
+    // a change of settings in the middle of the signal), the output equals running all four.
+    const std::array<float, 4> widthSets[] = {
+        { 0.5f, 0.5f, 0.5f, 0.5f }, { 0.3f, 0.5f, 0.5f, 0.5f }, { 0.8f, 0.5f, 0.2f, 0.5f },
+        { 0.5f, 0.9f, 0.5f, 0.1f }, { 0.1f, 0.2f, 0.3f, 0.4f },
+    };
+
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
-        for (const float width : { 0.5f, 0.3f })
-        {
-            SpatialBands::Settings s;
-            s.widths = { width, 0.5f, 0.5f, 0.5f };
-            const auto design = SpatialBands::design (rate, s);
-
-            auto bands = std::make_unique<SpatialBands>();
-            bands->install (design);
-            std::array<Biquad, 4> reference;
-            for (size_t b = 0; b < 4; ++b)
-                reference[b].install (design[b]);
-
-            juce::Random random (3);
-            const auto scale = SpatialBands::widthScale (s);
-
-            for (int i = 0; i < 4000; ++i)
+        for (const auto& first : widthSets)
+            for (const auto& second : widthSets)
             {
-                auto l = random.nextFloat() - 0.5f, r = random.nextFloat() - 0.5f;
-                const auto mid = (l + r) * 0.5f;
-                auto side = (l - r) * 0.5f;
-                for (auto& f : reference)
-                    side = f.process (side);
-                side = side * scale * 2.0f;
+                auto bands = std::make_unique<SpatialBands>();
+                ReferenceBands reference;
+                juce::Random random (3);
 
-                bands->process (l, r, scale);
-                ASSERT_EQ (l, mid + side) << rate << " " << width << " " << i;
-                ASSERT_EQ (r, mid - side);
+                for (const auto& widths : { first, second })
+                {
+                    const auto s = withWidths (widths);
+                    const auto scale = SpatialBands::widthScale (s);
+                    bands->follow (rate, s);
+                    reference.install (SpatialBands::design (rate, s));
+
+                    for (int i = 0; i < 2000; ++i)
+                    {
+                        auto l = random.nextFloat() - 0.5f, r = random.nextFloat() - 0.5f;
+                        auto refL = l, refR = r;
+                        reference.process (refL, refR, scale);
+                        bands->process (l, r, scale);
+                        ASSERT_EQ (l, refL) << rate << " " << widths[0] << " " << widths[1] << " " << i;
+                        ASSERT_EQ (r, refR);
+                    }
+                }
             }
-        }
+}
+
+TEST (SpatialBandsUnit, FollowingDesignsAgainAfterAnotherSetWasInstalled)
+{
+    // follow() keeps the filters when its settings have not changed; a set installed in between
+    // (a posted one) must not make it keep that set instead.
+    constexpr double rate = 48000.0;
+    const auto followed = withWidths ({ 0.9f, 0.5f, 0.5f, 0.1f });
+    const auto other = SpatialBands::design (rate, withWidths ({ 0.1f, 0.5f, 0.9f, 0.5f }));
+
+    auto bands = std::make_unique<SpatialBands>();
+    ReferenceBands reference;
+    reference.install (SpatialBands::design (rate, followed));
+    bands->follow (rate, followed);
+    bands->install (other);
+    bands->follow (rate, followed);
+
+    juce::Random random (4);
+    const auto scale = SpatialBands::widthScale (followed);
+
+    for (int i = 0; i < 2000; ++i)
+    {
+        auto l = random.nextFloat() - 0.5f, r = random.nextFloat() - 0.5f;
+        auto refL = l, refR = r;
+        reference.process (refL, refR, scale);
+        bands->process (l, r, scale);
+        ASSERT_EQ (l, refL) << i;
+        ASSERT_EQ (r, refR) << i;
+    }
 }
