@@ -26,7 +26,7 @@ void GrainDelay::spawn (float delay, float spray, juce::Random& random) noexcept
             continue;
 
         g.active = true;
-        g.age = 0.0f;
+        g.age = 0;
 
         for (auto& position : g.position)
         {

@@ -47,12 +47,12 @@ public:
 
             g.position[0] += ratio;
             g.position[1] += ratio;
-            g.age += 1.0f;
+            ++g.age;
 
             outLeft += l;
             outRight += r;
 
-            if (g.age >= (float) grainSize)
+            if (g.age >= grainSize)
                 g.active = false;
         }
 
@@ -77,7 +77,7 @@ private:
     {
         bool active = false;
         std::array<float, 2> position {}; // fractional read index into each line
-        float age = 0.0f;                // samples played
+        int age = 0;                      // samples played
     };
 
     static float read (const Line& line, float p) noexcept

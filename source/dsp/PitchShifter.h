@@ -46,7 +46,7 @@ private:
     struct Tap
     {
         float readPos = 0.0f;
-        float windowPos = 0.0f;
+        int windowPos = 0; // samples into the tap's window
     };
 
     struct Pair
@@ -64,7 +64,7 @@ private:
         const auto fraction = r - (float) i;
         const auto w = window[(size_t) t];
 
-        tp.windowPos = t + 1.0f;
+        tp.windowPos = t + 1;
         tp.readPos = r + ratio;
 
         if (tp.readPos >= (float) bufferSize)
@@ -77,9 +77,9 @@ private:
         const auto& rr = lines[1];
         const Pair out { w * (l[k0] + (l[k1] - l[k0]) * fraction), w * (rr[k0] + (rr[k1] - rr[k0]) * fraction) };
 
-        if ((int) (t + 1.0f) >= windowSize)
+        if (t + 1 >= windowSize)
         {
-            tp.windowPos = 0.0f;
+            tp.windowPos = 0;
             tp.readPos = (float) ((writePos - windowSize) & bufferMask);
         }
 
@@ -87,11 +87,11 @@ private:
     }
 
     std::array<std::array<float, bufferSize>, 2> lines {};
-    std::array<Tap, 2> taps { Tap { 0.0f, 0.0f }, Tap { 512.0f, 512.0f } };
+    std::array<Tap, 2> taps { Tap { 0.0f, 0 }, Tap { 512.0f, 512 } };
     int writePos = 0;
     int windowSize = 1024;
 
-    // The Hann window for the current size. The taps' window positions are whole numbers, so a
-    // table made with the same arithmetic gives the very values computing them would.
+    // The Hann window for the current size, at the taps' (whole-number) window positions: a table
+    // made with the same arithmetic gives the very values computing them would.
     std::array<float, maxWindowSize> window {};
 };
