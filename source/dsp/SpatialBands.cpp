@@ -40,6 +40,7 @@ void SpatialBands::findWorkingFilters() noexcept
 void SpatialBands::install (const Coefficients& c) noexcept
 {
     followedInstalled = false;
+
     for (size_t b = 0; b < numBands; ++b)
         filters[b].install (c[b]);
 

@@ -60,6 +60,8 @@ public:
     }
 
 private:
+    void findWorkingFilters() noexcept;
+
     std::array<Biquad, numBands> filters;
     // The filters that would not return the side signal unchanged, in band order. A band at width
     // 0.5 (at most frequencies) passes it exactly, and keeps a cleared state while it does:
@@ -67,10 +69,10 @@ private:
     std::array<int, numBands> workingFilters { 0, 1, 2, 3 };
     int numWorkingFilters = numBands;
 
-    void findWorkingFilters() noexcept;
     // What follow() last designed, while it is still what is installed.
     Settings followed;
     double followedRate = 0.0;
     bool followedInstalled = false;
+
     CoefficientMailbox<6 * numBands> mailbox;
 };
