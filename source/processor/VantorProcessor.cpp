@@ -609,6 +609,10 @@ void VantorProcessor::computePanGains (const BlockValues& b, int count) noexcept
         return;
     }
 
+    // The positions first, then their gains: each loop keeps little alive across its one library
+    // call per sample.
+    std::array<float, panChunkSize> positions;
+
     for (int n = 0; n < count; ++n)
     {
         panPhase += b.panStep;
@@ -616,8 +620,11 @@ void VantorProcessor::computePanGains (const BlockValues& b, int count) noexcept
         while (panPhase > 1.0f)
             panPhase -= 1.0f;
 
-        panGains[(size_t) n] = gainsFor (juce::jlimit (-1.0f, 1.0f, b.pan + b.panDepth * std::sin (twoPi * panPhase)));
+        positions[(size_t) n] = juce::jlimit (-1.0f, 1.0f, b.pan + b.panDepth * std::sin (twoPi * panPhase));
     }
+
+    for (int n = 0; n < count; ++n)
+        panGains[(size_t) n] = gainsFor (positions[(size_t) n]);
 }
 
 void VantorProcessor::runSpectrumFrame() noexcept
