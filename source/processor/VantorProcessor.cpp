@@ -36,24 +36,6 @@ double wrapSamplePosition (double position, int length) noexcept
 }
 } // namespace
 
-/** Everything the chain needs for one block, derived once from the slot table. */
-struct VantorProcessor::BlockValues
-{
-    GlitchEngine::Settings glitch;
-    bool crushOn = false;
-    float crushSteps = 1.0f, crushStepSize = 1.0f;
-    bool pitchOn = false;
-    float pitchRatio = 1.0f;
-    bool filterOn = false;
-    bool envelopeOn = false;
-    float attack = 0.0f, release = 0.0f;
-    float dryWet = 1.0f;
-    float outputGain = 1.0f;
-    float widthScale = 0.5f;
-    bool grainOn = false;
-    float grainMix = 0.0f, grainDelay = 1.0f, grainFeedback = 0.0f, grainRatio = 1.0f, grainSpray = 0.0f;
-    float pan = 0.0f, panDepth = 0.0f, panStep = 0.0f;
-};
 
 VantorProcessor::VantorProcessor (EditorFactory makeEditor)
     : juce::AudioProcessor (BusesProperties()
@@ -473,7 +455,10 @@ void VantorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     filterSettings.envelopeAmount = readSlot (slotValues[Slot::envelopeAmount]);
     metaFilter.blockStep (filterSettings, numSamples, sr);
 
-    const auto b = deriveBlockValues();
+    // Kept in the processor rather than on the stack: the sample loop reads it throughout, and
+    // where it lies then no longer depends on the calling thread's stack.
+    blockValues = deriveBlockValues();
+    const auto& b = blockValues;
 
     if (triggerRequested.exchange (false))
         glitch.startEvent (b.glitch, random);

@@ -154,7 +154,24 @@ public:
     std::atomic<bool> sampleEnabled { false };
 
 private:
-    struct BlockValues;
+    /** Everything the chain needs for one block, derived once from the slot table. */
+    struct BlockValues
+    {
+        GlitchEngine::Settings glitch;
+        bool crushOn = false;
+        float crushSteps = 1.0f, crushStepSize = 1.0f;
+        bool pitchOn = false;
+        float pitchRatio = 1.0f;
+        bool filterOn = false;
+        bool envelopeOn = false;
+        float attack = 0.0f, release = 0.0f;
+        float dryWet = 1.0f;
+        float outputGain = 1.0f;
+        float widthScale = 0.5f;
+        bool grainOn = false;
+        float grainMix = 0.0f, grainDelay = 1.0f, grainFeedback = 0.0f, grainRatio = 1.0f, grainSpray = 0.0f;
+        float pan = 0.0f, panDepth = 0.0f, panStep = 0.0f;
+    };
 
     const EditorFactory editorFactory;
 
@@ -176,6 +193,7 @@ private:
     GlitchEngine glitch;
     juce::Random random;
 
+    BlockValues blockValues; // the current block's, audio thread only
     float panPhase = 0.0f;
 
     // The panner's gains (cos and sin of the pan angle) depend on no audio, so they are worked out
