@@ -28,10 +28,8 @@ struct BitCrusher
     /** Quantisation steps per unit of amplitude for a crush amount 0..1 (2^16 at 0, 2^1.5 at 1). */
     static float stepsFor (float crush) noexcept { return std::exp2 (16.0f - crush * 14.5f); }
 
-    /** Rounds x to the nearest multiple of 1 / steps, halves away from zero; never clips. */
-    static float process (float x, float steps) noexcept { return roundHalfAwayFromZero (x * steps) / steps; }
-
-    /** The same with the division by steps done as a multiplication by stepSize (1 / steps, worked
-        out once per block): within one float rounding (an ulp) of process(), for less work. */
+    /** Rounds x to the nearest multiple of 1 / steps, halves away from zero; never clips. stepSize
+        is 1 / steps, worked out once per block: multiplying by it instead of dividing by steps
+        gives the same level within one float rounding, for less work. */
     static float process (float x, float steps, float stepSize) noexcept { return roundHalfAwayFromZero (x * steps) * stepSize; }
 };
