@@ -2,11 +2,7 @@
 
 #include "presets/PresetLibrary.h"
 #include "processor/VantorProcessor.h"
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "render/RenderPlatform.h"
 
 namespace
 {
@@ -112,16 +108,6 @@ struct Destination
     juce::File file; // the file to replace or the node to write, links followed
 };
 
-std::optional<struct stat> statOf (const juce::File& f)
-{
-    struct stat info {};
-
-    if (::stat (f.getFullPathName().toRawUTF8(), &info) != 0)
-        return std::nullopt;
-
-    return info;
-}
-
 juce::String findDestination (const RenderOptions& o, Destination& d)
 {
     if (o.toStandardOutput)
@@ -145,9 +131,9 @@ juce::String findDestination (const RenderOptions& o, Destination& d)
     if (d.file.isDirectory())
         return "The output is a folder: " + o.output.getFullPathName();
 
-    const auto info = statOf (d.file);
+    const auto node = renderPlatform::nodeAt (d.file);
 
-    if (info && ! S_ISREG (info->st_mode))
+    if (node == renderPlatform::Node::other)
     {
         d.kind = Destination::Kind::writeInPlace;
         return {};
@@ -156,45 +142,10 @@ juce::String findDestination (const RenderOptions& o, Destination& d)
     if (! d.file.getParentDirectory().isDirectory())
         return "The output folder does not exist: " + d.file.getParentDirectory().getFullPathName();
 
-    if (const auto in = statOf (o.input); in && info && in->st_dev == info->st_dev && in->st_ino == info->st_ino)
+    if (node == renderPlatform::Node::regularFile && renderPlatform::sameFile (o.input, d.file))
         return "The output would overwrite the input: " + o.input.getFullPathName();
 
     return {};
-}
-
-/** Copies a finished file to a descriptor, whole. */
-bool copyToDescriptor (const juce::File& source, int fd)
-{
-    juce::FileInputStream in (source);
-
-    if (! in.openedOk())
-        return false;
-
-    std::array<char, 65536> chunk {};
-
-    for (;;)
-    {
-        const auto got = in.read (chunk.data(), (int) chunk.size());
-
-        if (got < 0)
-            return false;
-
-        if (got == 0)
-            return true;
-
-        for (ssize_t done = 0; done < got;)
-        {
-            const auto n = ::write (fd, chunk.data() + done, (size_t) (got - done));
-
-            if (n < 0 && errno == EINTR)
-                continue;
-
-            if (n <= 0)
-                return false;
-
-            done += n;
-        }
-    }
 }
 
 juce::String deliver (const Destination& d, juce::TemporaryFile& temp)
@@ -205,19 +156,19 @@ juce::String deliver (const Destination& d, juce::TemporaryFile& temp)
             return temp.overwriteTargetFileWithTemporary() ? juce::String() : "Cannot write " + d.file.getFullPathName();
 
         case Destination::Kind::standardOutput:
-            return copyToDescriptor (temp.getFile(), STDOUT_FILENO) ? juce::String() : "Writing to standard output failed";
+            return renderPlatform::copyToStandardOutput (temp.getFile()) ? juce::String() : "Writing to standard output failed";
 
         case Destination::Kind::writeInPlace:
-        {
-            const auto fd = ::open (d.file.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
-
-            if (fd < 0)
-                return "Cannot open " + d.file.getFullPathName() + " for writing";
-
-            const auto copied = copyToDescriptor (temp.getFile(), fd);
-            const auto closed = ::close (fd) == 0;
-            return copied && closed ? juce::String() : "Writing failed: " + d.file.getFullPathName();
-        }
+            switch (renderPlatform::copyIntoNode (temp.getFile(), d.file))
+            {
+                case renderPlatform::Copy::done:
+                    return {};
+                case renderPlatform::Copy::cannotOpen:
+                    return "Cannot open " + d.file.getFullPathName() + " for writing";
+                case renderPlatform::Copy::failed:
+                    return "Writing failed: " + d.file.getFullPathName();
+            }
+            break;
     }
 
     return {};
@@ -393,15 +344,15 @@ juce::String renderFile (const RenderOptions& options, const std::function<void 
     // folder. Unbuffered, so that every failed write is seen where it happens.
     auto temp = destination.kind == Destination::Kind::replaceFile ? std::make_unique<juce::TemporaryFile> (destination.file)
                                                                    : std::make_unique<juce::TemporaryFile> (".wav");
-    juce::FileOutputStream file (temp->getFile(), 0);
+    auto file = std::make_unique<juce::FileOutputStream> (temp->getFile(), 0);
 
-    if (file.failedToOpen())
+    if (file->failedToOpen())
         return "Cannot write to " + temp->getFile().getParentDirectory().getFullPathName();
 
     bool writeFailed = false;
     std::unique_ptr<juce::AudioFormatWriter> writer;
     {
-        auto stream = std::make_unique<CheckedOutput> (file, writeFailed);
+        auto stream = std::make_unique<CheckedOutput> (*file, writeFailed);
         juce::WavAudioFormat wav;
         writer.reset (wav.createWriterFor (stream.get(), sampleRate, (unsigned) channels, o.bits, {}, 0));
 
@@ -455,10 +406,13 @@ juce::String renderFile (const RenderOptions& options, const std::function<void 
     // the disk before the file takes the output's place.
     writer.reset();
     processor->setPlayHead (nullptr);
-    file.flush();
+    file->flush();
 
-    if (writeFailed || file.getStatus().failed())
+    if (writeFailed || file->getStatus().failed())
         return "Writing failed: " + outputName;
+
+    // Closed before it moves: Windows renames no file that is still open.
+    file.reset();
 
     if (const auto message = deliver (destination, *temp); message.isNotEmpty())
         return message;

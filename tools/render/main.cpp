@@ -1,11 +1,10 @@
 #include "presets/PresetLibrary.h"
+#include "render/RenderPlatform.h"
 #include "render/Renderer.h"
 
 #include <juce_events/juce_events.h>
 
-#include <cstring>
 #include <iostream>
-#include <unistd.h>
 
 int main (int argc, char** argv)
 {
@@ -14,13 +13,15 @@ int main (int argc, char** argv)
 
     juce::StringArray args;
 
-    for (int i = 1; i < argc; ++i)
+    const auto typed = renderPlatform::commandLineArguments (argc, argv);
+
+    for (size_t i = 0; i < typed.size(); ++i)
     {
-        const auto arg = argumentFromUtf8 (argv[i], std::strlen (argv[i]));
+        const auto arg = argumentFromUtf8 (typed[i].data(), typed[i].size());
 
         if (! arg)
         {
-            std::cerr << "kelvane-render: argument " << i << " is not valid UTF-8" << std::endl;
+            std::cerr << "kelvane-render: argument " << i + 1 << " is not valid UTF-8" << std::endl;
             return 2;
         }
 
@@ -55,7 +56,7 @@ int main (int argc, char** argv)
         return 0;
     }
 
-    const auto interactive = isatty (STDERR_FILENO) != 0;
+    const auto interactive = renderPlatform::standardErrorIsTerminal();
     int shown = -1;
 
     const auto progress = [&] (double fraction)
