@@ -4,8 +4,13 @@
 #include <cstdlib>
 #include <new>
 
-// The sanitizers own malloc themselves.
-#if KELVANE_UNDER_SANITIZER
+#if defined(_WIN32)
+#include <malloc.h>
+#endif
+
+// The sanitizers own malloc themselves; Windows' C library has no internal entry points to forward
+// to, so there only operator new is counted.
+#if KELVANE_UNDER_SANITIZER || defined(_WIN32)
 #define KELVANE_HOOK_MALLOC 0
 #else
 #define KELVANE_HOOK_MALLOC 1
@@ -32,12 +37,21 @@ void* allocate (std::size_t size)
     throw std::bad_alloc();
 }
 
+// Windows has no aligned_alloc, and what _aligned_malloc returns must go back to _aligned_free.
+#if defined(_WIN32)
+void* alignedMalloc (std::size_t alignment, std::size_t size) { return _aligned_malloc (size, alignment); }
+void alignedFree (void* p) { _aligned_free (p); }
+#else
+void* alignedMalloc (std::size_t alignment, std::size_t size) { return std::aligned_alloc (alignment, size); }
+void alignedFree (void* p) { std::free (p); }
+#endif
+
 void* allocateAligned (std::size_t size, std::align_val_t alignment)
 {
     noteAllocation();
     const auto a = static_cast<std::size_t> (alignment);
 
-    if (auto* p = std::aligned_alloc (a, (size + a - 1) / a * a))
+    if (auto* p = alignedMalloc (a, (size + a - 1) / a * a))
         return p;
 
     throw std::bad_alloc();
@@ -77,10 +91,10 @@ void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { alignedFree (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { alignedFree (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { alignedFree (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { alignedFree (p); }
 
 #if KELVANE_HOOK_MALLOC
 extern "C"

@@ -1,7 +1,8 @@
+#include "Platform.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-#include <cstdlib>
 
 int main (int argc, char** argv)
 {
@@ -12,7 +13,7 @@ int main (int argc, char** argv)
     const auto dataHome = juce::File::getSpecialLocation (juce::File::tempDirectory)
                               .getNonexistentChildFile ("kelvane-test-data", {}, false);
     dataHome.createDirectory();
-    setenv ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
+    testPlatform::setVariable (testPlatform::userDataVariable, dataHome.getFullPathName().toRawUTF8());
 
     const auto result = RUN_ALL_TESTS();
     dataHome.deleteRecursively();

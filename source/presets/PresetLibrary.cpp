@@ -16,12 +16,16 @@ PresetLibrary::PresetLibrary (juce::File folder) : userFolder (std::move (folder
 
 juce::File PresetLibrary::defaultUserFolder()
 {
-    const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    const auto named = juce::SystemStats::getEnvironmentVariable (userDataVariable, {});
 
-    // The XDG rules ignore a relative path.
-    const auto base = juce::File::isAbsolutePath (xdg) ? juce::File (xdg)
-                                                       : juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-                                                             .getChildFile (".local/share");
+#if JUCE_WINDOWS
+    const auto fallback = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+#else
+    const auto fallback = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
+#endif
+
+    // The XDG rules ignore a relative path; so does this on Windows.
+    const auto base = juce::File::isAbsolutePath (named) ? juce::File (named) : fallback;
     return base.getChildFile ("Kelvane").getChildFile ("Presets");
 }
 

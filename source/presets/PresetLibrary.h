@@ -35,7 +35,16 @@ public:
     /** The user presets in folder; defaultUserFolder() unless a test or a tool names another. */
     explicit PresetLibrary (juce::File userFolder = defaultUserFolder());
 
-    /** $XDG_DATA_HOME/Kelvane/Presets, or ~/.local/share/Kelvane/Presets when it is not set. */
+    /** The variable that names the base of the user preset folder: XDG_DATA_HOME, or APPDATA on
+        Windows. A value that is not an absolute path is ignored. */
+#if JUCE_WINDOWS
+    static constexpr const char* userDataVariable = "APPDATA";
+#else
+    static constexpr const char* userDataVariable = "XDG_DATA_HOME";
+#endif
+
+    /** <base>/Kelvane/Presets, where <base> is $XDG_DATA_HOME (default ~/.local/share), or on
+        Windows %APPDATA% (default: the user's roaming application data folder). */
     static juce::File defaultUserFolder();
 
     /** The built-in presets, in their fixed order ("Init" first). */

@@ -1,3 +1,4 @@
+#include "Platform.h"
 #include "presets/PresetLibrary.h"
 
 #include <gtest/gtest.h>
@@ -141,22 +142,29 @@ TEST_F (PresetLibraryTest, UnreadableFilesAreListedWithTheirReason)
     EXPECT_FALSE (library.find ("Foreign").first.has_value());
 }
 
-TEST (PresetFolder, FollowsXdgDataHome)
+TEST (PresetFolder, FollowsTheUserDataVariable)
 {
-    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    const auto old = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    const auto* variable = PresetLibrary::userDataVariable;
+    ASSERT_STREQ (variable, testPlatform::userDataVariable);
+    const auto old = juce::SystemStats::getEnvironmentVariable (variable, {});
 
-    setenv ("XDG_DATA_HOME", "/tmp/kelvane-data", 1);
-    EXPECT_EQ (PresetLibrary::defaultUserFolder(), juce::File ("/tmp/kelvane-data/Kelvane/Presets"));
+    // XDG_DATA_HOME, or %APPDATA% on Windows, and where each falls back to.
+    const auto absolute = testPlatform::isWindows ? juce::String ("C:\\kelvane-data") : juce::String ("/tmp/kelvane-data");
+    const auto fallback = testPlatform::isWindows
+                              ? juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                              : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
 
-    setenv ("XDG_DATA_HOME", "relative/dir", 1); // ignored, as the XDG rules say
-    EXPECT_EQ (PresetLibrary::defaultUserFolder(), home.getChildFile (".local/share/Kelvane/Presets"));
+    testPlatform::setVariable (variable, absolute.toRawUTF8());
+    EXPECT_EQ (PresetLibrary::defaultUserFolder(), juce::File (absolute).getChildFile ("Kelvane").getChildFile ("Presets"));
 
-    unsetenv ("XDG_DATA_HOME");
-    EXPECT_EQ (PresetLibrary::defaultUserFolder(), home.getChildFile (".local/share/Kelvane/Presets"));
+    testPlatform::setVariable (variable, "relative/dir"); // ignored, as the XDG rules say
+    EXPECT_EQ (PresetLibrary::defaultUserFolder(), fallback.getChildFile ("Kelvane").getChildFile ("Presets"));
+
+    testPlatform::unsetVariable (variable);
+    EXPECT_EQ (PresetLibrary::defaultUserFolder(), fallback.getChildFile ("Kelvane").getChildFile ("Presets"));
 
     if (old.isNotEmpty())
-        setenv ("XDG_DATA_HOME", old.toRawUTF8(), 1);
+        testPlatform::setVariable (variable, old.toRawUTF8());
 }
 
 TEST (PresetState, OnlyCompleteStatesBecomePresets)

@@ -1,10 +1,8 @@
+#include "Platform.h"
 #include "ProcessorFixture.h"
 #include "Sanitizers.h"
 
 #include <fstream>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace
 {
@@ -231,7 +229,9 @@ juce::File craftedWav (const juce::File& file, juce::uint32 sampleRate, int chan
 juce::File sparseWav (const juce::File& file, juce::uint32 sampleRate, int channels, juce::int64 frames)
 {
     craftedWav (file, sampleRate, channels, frames, 16);
-    EXPECT_EQ (::truncate (file.getFullPathName().toRawUTF8(), (off_t) (44 + frames * 4 * channels)), 0);
+    juce::FileOutputStream out (file);
+    EXPECT_TRUE (out.setPosition (44 + frames * 4 * channels));
+    EXPECT_TRUE (out.truncate().wasOk());
     return file;
 }
 
@@ -359,35 +359,22 @@ TEST_F (SampleLoaderTest, RefusesWhatDoesNotFitInMemory)
     if (KELVANE_UNDER_SANITIZER)
         GTEST_SKIP() << "address-space limits and the sanitizers do not mix";
 
+    KELVANE_SKIP_ON_WINDOWS ("fork and address-space limits");
+
     juce::WavAudioFormat wav;
     prepare();
     ASSERT_TRUE (processor->loadSampleFile (write (wav, "small.wav", 1, 5000, 44100.0, 32)).isEmpty());
     // 2 × 110 M float frames: 880 MB, inside the loader's own 1 GiB limit.
     const auto big = sparseWav (folder.getFile().getChildFile ("big.wav"), 44100, 2, 110'000'000);
 
-    const auto child = fork();
-    ASSERT_GE (child, 0);
-
-    if (child == 0)
+    const auto failure = testPlatform::inChildWithAddressSpaceLimit (256 << 20, [&]
     {
-        rlimit limit {};
-        getrlimit (RLIMIT_AS, &limit);
-        long pages = 0;
-        std::ifstream ("/proc/self/statm") >> pages;
-        limit.rlim_cur = (rlim_t) pages * (rlim_t) sysconf (_SC_PAGESIZE) + (rlim_t) (256 << 20);
-        setrlimit (RLIMIT_AS, &limit);
-
         const auto message = processor->loadSampleFile (big);
         const auto out = play (256);
-        const auto ok = message == "Not enough memory to load: big.wav" && processor->sampleBuffer.getNumSamples() == 5000
-                        && std::abs (out.getSample (0, 100) - 0.1f) < 1e-6f;
-        _exit (ok ? 0 : 1);
-    }
-
-    int status = 0;
-    ASSERT_EQ (waitpid (child, &status, 0), child);
-    ASSERT_TRUE (WIFEXITED (status)) << "the child died: signal " << (WIFSIGNALED (status) ? WTERMSIG (status) : 0);
-    EXPECT_EQ (WEXITSTATUS (status), 0);
+        return message == "Not enough memory to load: big.wav" && processor->sampleBuffer.getNumSamples() == 5000
+               && std::abs (out.getSample (0, 100) - 0.1f) < 1e-6f;
+    });
+    EXPECT_EQ (failure, "");
 }
 
 // A floating-point file with NaN, infinite and absurdly large samples (a damaged recording): the

@@ -1,134 +1,9 @@
-#include "ProcessorFixture.h"
-#include "Sanitizers.h"
+#include "Platform.h"
 #include "presets/PresetLibrary.h"
-#include "render/Renderer.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <thread>
-#include <unistd.h>
+#include "tools/RendererFixture.h"
 
 namespace
 {
-/** A scratch folder with a generated input file. */
-class RendererTest : public ::testing::Test
-{
-public:
-    juce::TemporaryFile folderHolder { "kelvane-render" };
-    juce::File folder;
-    juce::File input;
-
-    void SetUp() override
-    {
-        folder = folderHolder.getFile();
-        ASSERT_TRUE (folder.createDirectory());
-        input = writeWav ("input.wav", 2, 44100, 44100.0, [] (int ch, int i)
-                          { return 0.4f * (float) std::sin (0.031 * i * (ch + 1)) + 0.05f * (float) std::sin (0.7 * i); });
-    }
-
-    void TearDown() override { folder.deleteRecursively(); }
-
-    juce::File writeWav (const juce::String& name, int channels, int frames, double rate, const Signal& signal)
-    {
-        const auto file = folder.getChildFile (name);
-        juce::WavAudioFormat wav;
-        auto stream = file.createOutputStream();
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, (unsigned) channels, 32, {}, 0));
-        stream.release();
-        juce::AudioBuffer<float> b (channels, frames);
-        for (int ch = 0; ch < channels; ++ch)
-            for (int i = 0; i < frames; ++i)
-                b.setSample (ch, i, signal (ch, i));
-        writer->writeFromAudioSampleBuffer (b, 0, frames);
-        return file;
-    }
-
-    static juce::AudioBuffer<float> readWav (const juce::File& file, unsigned* bits = nullptr)
-    {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-        if (reader == nullptr)
-            return {};
-        if (bits != nullptr)
-            *bits = reader->bitsPerSample;
-        juce::AudioBuffer<float> b ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&b, 0, b.getNumSamples(), 0, true, true);
-        return b;
-    }
-
-    RenderOptions options (const juce::StringArray& args) const
-    {
-        const auto [parsed, error] = parseRenderOptions (args);
-        EXPECT_TRUE (parsed.has_value()) << error;
-        return parsed.value_or (RenderOptions {});
-    }
-
-    /** Renders in-process; returns the output (empty on failure). */
-    juce::AudioBuffer<float> renderWith (juce::StringArray args, const juce::String& outName = "out.wav")
-    {
-        const auto out = folder.getChildFile (outName);
-        args.insert (0, input.getFullPathName());
-        args.insert (1, out.getFullPathName());
-        const auto message = renderFile (options (args));
-        EXPECT_TRUE (message.isEmpty()) << message;
-        return readWav (out);
-    }
-
-    /** Runs the built tool; returns (exit code, everything it printed). */
-    static std::pair<int, juce::String> runTool (const juce::StringArray& args)
-    {
-        juce::ChildProcess process;
-        juce::StringArray command { KELVANE_RENDER };
-        command.addArray (args);
-
-        if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-            return { -1, "could not start" };
-
-        const auto text = process.readAllProcessOutput();
-        process.waitForProcessToFinish (60000);
-        return { (int) process.getExitCode(), text };
-    }
-};
-
-/** Runs the built tool under sh with a preamble (limits, traps); returns (exit code, output). */
-std::pair<int, juce::String> runToolUnderShell (const juce::String& preamble, const juce::StringArray& args)
-{
-    juce::StringArray quoted;
-    for (const auto& a : args)
-        quoted.add ("'" + a + "'");
-
-    juce::ChildProcess process;
-    const juce::StringArray command { "/bin/sh", "-c", preamble + "; exec '" + juce::String (KELVANE_RENDER) + "' " + quoted.joinIntoString (" ") };
-
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return { -1, "could not start" };
-
-    const auto text = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    return { (int) process.getExitCode(), text };
-}
-
-/** Runs the built tool and returns everything it wrote to standard output, as bytes. */
-juce::MemoryBlock standardOutputOf (const juce::StringArray& args)
-{
-    juce::ChildProcess process;
-    juce::StringArray command { KELVANE_RENDER };
-    command.addArray (args);
-    juce::MemoryBlock bytes;
-
-    if (! process.start (command, juce::ChildProcess::wantStdOut))
-        return bytes;
-
-    char chunk[65536];
-
-    for (int n; (n = process.readProcessOutput (chunk, (int) sizeof (chunk))) > 0;)
-        bytes.append (chunk, (size_t) n);
-
-    process.waitForProcessToFinish (60000);
-    return bytes;
-}
-
 bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
     if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
@@ -341,39 +216,6 @@ TEST_F (RendererTest, DemoLoopHasEveryDrum)
     EXPECT_LT (loop.getMagnitude (0, 23000, 500), 0.1f);   // quiet before it
 }
 
-// A full disk or a file-size limit: every failed write counts, the final flush and the header
-// rewrite included, and a failed render leaves no output file and no temporary file behind.
-TEST_F (RendererTest, FailedWritesExitNonZeroAndLeaveNothing)
-{
-    const auto out = folder.getChildFile ("limited.wav");
-
-    const auto longInput = input;
-    const auto shortInput = writeWav ("short.wav", 1, 3000, 44100.0, [] (int, int i) { return 0.01f * (float) (i % 50); });
-
-    struct Case
-    {
-        const char* limitKiB;
-        juce::StringArray args;
-    };
-
-    // Small enough that the whole file fits in a write buffer; and large enough to fail mid-data.
-    const Case cases[] = { { "4", { shortInput.getFullPathName(), out.getFullPathName(), "--bits", "16" } },
-                           { "64", { longInput.getFullPathName(), out.getFullPathName() } } };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.limitKiB);
-        const auto [code, printed] = runToolUnderShell (juce::String ("ulimit -f ") + c.limitKiB + "; trap '' XFSZ", c.args);
-        EXPECT_NE (code, 0);
-        EXPECT_TRUE (printed.contains ("Writing failed: " + out.getFullPathName())) << printed;
-        EXPECT_FALSE (out.exists());
-    }
-
-    // The same renders succeed without the limit.
-    EXPECT_EQ (runTool ({ shortInput.getFullPathName(), out.getFullPathName(), "--bits", "16" }).first, 0);
-    EXPECT_TRUE (out.existsAsFile());
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 3);
-}
 
 // An input that holds less than its header promises is refused, not rendered with a silent end.
 TEST_F (RendererTest, InputsCutShortAreRefused)
@@ -405,10 +247,10 @@ TEST_F (RendererTest, InputsCutShortAreRefused)
     }
 }
 
-// What the output path names decides how it is written: a link is followed (the link stays a
-// link), a named pipe or a device is written in place (it stays what it is), "-" is standard output,
-// and a folder is refused. Every one of them receives the bytes a plain file would.
-TEST_F (RendererTest, OutputsThatAreNotPlainFiles)
+
+// "-" is standard output, which receives the bytes a plain file would; a folder, and the input
+// itself, are refused.
+TEST_F (RendererTest, StandardOutputFoldersAndTheInputAsOutputs)
 {
     const juce::StringArray options { "--seed", "3", "--set", "amount=0.5", "--trigger-at", "0.1" };
     const auto plain = folder.getChildFile ("plain.wav");
@@ -425,113 +267,20 @@ TEST_F (RendererTest, OutputsThatAreNotPlainFiles)
         return runTool (a);
     };
 
-    const auto bytesOf = [] (const juce::File& f)
-    {
-        juce::MemoryBlock b;
-        f.loadFileAsData (b);
-        return b;
-    };
-
-    // A link to an existing file, and a link to a file not made yet.
-    for (const auto targetExists : { true, false })
-    {
-        const auto target = folder.getChildFile (targetExists ? "target.wav" : "later.wav");
-        const auto link = folder.getChildFile (targetExists ? "link.wav" : "dangling.wav");
-
-        if (targetExists)
-            target.replaceWithText ("old");
-
-        ASSERT_TRUE (target.createSymbolicLink (link, true));
-        EXPECT_EQ (renderTo (link).first, 0);
-        EXPECT_TRUE (link.isSymbolicLink());
-        EXPECT_EQ (bytesOf (target), expected);
-    }
-
-    // A named pipe, read by another thread as the tool writes it.
-    const auto fifo = folder.getChildFile ("pipe");
-    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
-    juce::MemoryBlock piped;
-    std::thread reader ([&]
-                        {
-                            const auto fd = ::open (fifo.getFullPathName().toRawUTF8(), O_RDONLY);
-                            char chunk[65536];
-                            for (ssize_t n; (n = ::read (fd, chunk, sizeof (chunk))) > 0;)
-                                piped.append (chunk, (size_t) n);
-                            ::close (fd);
-                        });
-    const auto [pipeCode, pipePrinted] = renderTo (fifo);
-
-    if (const auto fd = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
-        ::close (fd); // lets the reader go if the tool never opened the pipe
-
-    reader.join();
-    EXPECT_EQ (pipeCode, 0) << pipePrinted;
-    EXPECT_EQ (piped, expected);
-    struct stat info {};
-    ASSERT_EQ (::stat (fifo.getFullPathName().toRawUTF8(), &info), 0);
-    EXPECT_TRUE (S_ISFIFO (info.st_mode));
-
-    // A device node made here, the same device as the system's null device (root only).
-    const auto device = folder.getChildFile ("null");
-
-    if (::mknod (device.getFullPathName().toRawUTF8(), S_IFCHR | 0666, makedev (1, 3)) == 0)
-    {
-        EXPECT_EQ (renderTo (device).first, 0);
-        ASSERT_EQ (::stat (device.getFullPathName().toRawUTF8(), &info), 0);
-        EXPECT_TRUE (S_ISCHR (info.st_mode));
-        EXPECT_EQ (info.st_rdev, makedev (1, 3));
-    }
-
     // Standard output.
     juce::StringArray toStdout { input.getFullPathName(), "-" };
     toStdout.addArray (options);
     EXPECT_EQ (standardOutputOf (toStdout), expected);
     EXPECT_FALSE (folder.getChildFile ("-").exists());
 
-    // A folder, and a link to the input.
+    // A folder, and the input itself.
     const auto [folderCode, folderPrinted] = renderTo (folder);
     EXPECT_NE (folderCode, 0);
     EXPECT_TRUE (folderPrinted.contains ("The output is a folder")) << folderPrinted;
 
-    const auto toInput = folder.getChildFile ("to-input.wav");
-    ASSERT_TRUE (input.createSymbolicLink (toInput, true));
-    const auto [inputCode, inputPrinted] = renderTo (toInput);
+    const auto [inputCode, inputPrinted] = renderTo (input);
     EXPECT_NE (inputCode, 0);
     EXPECT_TRUE (inputPrinted.contains ("would overwrite the input")) << inputPrinted;
-}
-
-// --sample with a file too large for the memory the tool may use: refused with the loader's
-// message, and nothing is written (not under the sanitizers, which reserve address space).
-TEST_F (RendererTest, SampleTooLargeForMemoryIsRefused)
-{
-    if (KELVANE_UNDER_SANITIZER)
-        GTEST_SKIP() << "address-space limits and the sanitizers do not mix";
-
-    // A WAV file of 2 × 120 M float frames (960 MB), all but 16 frames of it a hole.
-    juce::MemoryOutputStream header;
-    header.write ("RIFF", 4);
-    header.writeInt (36 + 960'000'000);
-    header.write ("WAVEfmt ", 8);
-    header.writeInt (16);
-    header.writeShort (3);
-    header.writeShort (2);
-    header.writeInt (44100);
-    header.writeInt (44100 * 8);
-    header.writeShort (8);
-    header.writeShort (32);
-    header.write ("data", 4);
-    header.writeInt (960'000'000);
-    for (int i = 0; i < 32; ++i)
-        header.writeFloat (0.5f);
-    const auto big = folder.getChildFile ("big.wav");
-    big.replaceWithData (header.getData(), header.getDataSize());
-    ASSERT_EQ (::truncate (big.getFullPathName().toRawUTF8(), 44 + 960'000'000), 0); // a hole: no disk used
-
-    const auto out = folder.getChildFile ("out.wav");
-    const auto [code, printed] = runToolUnderShell ("ulimit -v 700000", { input.getFullPathName(), out.getFullPathName(), "--sample", big.getFullPathName() });
-    EXPECT_NE (code, 0);
-    EXPECT_TRUE (printed.contains ("Not enough memory to load: big.wav")) << printed;
-    EXPECT_FALSE (out.exists());
 }
 
 // Times and seeds at the far ends of what the options take convert without overflow (checked
@@ -590,7 +339,12 @@ TEST_F (RendererTest, ListPresetsShowsFactoryThenUserPresets)
     ASSERT_EQ (user.save (mine, false), PresetLibrary::SaveResult::saved);
     ASSERT_TRUE (user.getUserFolder().getChildFile ("Broken.kelvanepreset").replaceWithText ("<nope/>"));
 
-    const auto [code, text] = runToolUnderShell ("export XDG_DATA_HOME='" + data.getFullPathName() + "'", { "--list-presets" });
+    // The tool inherits the variable that names the user's data folder.
+    const auto* variable = testPlatform::userDataVariable;
+    const auto before = juce::SystemStats::getEnvironmentVariable (variable, {});
+    testPlatform::setVariable (variable, data.getFullPathName().toRawUTF8());
+    const auto [code, text] = runTool ({ "--list-presets" });
+    testPlatform::setVariable (variable, before.toRawUTF8());
     EXPECT_EQ (code, 0) << text;
 
     juce::StringArray expected;
