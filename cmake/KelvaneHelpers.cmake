@@ -66,3 +66,14 @@ function (kelvane_link_layer target layer)
     kelvane_use_framework_config (${target})
     target_link_libraries (${target} PRIVATE ${layer})
 endfunction ()
+
+# kelvane_add_windows_manifest (target id): Windows' application manifest as a resource of the
+# target (id 1 for a program, 2 for a DLL): run with the invoker's privileges, with version 6 of
+# the common controls.
+function (kelvane_add_windows_manifest target id)
+    set (manifest "${CMAKE_CURRENT_BINARY_DIR}/${target}.manifest")
+    configure_file ("${PROJECT_SOURCE_DIR}/cmake/kelvane.manifest.in" "${manifest}" @ONLY)
+    set (rc "${CMAKE_CURRENT_BINARY_DIR}/${target}_manifest.rc")
+    file (WRITE "${rc}" "#include <winuser.h>\n${id} RT_MANIFEST \"${manifest}\"\n")
+    target_sources (${target} PRIVATE "${rc}")
+endfunction ()

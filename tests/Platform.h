@@ -32,6 +32,15 @@ inline void setVariable (const char* name, const char* value) { setenv (name, va
 inline void unsetVariable (const char* name) { unsetenv (name); }
 #endif
 
+/** How far a rendered sample may move from the same render made on Linux (the kept golden
+    renders, the Linux renderer's demo): by float rounding, at most renderRelativeTolerance of its
+    magnitude or renderAbsoluteTolerance, whichever is larger. Windows builds link another C
+    library, whose sin, exp and pow round their last bits differently; the chain's filters and
+    feedback paths carry those bits on, so there the bound is wider, yet far below hearing: a
+    sample at most 1e-4 of itself off is an error 80 dB under the signal, and 1e-6 is -120 dBFS. */
+inline constexpr double renderRelativeTolerance = isWindows ? 1e-4 : 1e-6;
+inline constexpr double renderAbsoluteTolerance = isWindows ? 1e-6 : 1e-9;
+
 /** Runs check in a child process whose address space may grow by at most headroom bytes beyond
     what it holds now. Returns an empty string when the check passed, else what went wrong. Needs
     fork and address-space limits: on Windows it only says so (skip the test there). */

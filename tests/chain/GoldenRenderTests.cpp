@@ -1,8 +1,10 @@
+#include "Platform.h"
 #include "ProcessorFixture.h"
 
 // The chain's output, sample for sample, against renders kept in tests/chain/golden/: a change
 // made for speed may move a sample only by float rounding (at most 1e-6 of its magnitude, or
-// 1e-9). KELVANE_WRITE_GOLDEN=1 writes the renders instead, when a change of sound is meant.
+// 1e-9; a Windows build by the wider bound in Platform.h). KELVANE_WRITE_GOLDEN=1 writes the
+// renders instead, when a change of sound is meant.
 namespace
 {
 constexpr int blockSizes[] = { 512, 64, 333, 1, 512, 97 }; // taken in turn: both the long and the short block paths
@@ -132,7 +134,8 @@ TEST_P (GoldenRenderTest, MatchesTheKeptRenderWithinRounding)
     for (size_t i = 0; i < out.size(); ++i)
     {
         loudest = std::max (loudest, (double) std::abs (golden[i]));
-        const auto tolerance = std::max (1e-6 * std::abs ((double) golden[i]), 1e-9);
+        const auto tolerance = std::max (testPlatform::renderRelativeTolerance * std::abs ((double) golden[i]),
+                                         testPlatform::renderAbsoluteTolerance);
 
         if (std::abs ((double) out[i] - (double) golden[i]) > tolerance && moved++ < 5)
             ADD_FAILURE() << c.name << ": frame " << i / 2 << (i % 2 == 0 ? " left " : " right ") << out[i] << ", kept "

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
 #include <unistd.h>
 
 namespace fuzz
@@ -377,7 +378,9 @@ void writeSeedCorpora (const juce::File& folder)
     // Saved states: a fresh processor's, one with every stage on, and damaged ones.
     {
         const auto dir = folder.getChildFile ("state");
-        VantorProcessor p;
+        // On the heap: the processor holds its DSP state by value, more than Windows' 2 MiB stack.
+        const auto processor = std::make_unique<VantorProcessor>();
+        auto& p = *processor;
         juce::MemoryBlock fresh;
         p.getStateInformation (fresh);
         writeSeed (dir, "fresh", fresh.getData(), fresh.getSize());

@@ -13,6 +13,18 @@ juce::File bundle()
     return juce::File (installed.isNotEmpty() ? installed : juce::String (KELVANE_VST3_BUNDLE));
 }
 
+/** What the framework's VST3 host is given: the bundle, or on Windows the module inside it (the
+    framework's hosting there loads the path it is given as the DLL itself, where real hosts take
+    the bundle folder). */
+juce::String moduleToOpen()
+{
+#if JUCE_WINDOWS
+    return bundle().getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile ("Kelvane.vst3").getFullPathName();
+#else
+    return bundle().getFullPathName();
+#endif
+}
+
 /** The factory presets' .vstpreset files built in this tree, or those in KELVANE_VST3_PRESETS. */
 juce::Array<juce::File> presetFiles()
 {
@@ -92,7 +104,7 @@ struct HostedPlugin
 
     HostedPlugin()
     {
-        format.findAllTypesForFile (descriptions, bundle().getFullPathName());
+        format.findAllTypesForFile (descriptions, moduleToOpen());
 
         if (descriptions.size() != 1)
             return;

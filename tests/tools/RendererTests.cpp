@@ -283,6 +283,40 @@ TEST_F (RendererTest, StandardOutputFoldersAndTheInputAsOutputs)
     EXPECT_TRUE (inputPrinted.contains ("would overwrite the input")) << inputPrinted;
 }
 
+// The Windows renderer's demo against the Linux renderer's for the same seed, within the bound
+// Platform.h gives (check-under-wine renders the Linux one and names it in KELVANE_REFERENCE_DEMO).
+TEST_F (RendererTest, DemoMatchesTheReferenceRender)
+{
+    const auto reference = juce::SystemStats::getEnvironmentVariable ("KELVANE_REFERENCE_DEMO", {});
+
+    if (reference.isEmpty())
+        GTEST_SKIP() << "KELVANE_REFERENCE_DEMO names no render to compare with";
+
+    const auto out = folder.getChildFile ("demo.wav");
+    const auto [code, printed] = runTool ({ "--demo", out.getFullPathName(), "--seed", "1" });
+    ASSERT_EQ (code, 0) << printed;
+
+    const auto mine = readWav (out);
+    const auto theirs = readWav (juce::File (reference));
+    ASSERT_EQ (mine.getNumChannels(), theirs.getNumChannels());
+    ASSERT_EQ (mine.getNumSamples(), theirs.getNumSamples());
+
+    double worst = 0.0;
+    int moved = 0;
+
+    for (int ch = 0; ch < mine.getNumChannels(); ++ch)
+        for (int i = 0; i < mine.getNumSamples(); ++i)
+        {
+            const auto kept = (double) theirs.getSample (ch, i);
+            const auto difference = std::abs ((double) mine.getSample (ch, i) - kept);
+            worst = std::max (worst, difference);
+            moved += difference > std::max (testPlatform::renderRelativeTolerance * std::abs (kept),
+                                             testPlatform::renderAbsoluteTolerance);
+        }
+
+    EXPECT_EQ (moved, 0) << "largest difference " << worst;
+}
+
 // Times and seeds at the far ends of what the options take convert without overflow (checked
 // under UBSan); a seed beyond a 64-bit integer is refused.
 TEST_F (RendererTest, FarTriggerTimesAndLargeSeeds)
