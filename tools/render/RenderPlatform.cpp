@@ -6,10 +6,11 @@
 #include <sys/stat.h>
 
 #if JUCE_WINDOWS
+#include <windows.h> // before shellapi.h, which needs its definitions
+
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
-#include <windows.h>
 #else
 #include <fcntl.h>
 #include <unistd.h>
