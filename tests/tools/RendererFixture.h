@@ -70,6 +70,17 @@ public:
         return readWav (out);
     }
 
+    /** The options of the renders that write one result to outputs of different kinds. */
+    inline static const juce::StringArray outputOptions { "--seed", "3", "--set", "amount=0.5", "--trigger-at", "0.1" };
+
+    /** Runs the built tool on the input with outputOptions, writing to target. */
+    std::pair<int, juce::String> renderTo (const juce::File& target) const
+    {
+        juce::StringArray args { input.getFullPathName(), target.getFullPathName() };
+        args.addArray (outputOptions);
+        return runTool (args);
+    }
+
     /** Runs the built tool; returns (exit code, everything it printed). */
     static std::pair<int, juce::String> runTool (const juce::StringArray& args)
     {

@@ -48,20 +48,10 @@ TEST_F (RendererTest, FailedWritesExitNonZeroAndLeaveNothing)
 // a plain file would; a link to the input is refused.
 TEST_F (RendererTest, OutputsThatAreNotPlainFiles)
 {
-    const juce::StringArray options { "--seed", "3", "--set", "amount=0.5", "--trigger-at", "0.1" };
     const auto plain = folder.getChildFile ("plain.wav");
-    juce::StringArray args { input.getFullPathName(), plain.getFullPathName() };
-    args.addArray (options);
-    ASSERT_EQ (runTool (args).first, 0);
+    ASSERT_EQ (renderTo (plain).first, 0);
     juce::MemoryBlock expected;
     ASSERT_TRUE (plain.loadFileAsData (expected));
-
-    const auto renderTo = [&] (const juce::File& target)
-    {
-        juce::StringArray a { input.getFullPathName(), target.getFullPathName() };
-        a.addArray (options);
-        return runTool (a);
-    };
 
     const auto bytesOf = [] (const juce::File& f)
     {
