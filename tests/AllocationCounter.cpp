@@ -20,16 +20,23 @@ namespace
 {
 thread_local bool counting = false;
 thread_local std::size_t count = 0;
+thread_local std::size_t bytes = 0;
+thread_local std::size_t largest = 0;
 
-void noteAllocation() noexcept
+void noteAllocation (std::size_t size) noexcept
 {
     if (counting)
+    {
         ++count;
+        bytes += size;
+        largest = size > largest ? size : largest;
+    }
 }
 
 void* allocate (std::size_t size)
 {
-    noteAllocation();
+    // A hooked malloc below notes the bytes itself.
+    noteAllocation (KELVANE_HOOK_MALLOC ? 0 : size);
 
     if (auto* p = std::malloc (size == 0 ? 1 : size))
         return p;
@@ -48,7 +55,7 @@ void alignedFree (void* p) { std::free (p); }
 
 void* allocateAligned (std::size_t size, std::align_val_t alignment)
 {
-    noteAllocation();
+    noteAllocation (size);
     const auto a = static_cast<std::size_t> (alignment);
 
     if (auto* p = alignedMalloc (a, (size + a - 1) / a * a))
@@ -60,7 +67,7 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
 
 void AllocationCounter::start()
 {
-    count = 0;
+    count = bytes = largest = 0;
     counting = true;
 }
 
@@ -74,6 +81,9 @@ bool AllocationCounter::countsMalloc()
 {
     return KELVANE_HOOK_MALLOC != 0;
 }
+
+std::size_t AllocationCounter::bytesRequested() { return bytes; }
+std::size_t AllocationCounter::largestRequest() { return largest; }
 
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
@@ -105,19 +115,19 @@ extern "C"
 
     void* malloc (std::size_t size)
     {
-        noteAllocation();
+        noteAllocation (size);
         return __libc_malloc (size);
     }
 
     void* calloc (std::size_t n, std::size_t size)
     {
-        noteAllocation();
+        noteAllocation (n * size);
         return __libc_calloc (n, size);
     }
 
     void* realloc (void* p, std::size_t size)
     {
-        noteAllocation();
+        noteAllocation (size);
         return __libc_realloc (p, size);
     }
 }

@@ -9,4 +9,8 @@ namespace AllocationCounter
 void start();
 std::size_t stop();
 bool countsMalloc();
+
+/** The bytes those allocations asked for, in all and in the largest one (realloc's new size). */
+std::size_t bytesRequested();
+std::size_t largestRequest();
 } // namespace AllocationCounter

@@ -35,6 +35,10 @@ public:
         fixed-size frames, known before anything is allocated for them or read. */
     bool promisesMoreThanTheFileHolds() const;
 
+    /** True for formats of fixed-size frames, whose length promisesMoreThanTheFileHolds() has
+        weighed against the file's bytes; a compressed format's length is only the header's word. */
+    bool lengthIsBackedByTheFile() const noexcept { return endCheck == EndCheck::shortRead; }
+
     /** Reads like juce::AudioFormatReader::read into an AudioBuffer. False when the decoder reports
         a failure, or when part of the range lies beyond the data the file really holds (that part
         is silent in dest). */

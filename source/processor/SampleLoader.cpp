@@ -4,6 +4,10 @@ namespace
 {
 // A decoded sample is held whole in memory; refuse files that would take more than this.
 constexpr juce::int64 maxDecodedBytes = juce::int64 (1) << 30;
+
+// Frames decoded per read. A multiple of the Ogg Vorbis reader's 4096-frame reservoir, so that its
+// refills fall where they would in one long read.
+constexpr int framesPerRead = 1 << 16;
 } // namespace
 
 juce::String VantorProcessor::damagedFileMessage (const juce::File& file)
@@ -35,8 +39,8 @@ std::unique_ptr<AudioFileReader> VantorProcessor::openAudioFile (const juce::Fil
 
 juce::String VantorProcessor::loadSampleFile (const juce::File& file)
 {
-    // Decoding allocates the whole sample at once; when that fails the user hears of it and the
-    // sample that was playing goes on. Nothing may throw into the host.
+    // Decoding holds the whole sample in memory; when an allocation fails the user hears of it and
+    // the sample that was playing goes on. Nothing may throw into the host.
     try
     {
         juce::String error;
@@ -48,17 +52,38 @@ juce::String VantorProcessor::loadSampleFile (const juce::File& file)
         const auto length = reader->getLengthInSamples();
         const auto channels = (int) juce::jlimit (1u, 2u, reader->getNumChannels());
 
+        // Reads never go past the header's length, so this bounds what decoding can hold. A file
+        // whose header promises more is refused either way: it is too large, or it is damaged.
         if (length > std::numeric_limits<int>::max()
             || length * channels * (juce::int64) sizeof (float) > maxDecodedBytes)
             return "File too large: " + file.getFileName();
 
         const auto numSamples = (int) length;
 
-        juce::AudioBuffer<float> decoded (channels, numSamples);
-        decoded.clear();
+        // A compressed file's length is only a promise: a few bytes of FLAC can claim a gigabyte.
+        // Its buffer grows with what the decoder really delivers, doubling so that each frame is
+        // copied about once, and stops at the header's length, where a whole file ends; a file
+        // that runs out first is refused at the read that finds its end. A file of fixed-size
+        // frames holds the bytes for its length (checked when it was opened): its buffer is
+        // allocated whole at once, as large as the sample.
+        const auto initialSamples = reader->lengthIsBackedByTheFile() ? numSamples : std::min (numSamples, framesPerRead);
+        juce::AudioBuffer<float> decoded (channels, initialSamples);
+        int decodedSamples = 0;
 
-        if (! reader->read (decoded, 0, numSamples, 0, true, channels == 2))
-            return damagedFileMessage (file);
+        while (decodedSamples < numSamples)
+        {
+            const auto count = std::min (framesPerRead, numSamples - decodedSamples);
+
+            if (decodedSamples + count > decoded.getNumSamples())
+                decoded.setSize (channels, std::min (numSamples, 2 * decoded.getNumSamples()), true);
+
+            decoded.clear (decodedSamples, count);
+
+            if (! reader->read (decoded, decodedSamples, count, decodedSamples, true, channels == 2))
+                return damagedFileMessage (file);
+
+            decodedSamples += count;
+        }
 
         // A floating-point file can hold NaN or infinite samples, or finite ones so large that the
         // chain's sums overflow; one would leave every filter and delay line in the chain NaN for

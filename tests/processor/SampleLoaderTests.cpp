@@ -1,7 +1,9 @@
+#include "AllocationCounter.h"
 #include "Platform.h"
 #include "ProcessorFixture.h"
 #include "Sanitizers.h"
 
+#include <cstring>
 #include <fstream>
 
 namespace
@@ -404,4 +406,137 @@ TEST_F (SampleLoaderTest, NonFiniteSamplesPlayAsSilence)
 
     for (int i = 0; i < out.getNumSamples(); ++i)
         ASSERT_TRUE (std::isfinite (out.getSample (0, i)) && std::isfinite (out.getSample (1, i))) << i;
+}
+
+namespace
+{
+/** A FLAC file of a STREAMINFO block alone (2 channels, 16-bit, 44.1 kHz, 4096-frame blocks) whose
+    total-samples field says `promisedFrames`, followed by `tail` in place of audio frames. */
+juce::File craftedFlac (const juce::File& file, juce::uint64 promisedFrames, const juce::MemoryBlock& tail)
+{
+    juce::MemoryOutputStream out;
+    out.write ("fLaC", 4);
+    const char blockHeader[] = { (char) 0x80, 0, 0, 34 }; // the last metadata block: STREAMINFO, 34 bytes
+    out.write (blockHeader, sizeof (blockHeader));
+    out.writeShortBigEndian (4096); // smallest and largest block
+    out.writeShortBigEndian (4096);
+    out.writeRepeatedByte (0, 6); // frame sizes unknown
+
+    // 20 bits of sample rate, 3 of channels - 1, 5 of bits per sample - 1, 36 of total samples.
+    const auto packed = ((juce::uint64) 44100 << 44) | ((juce::uint64) 1 << 41) | ((juce::uint64) 15 << 36)
+                        | (promisedFrames & 0xfffffffffull);
+    out.writeInt64BigEndian ((juce::int64) packed);
+    out.writeRepeatedByte (0, 16); // no MD5 signature
+    out << tail;
+
+    file.replaceWithData (out.getData(), out.getDataSize());
+    return file;
+}
+} // namespace
+
+// A few bytes of FLAC whose header promises half a gigabyte or a whole one of decoded audio (the
+// largest the loader accepts): memory follows the audio that is really there, so refusing them
+// takes no more than an ordinary small load. The counter cannot see malloc under the sanitizers or
+// on Windows.
+TEST_F (SampleLoaderTest, PromisedLengthReservesNoMemory)
+{
+    if (! AllocationCounter::countsMalloc())
+        GTEST_SKIP() << "the allocation counter cannot see malloc in this build";
+
+    juce::WavAudioFormat wav;
+    ASSERT_TRUE (processor->loadSampleFile (write (wav, "previous.wav", 1, 5000, 44100.0, 32)).isEmpty());
+
+    // A frame header that breaks off after its sync code and block size.
+    const juce::uint8 partialFrame[] = { 0xff, 0xf8, 0x69, 0x08, 0x00 };
+    const juce::MemoryBlock noFrames, partial (partialFrame, sizeof (partialFrame)), zeros (3000, true);
+
+    struct Case
+    {
+        const char* name;
+        juce::uint64 promisedFrames;
+        const juce::MemoryBlock& tail;
+    };
+
+    const Case cases[] = {
+        { "half.flac", 1ull << 26, noFrames },  { "whole.flac", 1ull << 27, noFrames },
+        { "cut.flac", 1ull << 26, partial },    { "cut-whole.flac", 1ull << 27, partial },
+        { "zeros.flac", 1ull << 27, zeros },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = craftedFlac (folder.getFile().getChildFile (c.name), c.promisedFrames, c.tail);
+
+        AllocationCounter::start();
+        const auto message = processor->loadSampleFile (file);
+        AllocationCounter::stop();
+
+        EXPECT_EQ (message, juce::String ("Damaged or incomplete file: ") + c.name);
+        EXPECT_LT (AllocationCounter::largestRequest(), 2u << 20);
+        EXPECT_LT (AllocationCounter::bytesRequested(), 4u << 20);
+        EXPECT_EQ (processor->sampleBuffer.getNumSamples(), 5000);
+    }
+}
+
+// Files of several reads' length, ending on a read's boundary, one frame past it and between: each
+// loads to the very samples one read of the whole file gives.
+TEST_F (SampleLoaderTest, LongFilesLoadWhole)
+{
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
+    juce::OggVorbisAudioFormat ogg;
+
+    struct Case
+    {
+        juce::AudioFormat* format;
+        const char* name;
+        int channels, frames, bits;
+    };
+
+    const Case cases[] = {
+        { &wav, "a.wav", 2, 65536, 16 },     { &wav, "b.wav", 1, 65537, 24 },    { &wav, "c.wav", 2, 300000, 32 },
+        { &aiff, "d.aiff", 2, 196613, 16 },  { &flac, "e.flac", 2, 200000, 16 }, { &flac, "f.flac", 6, 131072, 24 },
+        { &flac, "g.flac", 1, 131073, 16 },  { &ogg, "h.ogg", 2, 150001, 16 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder.getFile().getChildFile (c.name);
+        {
+            auto stream = file.createOutputStream();
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                c.format->createWriterFor (stream.get(), 44100.0, (unsigned) c.channels, c.bits, {}, 0));
+            ASSERT_NE (writer, nullptr);
+            stream.release();
+            juce::AudioBuffer<float> b (c.channels, c.frames);
+            juce::Random r (c.frames);
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (int i = 0; i < c.frames; ++i)
+                    b.setSample (ch, i, 0.5f * r.nextFloat() - 0.25f);
+            writer->writeFromAudioSampleBuffer (b, 0, c.frames);
+        }
+
+        const auto channels = std::min (c.channels, 2);
+        juce::AudioBuffer<float> expected (channels, c.frames);
+        {
+            std::unique_ptr<juce::AudioFormatReader> reader (
+                c.format->createReaderFor (file.createInputStream().release(), true));
+            ASSERT_NE (reader, nullptr);
+            ASSERT_EQ (reader->lengthInSamples, c.frames);
+            ASSERT_TRUE (reader->read (&expected, 0, c.frames, 0, true, channels == 2));
+        }
+
+        ASSERT_EQ (processor->loadSampleFile (file), juce::String());
+        ASSERT_EQ (processor->sampleBuffer.getNumChannels(), channels);
+        ASSERT_EQ (processor->sampleBuffer.getNumSamples(), c.frames);
+
+        for (int ch = 0; ch < channels; ++ch)
+            EXPECT_EQ (std::memcmp (processor->sampleBuffer.getReadPointer (ch), expected.getReadPointer (ch),
+                                    (size_t) c.frames * sizeof (float)),
+                       0)
+                << "channel " << ch;
+    }
 }
