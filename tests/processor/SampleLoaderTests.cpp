@@ -43,6 +43,32 @@ public:
         return file;
     }
 
+    /** A file of noise, seeded by its length, so that no two frames compress alike. */
+    juce::File writeNoise (juce::AudioFormat& format, const juce::String& name, int channels, int frames, int bits)
+    {
+        const auto file = folder.getFile().getChildFile (name);
+        auto stream = file.createOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (stream.get(), 44100.0, (unsigned) channels, bits, {}, 0));
+
+        if (writer == nullptr)
+        {
+            ADD_FAILURE() << "no writer for " << name;
+            return file;
+        }
+
+        stream.release();
+        juce::AudioBuffer<float> b (channels, frames);
+        juce::Random r (frames);
+
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < frames; ++i)
+                b.setSample (ch, i, 0.5f * r.nextFloat() - 0.25f);
+
+        writer->writeFromAudioSampleBuffer (b, 0, frames);
+        return file;
+    }
+
     /** Renders silence through the processor and returns the output. */
     juce::AudioBuffer<float> play (int samples, int channels = 2) { return render (silence(), samples, 256, channels); }
 };
@@ -318,21 +344,7 @@ TEST_F (SampleLoaderTest, RefusesFilesCutShort)
         processor = std::make_unique<VantorProcessor>();
         prepare();
 
-        // Noise, so that no two frames compress alike.
-        const auto file = folder.getFile().getChildFile (c.name);
-        {
-            auto stream = file.createOutputStream();
-            std::unique_ptr<juce::AudioFormatWriter> writer (
-                c.format->createWriterFor (stream.get(), 44100.0, (unsigned) c.channels, c.bits, {}, 0));
-            ASSERT_NE (writer, nullptr);
-            stream.release();
-            juce::AudioBuffer<float> b (c.channels, c.frames);
-            juce::Random r (c.frames);
-            for (int ch = 0; ch < c.channels; ++ch)
-                for (int i = 0; i < c.frames; ++i)
-                    b.setSample (ch, i, 0.5f * r.nextFloat() - 0.25f);
-            writer->writeFromAudioSampleBuffer (b, 0, c.frames);
-        }
+        const auto file = writeNoise (*c.format, c.name, c.channels, c.frames, c.bits);
 
         ASSERT_EQ (processor->loadSampleFile (file), juce::String()) << "the whole file";
 
@@ -504,20 +516,7 @@ TEST_F (SampleLoaderTest, LongFilesLoadWhole)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto file = folder.getFile().getChildFile (c.name);
-        {
-            auto stream = file.createOutputStream();
-            std::unique_ptr<juce::AudioFormatWriter> writer (
-                c.format->createWriterFor (stream.get(), 44100.0, (unsigned) c.channels, c.bits, {}, 0));
-            ASSERT_NE (writer, nullptr);
-            stream.release();
-            juce::AudioBuffer<float> b (c.channels, c.frames);
-            juce::Random r (c.frames);
-            for (int ch = 0; ch < c.channels; ++ch)
-                for (int i = 0; i < c.frames; ++i)
-                    b.setSample (ch, i, 0.5f * r.nextFloat() - 0.25f);
-            writer->writeFromAudioSampleBuffer (b, 0, c.frames);
-        }
+        const auto file = writeNoise (*c.format, c.name, c.channels, c.frames, c.bits);
 
         const auto channels = std::min (c.channels, 2);
         juce::AudioBuffer<float> expected (channels, c.frames);
