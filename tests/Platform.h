@@ -41,6 +41,14 @@ inline void unsetVariable (const char* name) { unsetenv (name); }
 inline constexpr double renderRelativeTolerance = isWindows ? 1e-4 : 1e-6;
 inline constexpr double renderAbsoluteTolerance = isWindows ? 1e-6 : 1e-9;
 
+/** The most a sample may move from one of kept's value, by the bound above. */
+inline double renderTolerance (double kept)
+{
+    const auto magnitude = kept < 0.0 ? -kept : kept;
+    return renderRelativeTolerance * magnitude > renderAbsoluteTolerance ? renderRelativeTolerance * magnitude
+                                                                         : renderAbsoluteTolerance;
+}
+
 /** Runs check in a child process whose address space may grow by at most headroom bytes beyond
     what it holds now. Returns an empty string when the check passed, else what went wrong. Needs
     fork and address-space limits: on Windows it only says so (skip the test there). */

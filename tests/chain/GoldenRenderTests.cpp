@@ -134,8 +134,7 @@ TEST_P (GoldenRenderTest, MatchesTheKeptRenderWithinRounding)
     for (size_t i = 0; i < out.size(); ++i)
     {
         loudest = std::max (loudest, (double) std::abs (golden[i]));
-        const auto tolerance = std::max (testPlatform::renderRelativeTolerance * std::abs ((double) golden[i]),
-                                         testPlatform::renderAbsoluteTolerance);
+        const auto tolerance = testPlatform::renderTolerance ((double) golden[i]);
 
         if (std::abs ((double) out[i] - (double) golden[i]) > tolerance && moved++ < 5)
             ADD_FAILURE() << c.name << ": frame " << i / 2 << (i % 2 == 0 ? " left " : " right ") << out[i] << ", kept "

@@ -310,6 +310,17 @@ TEST_F (SampleLoaderTest, HugeFileRateWrapsInConstantTime)
     EXPECT_LT (processor->samplePosition, 1.0);
 }
 
+namespace
+{
+/** A file of noise to write in a given format, for the tables of files below. */
+struct NoiseFile
+{
+    juce::AudioFormat* format;
+    const char* name;
+    int channels, frames, bits;
+};
+} // namespace
+
 // Files that hold less than their header promises: the framework's decoders would fill the rest
 // with silence and report success. Each is refused; the sample that was playing goes on. Whole
 // files of the same formats still load.
@@ -319,14 +330,7 @@ TEST_F (SampleLoaderTest, RefusesFilesCutShort)
     juce::AiffAudioFormat aiff;
     juce::FlacAudioFormat flac;
 
-    struct Case
-    {
-        juce::AudioFormat* format;
-        const char* name;
-        int channels, frames, bits;
-    };
-
-    const Case cases[] = {
+    const NoiseFile cases[] = {
         { &wav, "a.wav", 2, 44100, 16 },   { &wav, "b.wav", 1, 3000, 24 },     { &wav, "c.wav", 2, 700, 32 },
         { &aiff, "d.aiff", 2, 44100, 16 }, { &aiff, "e.aif", 1, 5000, 24 },    { &flac, "f.flac", 2, 44100, 16 },
         { &flac, "g.flac", 1, 100000, 24 }, { &flac, "h.flac", 2, 4097, 16 },
@@ -500,14 +504,7 @@ TEST_F (SampleLoaderTest, LongFilesLoadWhole)
     juce::FlacAudioFormat flac;
     juce::OggVorbisAudioFormat ogg;
 
-    struct Case
-    {
-        juce::AudioFormat* format;
-        const char* name;
-        int channels, frames, bits;
-    };
-
-    const Case cases[] = {
+    const NoiseFile cases[] = {
         { &wav, "a.wav", 2, 65536, 16 },     { &wav, "b.wav", 1, 65537, 24 },    { &wav, "c.wav", 2, 300000, 32 },
         { &aiff, "d.aiff", 2, 196613, 16 },  { &flac, "e.flac", 2, 200000, 16 }, { &flac, "f.flac", 6, 131072, 24 },
         { &flac, "g.flac", 1, 131073, 16 },  { &ogg, "h.ogg", 2, 150001, 16 },

@@ -300,8 +300,7 @@ TEST_F (RendererTest, DemoMatchesTheReferenceRender)
             const auto kept = (double) theirs.getSample (ch, i);
             const auto difference = std::abs ((double) mine.getSample (ch, i) - kept);
             worst = std::max (worst, difference);
-            moved += difference > std::max (testPlatform::renderRelativeTolerance * std::abs (kept),
-                                             testPlatform::renderAbsoluteTolerance);
+            moved += difference > testPlatform::renderTolerance (kept);
         }
 
     EXPECT_EQ (moved, 0) << "largest difference " << worst;
