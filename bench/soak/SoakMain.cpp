@@ -146,7 +146,9 @@ public:
         while (session.clock.now() < session.options.seconds)
         {
             startSegment();
-            const auto end = session.clock.now() + 2.0 + 58.0 * random.nextDouble();
+            // Up to a minute between prepares, and at least six prepares in a short run.
+            const auto longest = std::min (60.0, session.options.seconds / 6.0);
+            const auto end = session.clock.now() + longest * (0.05 + 0.95 * random.nextDouble());
 
             while (session.clock.now() < end && session.clock.now() < session.options.seconds)
                 playBlock();
@@ -188,8 +190,9 @@ private:
 
         session.report.noteFormat (rate, channels, (int) formats.size());
 
-        // The transport: none, a position without a tempo, or a tempo that will change.
-        switch (random.nextInt (4))
+        // The transport, in turn: none, no position, a position without a tempo, or a tempo that
+        // will change.
+        switch (segments++ % 4)
         {
             case 0:
                 session.processor.setPlayHead (nullptr);
@@ -345,7 +348,7 @@ private:
     std::array<float, inputTableSize> input{};
     std::vector<Ramp> ramps;
     std::vector<std::pair<double, int>> formats = allFormats();
-    int nextFormat = 0;
+    int nextFormat = 0, segments = 0;
     double sampleRate = 44100.0;
     int numChannels = 2;
     float inputGain = 1.0f;
@@ -461,6 +464,7 @@ int main (int argc, char** argv)
     std::thread messageThread ([&session] { runMessageThread (*session); });
     std::thread loaderThread ([&session] { runLoaderThread (*session); });
     AudioThread audio (*session);
+    session->report.start (options->seconds);
     audio.run();
     messageThread.join();
     loaderThread.join();

@@ -105,12 +105,12 @@ void LogHistogram::add (double value) noexcept
     ++total;
 }
 
-double LogHistogram::median() const noexcept
+double LogHistogram::quantile (double share) const noexcept
 {
     juce::int64 seen = 0;
 
     for (size_t bin = 0; bin < counts.size(); ++bin)
-        if ((seen += counts[bin]) * 2 >= total)
+        if ((double) (seen += counts[bin]) >= share * (double) total)
             return lowest * std::pow (10.0, ((double) bin + 0.5) / binsPerDecade);
 
     return 0.0;
@@ -149,7 +149,7 @@ void Report::addBlock (const BlockFacts& facts, const juce::AudioBuffer<float>& 
     noteIfSlowest (slowestCpu, &BlockFacts::cpuLoad, facts, processor);
     noteIfSlowest (slowestWall, &BlockFacts::wallLoad, facts, processor);
 
-    checkWarmUp (facts.at);
+    checkMemory (facts.at);
 }
 
 void Report::noteIfSlowest (Snapshot& slowest, double (BlockFacts::*load)() const, const BlockFacts& facts,
@@ -198,29 +198,37 @@ void Report::noteStateRoundTrip (bool same)
     stateMismatches += same ? 0 : 1;
 }
 
-void Report::checkWarmUp (double now)
+void Report::checkMemory (double now)
 {
-    // Warm: every rate and channel count prepared, every file loaded at least once.
-    if (warmedUpAt >= 0.0 || ! allFormatsSeen.load() || ! allFilesSeen.load())
-        return;
+    // Warm: every rate and channel count prepared, every file loaded at least once, and an eighth
+    // of the session gone, so that the loads have met in most orders.
+    if (warmedUpAt < 0.0 && allFormatsSeen.load() && allFilesSeen.load() && now >= length / 8.0)
+    {
+        warmedUpAt = now;
+        peakAfterWarmUp = statusBytes ("VmHWM");
+        residentAfterWarmUp = statusBytes ("VmRSS");
+    }
 
-    warmedUpAt = now;
-    peakAfterWarmUp = statusBytes ("VmHWM");
-    residentAfterWarmUp = statusBytes ("VmRSS");
+    if (numCheckpoints < checkpoints.size() &&
+        now >= length * (double) (numCheckpoints + 1) / (double) checkpoints.size())
+        checkpoints[numCheckpoints++] = {now, statusBytes ("VmHWM"), statusBytes ("VmRSS")};
 }
 
-juce::String Report::describe (const char* what, const Snapshot& slowest, double microseconds, double load,
-                               double medianLoad)
+juce::String Report::describe (const juce::String& what, const Snapshot& block)
 {
-    const auto& s = slowest.facts;
-    return "  " + juce::String (what) + ": " + juce::String (microseconds, 1) + " us, " +
-           juce::String (100.0 * load, 1) + " % of its audio's time (" +
-           juce::String (juce::roundToInt (load / medianLoad)) + "x the median), at " +
-           juce::String (s.at, 3) + " s: " + juce::String (juce::roundToInt (s.sampleRate)) + " Hz, " +
+    const auto& s = block.facts;
+    return "  " + what + " at " + juce::String (s.at, 3) +
+           " s: " + juce::String (juce::roundToInt (s.sampleRate)) + " Hz, " +
            (s.channels == 1 ? "mono" : "stereo") + ", " + juce::String (s.samples) + " samples, " +
            juce::String (s.midiEvents) + " MIDI events, " + describeTransport (s.bpm) + ", sample " +
-           (slowest.samplePlaying ? "playing" : "off") +
-           "\n    settings: " + describeSettings (slowest.slots);
+           (block.samplePlaying ? "playing" : "off") + "\n    settings: " + describeSettings (block.slots);
+}
+
+juce::String Report::describeCost (double microseconds, double load, double medianLoad)
+{
+    return juce::String (microseconds, 1) + " us, " + juce::String (100.0 * load, 1) +
+           " % of its audio's time (" + juce::String (juce::roundToInt (load / medianLoad)) +
+           "x the median),";
 }
 
 bool Report::print (double simulatedSeconds, double wallSeconds, const Options& options) const
@@ -241,12 +249,10 @@ bool Report::print (double simulatedSeconds, double wallSeconds, const Options& 
     say ("  non-finite output samples: " + juce::String (nonFinite) + "; loudest output sample " +
          juce::String (juce::Decibels::gainToDecibels (peak), 1) + " dBFS");
 
-    say (describe ("the loudest block", loudest, loudest.facts.cpuMicroseconds, loudest.facts.cpuLoad(),
-                   cpuLoads.median()));
+    say (describe ("the loudest block", loudest));
 
     if (nonFinite > 0)
-        say (describe ("the first non-finite block", firstNonFinite, firstNonFinite.facts.cpuMicroseconds,
-                       firstNonFinite.facts.cpuLoad(), cpuLoads.median()));
+        say (describe ("the first non-finite block", firstNonFinite));
 
     if (nonFinite > 0)
         failures.add ("non-finite output");
@@ -271,7 +277,7 @@ bool Report::print (double simulatedSeconds, double wallSeconds, const Options& 
     if (peakAfterWarmUp == 0)
         say ("  memory: peak " + mebibytes (peakAtEnd) +
              "; not compared: the run ended during warm-up (every rate, "
-             "channel count and file once)");
+             "channel count and file once, and an eighth of the run)");
     else
     {
         const auto growth = peakAtEnd - peakAfterWarmUp;
@@ -280,6 +286,14 @@ bool Report::print (double simulatedSeconds, double wallSeconds, const Options& 
              juce::String (growth / 1024) + " KiB; resident " + mebibytes (residentAfterWarmUp) + " then " +
              mebibytes (statusBytes ("VmRSS")));
 
+        juce::StringArray marks;
+
+        for (size_t k = 0; k < numCheckpoints; ++k)
+            marks.add (juce::String (checkpoints[k].at / 3600.0, 2) + " h " +
+                       mebibytes (checkpoints[k].peak) + " / " + mebibytes (checkpoints[k].resident));
+
+        say ("    peak / resident through the session: " + marks.joinIntoString (", "));
+
 #ifndef KELVANE_SOAK_SANITIZED
         if (growth > allowedGrowth)
             failures.add ("memory grew after warm-up");
@@ -287,11 +301,16 @@ bool Report::print (double simulatedSeconds, double wallSeconds, const Options& 
     }
 
     say ("  blocks' cost (CPU time in processBlock): median " + juce::String (cpuTimes.median(), 1) +
-         " us, " + juce::String (100.0 * cpuLoads.median(), 2) + " % of the audio's time");
-    say (describe ("slowest", slowestCpu, slowestCpu.facts.cpuMicroseconds, slowestCpu.facts.cpuLoad(),
-                   cpuLoads.median()));
-    say (describe ("slowest by the clock (other threads' turns included)", slowestWall,
-                   slowestWall.facts.wallMicroseconds, slowestWall.facts.wallLoad(), wallLoads.median()));
+         " us, " + juce::String (100.0 * cpuLoads.median(), 2) +
+         " % of the audio's time; 1 block in 100 over " + juce::String (100.0 * cpuLoads.quantile (0.99), 1) +
+         " %, 1 in 10000 over " + juce::String (100.0 * cpuLoads.quantile (0.9999), 1) + " %");
+    say (describe ("slowest: " + describeCost (slowestCpu.facts.cpuMicroseconds, slowestCpu.facts.cpuLoad(),
+                                               cpuLoads.median()),
+                   slowestCpu));
+    say (describe ("slowest by the clock (other threads' turns included): " +
+                       describeCost (slowestWall.facts.wallMicroseconds, slowestWall.facts.wallLoad(),
+                                     wallLoads.median()),
+                   slowestWall));
 
     say (failures.isEmpty() ? "  result: passed" : "  result: FAILED: " + failures.joinIntoString (", "));
     return failures.isEmpty();

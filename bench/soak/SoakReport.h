@@ -40,7 +40,9 @@ class LogHistogram
 {
 public:
     void add (double value) noexcept;
-    double median() const noexcept;
+    /** The value below which this share of the values lies (0.5: the median), to a bin's width. */
+    double quantile (double share) const noexcept;
+    double median() const noexcept { return quantile (0.5); }
 
 private:
     static constexpr double lowest = 1.0e-7;
@@ -57,6 +59,8 @@ public:
     /** Audio thread: one block's output and cost. */
     void addBlock (const BlockFacts& facts, const juce::AudioBuffer<float>& output,
                    const VantorProcessor& processor);
+    /** Audio thread, before the first block: the session's length, for warm-up and checkpoints. */
+    void start (double simulatedSeconds) { length = simulatedSeconds; }
     /** Audio thread: a prepare at this rate and channel count. */
     void noteFormat (double sampleRate, int channels, int numFormats);
     /** Loader thread: a file's answer, checked against what it must be. */
@@ -81,12 +85,12 @@ private:
         bool samplePlaying = false;
     };
 
-    void checkWarmUp (double now);
+    void checkMemory (double now);
     static void noteIfSlowest (Snapshot& slowest, double (BlockFacts::*load)() const, const BlockFacts& facts,
                                const VantorProcessor& processor);
     static Snapshot snapshot (const BlockFacts& facts, const VantorProcessor& processor);
-    static juce::String describe (const char* what, const Snapshot& slowest, double microseconds, double load,
-                                  double medianLoad);
+    static juce::String describe (const juce::String& what, const Snapshot& block);
+    static juce::String describeCost (double microseconds, double load, double medianLoad);
 
     // Audio thread.
     juce::int64 blocks = 0, prepares = 0, nonFinite = 0;
@@ -94,8 +98,16 @@ private:
     LogHistogram cpuLoads, cpuTimes, wallLoads;
     Snapshot slowestCpu, slowestWall, loudest, firstNonFinite;
     std::set<std::pair<double, int>> formatsSeen;
-    double warmedUpAt = -1.0;
+    double length = 0.0, warmedUpAt = -1.0;
     juce::int64 peakAfterWarmUp = 0, residentAfterWarmUp = 0;
+    // Peak and resident memory at each eighth of the session.
+    struct Checkpoint
+    {
+        double at = 0.0;
+        juce::int64 peak = 0, resident = 0;
+    };
+    std::array<Checkpoint, 8> checkpoints{};
+    size_t numCheckpoints = 0;
     // Loader thread.
     juce::int64 sampleLoads = 0, loadsRefused = 0, wrongAnswerCount = 0;
     juce::StringArray wrongAnswers;
