@@ -222,6 +222,12 @@ void GlitchEngine::stretch (float& l, float& r, const Settings& s) noexcept
     l = tapeLeft[k];
     r = tapeRight[k];
     tapeReadPos += s.tapeStep;
+
+    // The position wraps with the tape, which reads the same samples (trunc(position) mod length)
+    // and keeps the position small: a frozen playback runs for hours, and a float that only grew
+    // would first stop moving (at 2^24 steps of 1, six minutes at 48 kHz) and then pass int's range.
+    if (tapeReadPos >= (float) tapeLength)
+        tapeReadPos = std::isfinite (tapeReadPos) ? std::fmod (tapeReadPos, (float) tapeLength) : 0.0f;
 }
 
 void GlitchEngine::scatter (float& l, float& r, const Settings& s, juce::Random& random) noexcept

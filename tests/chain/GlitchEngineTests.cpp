@@ -296,6 +296,41 @@ TEST_F (GlitchEngineTest, StretcherUnderHold)
     EXPECT_NEAR (decode (out.getSample (0, restart + 1000)), s + (int) (1000 * speed), 2);
 }
 
+// A frozen stretcher plays its tape for as long as the freeze lasts (9999 s before it renews).
+// At full rate the tape moves one sample a step; past 2^24 steps (6.3 minutes at 44.1 kHz) a read
+// position that only ever grew stopped moving, and later left int's range.
+TEST_F (GlitchEngineTest, FrozenStretcherKeepsPlayingTheTapeForMinutes)
+{
+    setGlitch (STRT, 0.0f, 10.0f);
+    setParameter ("freeze", 1.0f);
+    processor->triggerRequested = true;
+
+    const auto tape = 52920; // 1.2 s
+    const auto speed = 10.0f / 10.0f * 0.95f + 0.05f;
+    ASSERT_EQ (speed, 1.0f);
+
+    // 2^24 steps of playback and some more, streamed: the whole render would take 130 MB.
+    const auto blockSize = 4096;
+    const auto total = tape + (1 << 24) + 40 * blockSize;
+    juce::AudioBuffer<float> block (2, blockSize);
+
+    for (int start = 0; start < total; start += blockSize)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                block.setSample (ch, i, start + i < tape ? encoded (start + i) : 0.0f);
+
+        processBlock (block);
+
+        // The tape holds the first 1.2 s; playback loops it from its start at normal speed.
+        if (start > total - 4 * blockSize)
+        {
+            for (int i = 0; i < blockSize; i += 7)
+                ASSERT_EQ (decode (block.getSample (0, i)), (start + i - tape) % tape) << start + i;
+        }
+    }
+}
+
 TEST_F (GlitchEngineTest, SwitchingToStretcherWithoutARecordingPassesTheSignal)
 {
     setGlitch (CRSH, 0.0f, 1.0f);
