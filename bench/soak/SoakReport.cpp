@@ -16,6 +16,14 @@
 
 namespace
 {
+// A sanitizer's own memory (shadow, quarantine) grows as it likes: there the figures are shown, not
+// judged.
+#ifdef KELVANE_SOAK_SANITIZED
+constexpr bool memoryIsJudged = false;
+#else
+constexpr bool memoryIsJudged = true;
+#endif
+
 // Growth of peak memory from the end of warm-up to the end of the run that still counts as flat.
 constexpr juce::int64 allowedGrowth = 1 << 20;
 
@@ -294,10 +302,8 @@ bool Report::print (double simulatedSeconds, double wallSeconds, const Options& 
 
         say ("    peak / resident through the session: " + marks.joinIntoString (", "));
 
-#ifndef KELVANE_SOAK_SANITIZED
-        if (growth > allowedGrowth)
+        if (memoryIsJudged && growth > allowedGrowth)
             failures.add ("memory grew after warm-up");
-#endif
     }
 
     say ("  blocks' cost (CPU time in processBlock): median " + juce::String (cpuTimes.median(), 1) +
