@@ -87,9 +87,9 @@ void setLayout (VantorProcessor& p, int channels)
     p.setBusesLayout (layout);
 }
 
-/** A processor made once per process and put back to a fresh one's settings for every input:
-    building one (parameters, FFT plan, several megabytes of state) costs far more than running
-    an input, and prepareToPlay clears what the chain holds. They are never destroyed: at exit the
+/** A processor made once per process and put back to a fresh one's settings, without a sample,
+    for every input: building one (parameters, FFT plan, several megabytes of state) costs far
+    more than running an input, and prepareToPlay clears what the chain holds. They are never destroyed: at exit the
     framework's own statics (the FFT planner's lock) may already be gone. */
 VantorProcessor& freshProcessor (int which = 0)
 {
@@ -107,6 +107,21 @@ VantorProcessor& freshProcessor (int which = 0)
 
     p->releaseResources();
     p->setStateInformation (freshState->getData(), (int) freshState->getSize());
+
+    // No sample from an earlier input plays into this one, and its memory (up to the loader's
+    // 1 GiB) is not held while this input decodes another.
+    {
+        juce::AudioBuffer<float> previous;
+        {
+            const juce::SpinLock::ScopedLockType lock (p->sampleLock);
+            std::swap (p->sampleBuffer, previous);
+            p->samplePosition = 0.0;
+            p->sampleFileRate = 44100.0;
+        }
+        p->sampleLoaded = false;
+        p->sampleEnabled = false;
+    }
+
     p->triggerRequested = false;
     p->holdActive = false;
     p->syncDivision = -1;
