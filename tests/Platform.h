@@ -4,7 +4,10 @@
 // cases that need what only POSIX systems have (fork, address-space limits, named pipes, device
 // nodes, JACK), which Windows runs skip with the reason.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -44,9 +47,16 @@ inline constexpr double renderAbsoluteTolerance = isWindows ? 1e-6 : 1e-9;
 /** The most a sample may move from one of kept's value, by the bound above. */
 inline double renderTolerance (double kept)
 {
-    const auto magnitude = kept < 0.0 ? -kept : kept;
-    return renderRelativeTolerance * magnitude > renderAbsoluteTolerance ? renderRelativeTolerance * magnitude
-                                                                         : renderAbsoluteTolerance;
+    return std::max (renderRelativeTolerance * std::abs (kept), renderAbsoluteTolerance);
+}
+
+/** CPU seconds this thread has used: what a piece of work cost, without the time the machine gave
+    to other threads meanwhile (MinGW's runtime has the same clock). */
+inline double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
 }
 
 /** Runs check in a child process whose address space may grow by at most headroom bytes beyond

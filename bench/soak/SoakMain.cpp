@@ -13,6 +13,9 @@
 #include "SoakFiles.h"
 #include "SoakReport.h"
 
+#include "ChannelLayouts.h"
+#include "Platform.h"
+
 #include "processor/VantorProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -21,7 +24,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <mutex>
 #include <numeric>
 #include <random>
@@ -36,15 +38,6 @@ constexpr int maximumBlockSize = 4096;
 constexpr int controllers[] = {1, 7, 74};
 constexpr int inputTableSize = 1 << 17;
 constexpr int channelOffset = 97; // the right channel reads the table this much later than the left
-
-/** CPU time this thread has used, in seconds: a block's cost without the time the machine gave
-    to other threads meanwhile. */
-double threadCpuSeconds() noexcept
-{
-    timespec t{};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
-}
 
 /** A play head as a host's transport shows it: no position at all, a position without a tempo,
     or a tempo that changes. Audio thread only. */
@@ -179,11 +172,7 @@ private:
 
         {
             const std::lock_guard<std::mutex> messageThread (session.messageThread);
-            const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-            juce::AudioProcessor::BusesLayout layout;
-            layout.inputBuses.add (set);
-            layout.outputBuses.add (set);
-            session.processor.setBusesLayout (layout);
+            setMonoOrStereo (session.processor, channels);
             session.processor.setRateAndBufferSizeDetails (rate, maximumBlockSize);
             session.processor.prepareToPlay (rate, maximumBlockSize);
         }
@@ -334,9 +323,9 @@ private:
                          : playHead.hasPosition                     ? playHead.bpm
                                                                     : -2.0};
         const auto started = Clock::now();
-        const auto startedCpu = threadCpuSeconds();
+        const auto startedCpu = testPlatform::threadCpuSeconds();
         session.processor.processBlock (buffer, midi);
-        facts.cpuMicroseconds = 1.0e6 * (threadCpuSeconds() - startedCpu);
+        facts.cpuMicroseconds = 1.0e6 * (testPlatform::threadCpuSeconds() - startedCpu);
         facts.wallMicroseconds = std::chrono::duration<double, std::micro> (Clock::now() - started).count();
 
         session.report.addBlock (facts, buffer, session.processor);

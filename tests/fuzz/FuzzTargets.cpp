@@ -1,5 +1,7 @@
 #include "FuzzTargets.h"
 
+#include "ChannelLayouts.h"
+
 #include "presets/PresetLibrary.h"
 #include "processor/VantorProcessor.h"
 #include "render/RenderOptions.h"
@@ -78,19 +80,10 @@ bool processNoise (VantorProcessor& p, int channels, int samples, juce::Random& 
     return allFinite (b);
 }
 
-void setLayout (VantorProcessor& p, int channels)
-{
-    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    p.setBusesLayout (layout);
-}
-
 /** A processor made once per process and put back to a fresh one's settings, without a sample,
     for every input: building one (parameters, FFT plan, several megabytes of state) costs far
-    more than running an input, and prepareToPlay clears what the chain holds. They are never destroyed: at exit the
-    framework's own statics (the FFT planner's lock) may already be gone. */
+    more than running an input, and prepareToPlay clears what the chain holds. They are never
+    destroyed: at exit the framework's own statics (the FFT planner's lock) may already be gone. */
 VantorProcessor& freshProcessor (int which = 0)
 {
     static auto* processors = new std::array<VantorProcessor*, 2> {};
@@ -199,7 +192,7 @@ bool processBlocks (const std::uint8_t* data, std::size_t size)
 
     auto rate = sampleRates[in.byte() % std::size (sampleRates)];
     const auto channels = 1 + in.byte() % 2;
-    setLayout (*p, channels);
+    setMonoOrStereo (*p, channels);
     p->setRandomSeed (in.byte());
     p->prepareToPlay (rate, 4096);
 

@@ -234,14 +234,6 @@ juce::File sparseWav (const juce::File& file, juce::uint32 sampleRate, int chann
     EXPECT_TRUE (out.truncate().wasOk());
     return file;
 }
-
-/** CPU seconds this thread has used. */
-double threadCpuSeconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
-}
 } // namespace
 
 // A valid one-frame WAV whose header gives the largest rate the field holds as a signed number:
@@ -255,9 +247,9 @@ TEST_F (SampleLoaderTest, HugeFileRateWrapsInConstantTime)
         processor = std::make_unique<VantorProcessor>();
         prepare (44100.0);
         EXPECT_EQ (processor->loadSampleFile (file), juce::String());
-        const auto start = threadCpuSeconds();
+        const auto start = testPlatform::threadCpuSeconds();
         const auto out = play (44100);
-        const auto seconds = threadCpuSeconds() - start;
+        const auto seconds = testPlatform::threadCpuSeconds() - start;
         level = out.getSample (1, 44099);
 
         for (int i = 0; i < out.getNumSamples(); ++i)
