@@ -1,5 +1,7 @@
 #include "AudioFileReader.h"
 
+#include "FlacFileReader.h"
+
 /** Passes everything through to the file stream and remembers how reads ended. */
 class AudioFileReader::WatchedStream final : public juce::InputStream
 {
@@ -10,29 +12,18 @@ public:
     juce::int64 getPosition() override { return source->getPosition(); }
     bool setPosition (juce::int64 newPosition) override { return source->setPosition (newPosition); }
 
-    bool isExhausted() override
-    {
-        const auto exhausted = source->isExhausted();
-        askedPastEnd = askedPastEnd || exhausted;
-        return exhausted;
-    }
+    bool isExhausted() override { return source->isExhausted(); }
 
     int read (void* destBuffer, int maxBytesToRead) override
     {
         const auto got = source->read (destBuffer, maxBytesToRead);
-
-        if (got < maxBytesToRead)
-        {
-            readShort = true;
-            askedPastEnd = askedPastEnd || got <= 0;
-        }
-
+        readShort = readShort || got < maxBytesToRead;
         return got;
     }
 
-    void forget() noexcept { readShort = askedPastEnd = false; }
+    void forget() noexcept { readShort = false; }
 
-    bool readShort = false, askedPastEnd = false;
+    bool readShort = false;
 
 private:
     std::unique_ptr<juce::InputStream> source;
@@ -53,16 +44,20 @@ std::unique_ptr<AudioFileReader> AudioFileReader::open (juce::AudioFormatManager
             continue;
 
         auto* stream = new WatchedStream (std::move (input));
-        std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream, true));
+
+        // FLAC through a reader of our own, which refuses what its decoder cannot deliver where
+        // the framework's would fill it with silence.
+        const auto isFlac = dynamic_cast<juce::FlacAudioFormat*> (format) != nullptr;
+        std::unique_ptr<juce::AudioFormatReader> reader (isFlac ? FlacFileReader::open (stream).release()
+                                                                : format->createReaderFor (stream, true));
 
         if (reader == nullptr)
-            continue; // the format deleted the stream
+            continue; // the reader deleted the stream
 
         const auto check = dynamic_cast<juce::WavAudioFormat*> (format) != nullptr
                                    || dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr
                                ? EndCheck::shortRead
-                           : dynamic_cast<juce::FlacAudioFormat*> (format) != nullptr ? EndCheck::readPastEnd
-                                                                                      : EndCheck::none;
+                               : EndCheck::none;
 
         // Reading the header may touch the end of the file (trailing chunks); that says nothing
         // about the audio data.
@@ -82,6 +77,9 @@ AudioFileReader::~AudioFileReader() = default;
 
 bool AudioFileReader::promisesMoreThanTheFileHolds() const
 {
+    if (const auto* flac = dynamic_cast<const FlacFileReader*> (reader.get()))
+        return flac->endsInItsMetadata();
+
     if (endCheck != EndCheck::shortRead)
         return false;
 
@@ -99,7 +97,6 @@ bool AudioFileReader::read (juce::AudioBuffer<float>& dest, int destStartSample,
     switch (endCheck)
     {
         case EndCheck::shortRead: return ! stream.readShort;
-        case EndCheck::readPastEnd: return ! stream.askedPastEnd;
         case EndCheck::none: break;
     }
 

@@ -10,10 +10,10 @@
     cut-off download or a half-copied file would otherwise load as if it were whole.
 
     How the end shows depends on the format. Fixed-size frames (WAV, AIFF) are read exactly where
-    the header says they lie, so any read that comes back short means missing data. The FLAC decoder
-    reads ahead in large chunks and a short last chunk is normal; it only asks whether the file has
-    ended when it needs bytes that are not there. Ogg Vorbis takes its length from the last page
-    actually in the file, so a cut-off file is simply a shorter one.
+    the header says they lie, so any read that comes back short means missing data. FLAC is read
+    by FlacFileReader, which fails a read whose frames the decoder cannot deliver whole. Ogg Vorbis
+    takes its length from the last page actually in the file, so a cut-off file is simply a
+    shorter one.
 
     One thread at a time (the message thread for the loader, the renderer's own thread).
 */
@@ -31,8 +31,9 @@ public:
     unsigned int getNumChannels() const noexcept { return reader->numChannels; }
     double getSampleRate() const noexcept { return reader->sampleRate; }
 
-    /** True when the header promises more frames than the file has bytes for: for formats of
-        fixed-size frames, known before anything is allocated for them or read. */
+    /** True when the header promises more frames than the file has bytes for, known before
+        anything is allocated for them or read: for formats of fixed-size frames by the file's size,
+        for FLAC when the file ends inside its metadata. */
     bool promisesMoreThanTheFileHolds() const;
 
     /** True for formats of fixed-size frames, whose length promisesMoreThanTheFileHolds() has
@@ -50,8 +51,7 @@ private:
     enum class EndCheck
     {
         shortRead, // fixed-size frames: any short read is missing data
-        readPastEnd, // the decoder looked for data after the end of the file
-        none
+        none // the reader reports what it cannot deliver itself, or cannot know it
     };
 
     AudioFileReader (std::unique_ptr<juce::AudioFormatReader>, WatchedStream&, EndCheck);

@@ -333,6 +333,132 @@ TEST_F (SampleLoaderTest, RefusesFilesCutShort)
     }
 }
 
+// FLAC files whose frames are damaged though the file is whole: the decoder reports the damage,
+// and the file is refused instead of loading with silence where the damage was. Among them a
+// 64-byte file the fuzzer found, whose decoder gave up without an error or the end of the file:
+// it loaded as the half-gigabyte of silence its header promised. None of them takes more memory
+// than an ordinary small load.
+TEST_F (SampleLoaderTest, RefusesFlacWithDamagedFrames)
+{
+    juce::WavAudioFormat wav;
+    juce::FlacAudioFormat flac;
+    const auto previous = write (wav, "previous.wav", 1, 5000, 44100.0, 32);
+    juce::MemoryBlock whole;
+    ASSERT_TRUE (writeNoise (flac, "whole.flac", 2, 44100, 16).loadFileAsData (whole));
+
+    const auto damaged = [&] (int at, int count, juce::uint8 mask)
+    {
+        juce::MemoryBlock bytes (whole);
+        auto* b = static_cast<juce::uint8*> (bytes.getData());
+
+        for (int i = at; i < at + count; ++i)
+            b[i] = mask == 0 ? 0 : (juce::uint8) (b[i] ^ mask);
+
+        return bytes;
+    };
+
+    juce::MemoryBlock tiny;
+    tiny.loadFromHexString (
+        "664c614300000022ad2400002400000000000000c4010240f00001006040000382aa3532303332303937"
+        "000000790026f80800012ba5b0be0900406000009ec4");
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    };
+
+    const auto middle = (int) whole.getSize() / 2;
+    const Case cases[] = {
+        {"bit.flac", damaged (middle, 1, 0x10)},  // one frame fails its checksum
+        {"zeros.flac", damaged (middle, 300, 0)}, // a frame's bytes lost: the decoder loses sync
+        {"fuzzed.flac", tiny},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (processor->loadSampleFile (previous).isEmpty());
+        const auto file = folder.getFile().getChildFile (c.name);
+        file.replaceWithData (c.bytes.getData(), c.bytes.getSize());
+
+        AllocationCounter::start();
+        const auto message = processor->loadSampleFile (file);
+        AllocationCounter::stop();
+
+        EXPECT_EQ (message, juce::String ("Damaged or incomplete file: ") + c.name);
+        EXPECT_EQ (processor->sampleBuffer.getNumSamples(), 5000);
+
+        if (AllocationCounter::countsMalloc())
+        {
+            EXPECT_LT (AllocationCounter::bytesRequested(), 4u << 20);
+        }
+    }
+}
+
+// The FLAC reader read out of order, in odd-sized pieces, past its end, and with the length left
+// out of the header (it is found by decoding): always the samples the framework's reader gives for
+// the whole file.
+TEST_F (SampleLoaderTest, FlacReadsAnywhereGiveTheFileSamples)
+{
+    juce::FlacAudioFormat flac;
+    constexpr int frames = 30000;
+    const auto file = writeNoise (flac, "noise.flac", 2, frames, 24);
+
+    juce::AudioBuffer<float> expected (2, frames);
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            flac.createReaderFor (file.createInputStream().release(), true));
+        ASSERT_NE (reader, nullptr);
+        ASSERT_TRUE (reader->read (&expected, 0, frames, 0, true, true));
+    }
+
+    // The same file with its total-samples field (the low 36 bits of STREAMINFO's packed word) cleared.
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    auto* b = static_cast<juce::uint8*> (bytes.getData());
+    b[21] &= 0xf0;
+    std::fill (b + 22, b + 26, (juce::uint8) 0);
+    const auto unknownLength = folder.getFile().getChildFile ("unknown-length.flac");
+    unknownLength.replaceWithData (bytes.getData(), bytes.getSize());
+
+    for (const auto& f : {file, unknownLength})
+    {
+        SCOPED_TRACE (f.getFileName());
+        juce::AudioFormatManager formats;
+        formats.registerFormat (new juce::FlacAudioFormat(), true);
+        const auto reader = AudioFileReader::open (formats, f);
+        ASSERT_NE (reader, nullptr);
+        ASSERT_EQ (reader->getLengthInSamples(), frames);
+
+        // Back and forth across frame boundaries (4096-frame blocks), then over the end.
+        struct Piece
+        {
+            juce::int64 start;
+            int count;
+        };
+
+        const Piece pieces[] = {{0, 100},     {100, 5000}, {20000, 333}, {4095, 2},    {12288, 1},
+                                {5100, 7000}, {29990, 10}, {0, frames},  {29000, 1500}};
+
+        for (const auto& p : pieces)
+        {
+            SCOPED_TRACE (p.start);
+            juce::AudioBuffer<float> got (2, p.count);
+            got.clear();
+            ASSERT_TRUE (reader->read (got, 0, p.count, p.start, true, true));
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < p.count; ++i)
+                {
+                    const auto at = p.start + i;
+                    ASSERT_EQ (got.getSample (ch, i), at < frames ? expected.getSample (ch, (int) at) : 0.0f)
+                        << "channel " << ch << ", sample " << at;
+                }
+        }
+    }
+}
+
 // A header that claims far more than memory allows: the allocation fails, the user is told, and
 // the sample that was playing goes on. Run in a child process with its address space limited (the
 // sanitizers reserve address space of their own, so not under them).
