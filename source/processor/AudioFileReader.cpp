@@ -59,6 +59,11 @@ std::unique_ptr<AudioFileReader> AudioFileReader::open (juce::AudioFormatManager
                                ? EndCheck::shortRead
                                : EndCheck::none;
 
+        // Frames of less than a byte: the framework's WAV reader refuses such a header, its AIFF
+        // reader would divide by the frame size when reading.
+        if (check == EndCheck::shortRead && (reader->numChannels * reader->bitsPerSample) / 8 == 0)
+            continue;
+
         // Reading the header may touch the end of the file (trailing chunks); that says nothing
         // about the audio data.
         stream->forget();

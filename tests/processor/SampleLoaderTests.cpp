@@ -130,6 +130,20 @@ TEST_F (SampleLoaderTest, RefusesWhatItCannotPlay)
     const auto unknown = folder.getFile().getChildFile ("song.xyz");
     unknown.replaceWithText ("abc");
 
+    // An AIFF whose header gives samples of 0 bits: frames of no bytes.
+    juce::AiffAudioFormat aiff;
+    const auto zeroBits = write (aiff, "zero-bits.aiff", 2, 1000, 44100.0, 16);
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (zeroBits.loadFileAsData (bytes));
+        const auto* begin = static_cast<const char*> (bytes.getData());
+        const auto comm = (size_t) (std::search (begin, begin + bytes.getSize(), "COMM", "COMM" + 4) - begin);
+        ASSERT_LT (comm + 16, bytes.getSize());
+        bytes[comm + 14] = 0; // the sample size, after the chunk size, channels and frames
+        bytes[comm + 15] = 0;
+        zeroBits.replaceWithData (bytes.getData(), bytes.getSize());
+    }
+
     struct Case
     {
         juce::File file;
@@ -143,6 +157,7 @@ TEST_F (SampleLoaderTest, RefusesWhatItCannotPlay)
         { text, "Unsupported format: notes.wav" },
         { unknown, "Unsupported format: song.xyz" },
         { headerOnly, "Empty file: empty.wav" },
+        { zeroBits, "Unsupported format: zero-bits.aiff" },
     };
 
     for (const auto& c : cases)
