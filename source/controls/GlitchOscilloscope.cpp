@@ -32,6 +32,19 @@ GlitchOscilloscope::~GlitchOscilloscope()
 
 void GlitchOscilloscope::timerCallback()
 {
+    std::array<float, VantorProcessor::scopeSize> values;
+
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = processor.scopeBuffer[i].load (std::memory_order_relaxed);
+
+    // The same samples at the same size draw the same trace: an idle or silent scope costs no
+    // repaint.
+    if (! trace.isEmpty() && values == shownValues && getLocalBounds() == shownBounds)
+        return;
+
+    shownValues = values;
+    shownBounds = getLocalBounds();
+
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
     const auto size = VantorProcessor::scopeSize;
@@ -39,7 +52,7 @@ void GlitchOscilloscope::timerCallback()
 
     for (int i = 0; i < size; ++i)
     {
-        const auto v = processor.scopeBuffer[(size_t) i].load (std::memory_order_relaxed);
+        const auto v = values[(size_t) i];
         const auto px = (float) i / (float) (size - 1) * w;
         const auto py = h * 0.5f - h * 0.5f * v * headroom;
 

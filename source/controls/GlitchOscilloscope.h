@@ -1,10 +1,10 @@
 #pragma once
 
 #include "DisplayPainting.h"
+#include "processor/VantorProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class VantorProcessor;
 
 /**
     Waveform display: about 30 times a second draws the processor's 512-sample scope ring in
@@ -18,7 +18,8 @@ public:
 
     void paint (juce::Graphics&) override;
 
-    /** One tick: rebuilds the trace from the ring and repaints. */
+    /** One tick: rebuilds the trace from the ring and repaints, unless the ring and the size are
+        those of the trace shown. */
     void timerCallback() override;
 
     const juce::Path& getTrace() const noexcept { return trace; }
@@ -29,6 +30,8 @@ public:
 private:
     VantorProcessor& processor;
     juce::Path trace;
+    std::array<float, VantorProcessor::scopeSize> shownValues {};
+    juce::Rectangle<int> shownBounds;
     DisplayPainting::KeptStrokes keptStrokes;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlitchOscilloscope)

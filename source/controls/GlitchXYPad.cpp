@@ -31,8 +31,15 @@ GlitchXYPad::GlitchXYPad()
 
 void GlitchXYPad::setPosition (float newX, float newY)
 {
-    x = juce::jlimit (0.0f, 1.0f, newX);
-    y = juce::jlimit (0.0f, 1.0f, newY);
+    const auto clampedX = juce::jlimit (0.0f, 1.0f, newX);
+    const auto clampedY = juce::jlimit (0.0f, 1.0f, newY);
+
+    // The editor mirrors the position on every tick; a still pad costs no repaint.
+    if (clampedX == x && clampedY == y)
+        return;
+
+    x = clampedX;
+    y = clampedY;
     repaint();
 }
 

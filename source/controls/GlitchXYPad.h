@@ -19,7 +19,8 @@ public:
     /** Called with (x, y) after every mouse-down and drag on the pad. */
     std::function<void (float, float)> onPositionChange;
 
-    /** Clamps both to 0..1, stores them and repaints; never calls onPositionChange. */
+    /** Clamps both to 0..1, stores them and repaints when they moved; never calls
+        onPositionChange. */
     void setPosition (float newX, float newY);
     float getX() const noexcept { return x; }
     float getY() const noexcept { return y; }

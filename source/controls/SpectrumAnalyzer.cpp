@@ -38,22 +38,34 @@ int SpectrumAnalyzer::binForPoint (int i) noexcept
 
 void SpectrumAnalyzer::timerCallback()
 {
-    if (processor.spectrumReady.exchange (false, std::memory_order_acquire))
+    // Only a new frame can change the curve, and one that reads the same levels at the same size
+    // draws the same curve: a display with nothing new to show costs no repaint.
+    if (! processor.spectrumReady.exchange (false, std::memory_order_acquire))
+        return;
+
+    auto changed = curve.isEmpty() || getLocalBounds() != shownBounds;
+
+    for (int i = 0; i < numPoints; ++i)
     {
-        for (int i = 0; i < numPoints; ++i)
-            levels[(size_t) i] = processor.spectrumBins[(size_t) binForPoint (i)].load (std::memory_order_relaxed);
+        const auto level = processor.spectrumBins[(size_t) binForPoint (i)].load (std::memory_order_relaxed);
+        changed = changed || level != levels[(size_t) i];
+        levels[(size_t) i] = level;
+    }
 
-        const auto w = (float) getWidth();
-        const auto h = (float) getHeight();
-        curve.clear();
+    if (! changed)
+        return;
 
-        for (int i = 0; i < numPoints; ++i)
-        {
-            const auto px = (float) i / (float) (numPoints - 1) * w;
-            const auto py = h - h * levels[(size_t) i] * headroom;
+    shownBounds = getLocalBounds();
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    curve.clear();
 
-            DisplayPainting::addPolylinePoint (curve, i, px, py);
-        }
+    for (int i = 0; i < numPoints; ++i)
+    {
+        const auto px = (float) i / (float) (numPoints - 1) * w;
+        const auto py = h - h * levels[(size_t) i] * headroom;
+
+        DisplayPainting::addPolylinePoint (curve, i, px, py);
     }
 
     repaint();

@@ -23,7 +23,8 @@ public:
 
     void paint (juce::Graphics&) override;
 
-    /** One poll: takes a ready frame, if any, rebuilds the curve and repaints. */
+    /** One poll: takes a ready frame, if any, and when its levels or the size differ from the
+        curve shown, rebuilds the curve and repaints. */
     void timerCallback() override;
 
     const juce::Path& getCurve() const noexcept { return curve; }
@@ -39,6 +40,7 @@ private:
     juce::Path curve;
     DisplayPainting::KeptStrokes keptStrokes;
     std::vector<float> levels;
+    juce::Rectangle<int> shownBounds;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumAnalyzer)
 };

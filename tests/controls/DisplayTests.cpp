@@ -1,5 +1,6 @@
 #include "GuiTestHelpers.h"
 #include "controls/GlitchOscilloscope.h"
+#include "controls/GlitchXYPad.h"
 #include "controls/SpectrumAnalyzer.h"
 #include "controls/TempoSyncBar.h"
 #include "processor/VantorProcessor.h"
@@ -24,7 +25,91 @@ public:
             s = v;
     }
 };
+
+/** Counts the repaints a component asks for: the framework tells a component's cached image of
+    each one before passing it on. Paints nothing; owned by the component it is set on. */
+class RepaintCounter final : public juce::CachedComponentImage
+{
+public:
+    int count = 0;
+
+    /** Sets a fresh counter on c (visible, or its repaints go nowhere) and returns it. */
+    static RepaintCounter& watch (juce::Component& c)
+    {
+        auto* counter = new RepaintCounter();
+        c.setVisible (true);
+        c.setCachedComponentImage (counter);
+        counter->count = 0; // setting it repaints
+        return *counter;
+    }
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return ++count, false; }
+    bool invalidate (const juce::Rectangle<int>&) override { return ++count, false; }
+    void releaseResources() override {}
+};
 } // namespace
+
+// The displays repaint on their timers and the pad on every editor tick only when what they show
+// has changed: an idle window (a flat scope, no spectrum frame, a still pad) asks for no repaint.
+TEST_F (DisplayTest, DisplaysRepaintOnlyWhatChanged)
+{
+    GlitchOscilloscope scope (*processor);
+    SpectrumAnalyzer spectrum (*processor);
+    GlitchXYPad pad;
+    scope.setBounds (0, 0, 330, 114);
+    spectrum.setBounds (0, 0, 384, 78);
+    pad.setBounds (0, 0, 330, 276);
+
+    auto& scopeRepaints = RepaintCounter::watch (scope);
+    auto& spectrumRepaints = RepaintCounter::watch (spectrum);
+    auto& padRepaints = RepaintCounter::watch (pad);
+
+    const auto tick = [&]
+    {
+        scope.timerCallback();
+        spectrum.timerCallback();
+        pad.setPosition (0.5f, 0.5f);
+    };
+    const auto repaints = [&] { return std::vector<int> { scopeRepaints.count, spectrumRepaints.count, padRepaints.count }; };
+
+    tick(); // the scope's first trace and the pad's first move; no spectrum frame yet
+    EXPECT_EQ (repaints(), (std::vector<int> { 1, 0, 1 }));
+
+    for (int i = 0; i < 10; ++i)
+        tick();
+
+    EXPECT_EQ (repaints(), (std::vector<int> { 1, 0, 1 })) << "idle";
+
+    processor->scopeBuffer[100] = 0.25f;
+    tick();
+    tick();
+    EXPECT_EQ (repaints(), (std::vector<int> { 2, 0, 1 })) << "one scope sample changed";
+
+    fillBins (0.5f);
+    tick();
+    tick();
+    EXPECT_EQ (repaints(), (std::vector<int> { 2, 1, 1 })) << "a spectrum frame";
+
+    fillBins (0.5f);
+    tick();
+    EXPECT_EQ (repaints(), (std::vector<int> { 2, 1, 1 })) << "the same levels again";
+
+    fillBins (0.25f);
+    tick();
+    EXPECT_EQ (repaints(), (std::vector<int> { 2, 2, 1 })) << "other levels";
+
+    pad.setPosition (3.0f, 2.0f);
+    pad.setPosition (1.0f, 1.0f);
+    EXPECT_EQ (padRepaints.count, 2) << "a move, then the same place clamped";
+
+    // A resize redraws the trace for the new size at the next tick.
+    scope.setBounds (0, 0, 331, 114);
+    const auto beforeTick = scopeRepaints.count;
+    scope.timerCallback();
+    EXPECT_EQ (scopeRepaints.count, beforeTick + 1);
+    EXPECT_NEAR (scope.getTrace().getBounds().getWidth(), 331.0f, 1e-3f);
+}
 
 TEST_F (DisplayTest, SpectrumPointsReadLogSpacedBins)
 {
