@@ -29,8 +29,51 @@ private:
     std::unique_ptr<juce::InputStream> source;
 };
 
-std::unique_ptr<AudioFileReader> AudioFileReader::open (juce::AudioFormatManager& formats, const juce::File& file)
+namespace
 {
+/** False when an AIFF file's metadata chunks (markers, comments, instrument, loop and category)
+    run past the end of the file, or a marker or comment chunk counts more entries than it has
+    bytes for (each takes at least 8). The framework's AIFF reader reads as many entries as a count
+    says, gathering them in a table that takes time growing with the square of their number, and
+    allocates what an instrument chunk's length says: a few hundred bytes could keep it busy for
+    seconds or ask for 4 GB. Leaves the stream at its start. */
+bool aiffMetadataFitsTheFile (juce::InputStream& in)
+{
+    const auto id = [] (const char* name) { return (int) juce::ByteOrder::littleEndianInt (name); };
+    const auto size = in.getTotalLength();
+    auto fits = true;
+
+    if (in.readInt() == id ("FORM"))
+    {
+        // The reader walks the chunks inside the form's length.
+        const auto formEnd = std::min (size, 8 + (juce::int64) in.readIntBigEndian());
+        auto position = (juce::int64) 12;
+
+        while (fits && position + 8 <= formEnd && in.setPosition (position))
+        {
+            const auto type = in.readInt();
+            const auto length = (juce::int64) (juce::uint32) in.readIntBigEndian();
+            const auto end = position + 8 + length;
+
+            if (type == id ("MARK") || type == id ("COMT"))
+                fits = end <= size && 2 + 8 * (juce::int64) (juce::uint16) in.readShortBigEndian() <= length;
+            else if (type == id ("INST") || type == id ("basc") || type == id ("cate"))
+                fits = end <= size;
+
+            position = end + (end & 1);
+        }
+    }
+
+    in.setPosition (0);
+    return fits;
+}
+} // namespace
+
+std::unique_ptr<AudioFileReader> AudioFileReader::open (juce::AudioFormatManager& formats, const juce::File& file,
+                                                        bool& damaged)
+{
+    damaged = false;
+
     for (int i = 0; i < formats.getNumKnownFormats(); ++i)
     {
         auto* format = formats.getKnownFormat (i);
@@ -42,6 +85,12 @@ std::unique_ptr<AudioFileReader> AudioFileReader::open (juce::AudioFormatManager
 
         if (input == nullptr)
             continue;
+
+        if (dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr && ! aiffMetadataFitsTheFile (*input))
+        {
+            damaged = true;
+            return nullptr;
+        }
 
         auto* stream = new WatchedStream (std::move (input));
 

@@ -21,8 +21,10 @@ class AudioFileReader final
 {
 public:
     /** Opens a file with the first of the manager's formats that accepts its extension and yields a
-        reader (the order the formats were registered in). Null when none does. */
-    static std::unique_ptr<AudioFileReader> open (juce::AudioFormatManager& formats, const juce::File& file);
+        reader (the order the formats were registered in). Null when none does, or when the file's
+        header is damaged in a way the framework's reader would choke on (damaged is set then). */
+    static std::unique_ptr<AudioFileReader> open (juce::AudioFormatManager& formats, const juce::File& file,
+                                                  bool& damaged);
 
     ~AudioFileReader();
 

@@ -25,10 +25,11 @@ std::unique_ptr<AudioFileReader> VantorProcessor::openAudioFile (const juce::Fil
         return nullptr;
     }
 
-    auto reader = AudioFileReader::open (formatManager, file);
+    auto damaged = false;
+    auto reader = AudioFileReader::open (formatManager, file, damaged);
 
     if (reader == nullptr)
-        error = "Unsupported format: " + file.getFileName();
+        error = damaged ? damagedFileMessage (file) : "Unsupported format: " + file.getFileName();
     else if (reader->getLengthInSamples() <= 0)
         error = "Empty file: " + file.getFileName();
     else if (reader->promisesMoreThanTheFileHolds())

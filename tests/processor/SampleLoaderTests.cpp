@@ -411,6 +411,61 @@ TEST_F (SampleLoaderTest, RefusesFlacWithDamagedFrames)
     }
 }
 
+// AIFF files whose metadata chunks run past the end of the file or count more entries than they
+// hold: the framework's reader would read every promised entry (seconds for a few hundred bytes)
+// or allocate what the chunk's length says. Each is refused as damaged; a whole marker chunk
+// loads.
+TEST_F (SampleLoaderTest, RefusesAiffWhoseMetadataOverrunsTheFile)
+{
+    juce::AiffAudioFormat aiff;
+    juce::MemoryBlock plain;
+    ASSERT_TRUE (write (aiff, "plain.aiff", 1, 1000, 44100.0, 16).loadFileAsData (plain));
+
+    // The file with one more chunk inside its form.
+    const auto withChunk = [&plain] (const char* type, juce::uint32 length, const juce::MemoryBlock& body)
+    {
+        juce::MemoryOutputStream out;
+        out << plain;
+        out.write (type, 4);
+        out.writeIntBigEndian ((int) length);
+        out << body;
+        juce::MemoryBlock bytes (out.getData(), out.getDataSize());
+        const auto formLength = (juce::uint32) bytes.getSize() - 8;
+        for (int i = 0; i < 4; ++i)
+            bytes[(size_t) (4 + i)] = (char) (formLength >> (24 - 8 * i));
+        return bytes;
+    };
+
+    const juce::uint8 oneMarker[] = { 0, 1, 0, 7, 0, 0, 0, 100, 3, 'a', 'b', 'c' };
+    const juce::uint8 manyMarkers[] = { 0xff, 0xff, 0, 7 };
+    const juce::uint8 manyComments[] = { 0xf6, 0xf6, 0, 0 };
+    const juce::MemoryBlock one (oneMarker, sizeof (oneMarker)), many (manyMarkers, sizeof (manyMarkers)),
+        comments (manyComments, sizeof (manyComments)), instrument (20, true);
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        juce::String expected;
+    };
+
+    const Case cases[] = {
+        { "marker.aiff", withChunk ("MARK", sizeof (oneMarker), one), "" },
+        { "markers.aiff", withChunk ("MARK", 4, many), "Damaged or incomplete file: markers.aiff" },
+        { "comments.aiff", withChunk ("COMT", 0x52f6f6, comments), "Damaged or incomplete file: comments.aiff" },
+        { "instrument.aiff", withChunk ("INST", 0xfffffff0, instrument), "Damaged or incomplete file: instrument.aiff" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder.getFile().getChildFile (c.name);
+        file.replaceWithData (c.bytes.getData(), c.bytes.getSize());
+        EXPECT_EQ (processor->loadSampleFile (file), c.expected);
+        EXPECT_EQ (processor->sampleBuffer.getNumSamples(), 1000);
+    }
+}
+
 // The FLAC reader read out of order, in odd-sized pieces, past its end, and with the length left
 // out of the header (it is found by decoding): always the samples the framework's reader gives for
 // the whole file.
@@ -442,7 +497,8 @@ TEST_F (SampleLoaderTest, FlacReadsAnywhereGiveTheFileSamples)
         SCOPED_TRACE (f.getFileName());
         juce::AudioFormatManager formats;
         formats.registerFormat (new juce::FlacAudioFormat(), true);
-        const auto reader = AudioFileReader::open (formats, f);
+        auto damaged = false;
+        const auto reader = AudioFileReader::open (formats, f, damaged);
         ASSERT_NE (reader, nullptr);
         ASSERT_EQ (reader->getLengthInSamples(), frames);
 
