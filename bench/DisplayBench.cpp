@@ -1,5 +1,6 @@
 #include "controls/GlitchOscilloscope.h"
 #include "controls/GlitchXYPad.h"
+#include "controls/PolylineStrokes.h"
 #include "controls/SpectrumAnalyzer.h"
 #include "processor/VantorProcessor.h"
 
@@ -61,8 +62,118 @@ void spectrumRepaint (benchmark::State& state)
     spectrum.timerCallback();
     paintAtScale (state, spectrum);
 }
+
+/** One scope tick as the window runs it with audio playing: a new ring of noise (as white noise
+    through every stage gives), the trace rebuilt, and the repaint, which strokes it afresh. */
+void oscilloscopeNoiseTick (benchmark::State& state)
+{
+    VantorProcessor processor;
+    GlitchOscilloscope scope (processor);
+    scope.setBounds (0, 0, 330, 114);
+    const auto scale = (float) state.range (0);
+    juce::Image image (juce::Image::RGB, juce::roundToInt (330 * scale), juce::roundToInt (114 * scale),
+                       true);
+    juce::Random random (1);
+
+    for (auto _ : state)
+    {
+        for (auto& s : processor.scopeBuffer)
+            s = random.nextFloat() * 1.6f - 0.8f;
+
+        scope.timerCallback();
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        scope.paintEntireComponent (g, true);
+    }
+}
+
+/** One spectrum poll with a new frame: levels of a noisy spectrum, the curve rebuilt and painted. */
+void spectrumNoiseTick (benchmark::State& state)
+{
+    VantorProcessor processor;
+    SpectrumAnalyzer spectrum (processor);
+    spectrum.setBounds (0, 0, 384, 78);
+    const auto scale = (float) state.range (0);
+    juce::Image image (juce::Image::RGB, juce::roundToInt (384 * scale), juce::roundToInt (78 * scale), true);
+    juce::Random random (1);
+
+    for (auto _ : state)
+    {
+        for (size_t bin = 0; bin < processor.spectrumBins.size(); ++bin)
+            processor.spectrumBins[bin] = 0.6f - 0.3f * (float) bin / 512.0f + 0.1f * random.nextFloat();
+
+        processor.spectrumReady = true;
+        spectrum.timerCallback();
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        spectrum.paintEntireComponent (g, true);
+    }
+}
+
+/** The scope's three strokes of a 512-point noise trace over its 330 × 114 display, painted: by
+    the framework's stroker (0) or by PolylineStrokes (1), at a scale (the second argument). */
+void noiseStrokes (benchmark::State& state)
+{
+    const auto here = state.range (0) == 1;
+    const auto scale = (float) state.range (1);
+    juce::Image image (juce::Image::RGB, juce::roundToInt (330 * scale), juce::roundToInt (114 * scale),
+                       true);
+    const std::array<std::pair<juce::uint32, float>, 3> strokes{
+        {{0x26ff2299, 6.0f}, {0x4cff2299, 3.0f}, {0xffff55bb, 1.5f}}};
+    std::vector<PolylineStrokes::Stroke> layered;
+
+    for (const auto& [colour, thickness] : strokes)
+        layered.push_back ({juce::Colour (colour), 0.5f * thickness * scale});
+
+    PolylineStrokes rasterised;
+    std::vector<juce::Point<float>> points (512);
+    juce::Path line;
+    juce::Random random (1);
+
+    for (auto _ : state)
+    {
+        line.clear();
+
+        for (size_t i = 0; i < points.size(); ++i)
+        {
+            points[i] = {(float) i / 511.0f * 330.0f,
+                         57.0f * (1.0f - 0.88f * (random.nextFloat() * 1.6f - 0.8f))};
+            i == 0 ? line.startNewSubPath (points[i]) : line.lineTo (points[i]);
+        }
+
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+
+        if (here)
+        {
+            for (auto& p : points)
+                p *= scale;
+
+            rasterised.rasterise (points, layered);
+            rasterised.paint (g, scale);
+            continue;
+        }
+
+        for (const auto& [colour, thickness] : strokes)
+        {
+            g.setColour (juce::Colour (colour));
+            g.strokePath (line, juce::PathStrokeType (thickness, juce::PathStrokeType::curved,
+                                                      juce::PathStrokeType::butt));
+        }
+    }
+}
 } // namespace
 
+BENCHMARK (noiseStrokes)
+    ->Name ("Strokes/Noise")
+    ->ArgsProduct ({{0, 1}, {1, 2}})
+    ->Unit (benchmark::kMicrosecond);
+BENCHMARK (oscilloscopeNoiseTick)
+    ->Name ("Tick/OscilloscopeNoise")
+    ->Arg (1)
+    ->Arg (2)
+    ->Unit (benchmark::kMicrosecond);
+BENCHMARK (spectrumNoiseTick)->Name ("Tick/SpectrumNoise")->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (padRepaint)->Name ("Repaint/XYPad")->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (oscilloscopeRepaint)->Name ("Repaint/Oscilloscope")->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (spectrumRepaint)->Name ("Repaint/Spectrum")->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);

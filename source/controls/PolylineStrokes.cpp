@@ -1,0 +1,282 @@
+#include "PolylineStrokes.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace
+{
+/** The part of a pixel (a unit square) on the inner side of a straight edge whose unit normal is
+    (nx, ny), when the pixel's centre lies t inside it (negative: outside): exact for a straight
+    edge, linear across the middle and quadratic where the edge crosses a corner of the square. */
+float areaInside (float t, float nx, float ny) noexcept
+{
+    const auto a = std::max (std::abs (nx), std::abs (ny));
+    const auto b = std::min (std::abs (nx), std::abs (ny));
+    const auto halfSpan = 0.5f * (a + b);
+
+    if (t >= halfSpan)
+        return 1.0f;
+
+    if (t <= -halfSpan)
+        return 0.0f;
+
+    const auto halfMiddle = 0.5f * (a - b);
+
+    if (std::abs (t) <= halfMiddle)
+        return 0.5f + t / a;
+
+    // Beyond the middle the edge cuts a triangle off one corner (b > 0 here: otherwise the
+    // middle reaches the square's sides).
+    const auto u = halfSpan - std::abs (t);
+    const auto corner = u * u / (2.0f * a * b);
+    return t > 0.0f ? 1.0f - corner : corner;
+}
+
+/** Coverage of a pixel whose centre lies `distance` from the middle of a band `halfWidth` to
+    either side, in the direction (nx, ny) across the band. */
+float bandCoverage (float halfWidth, float distance, float nx, float ny) noexcept
+{
+    const auto c =
+        areaInside (halfWidth - distance, nx, ny) + areaInside (halfWidth + distance, nx, ny) - 1.0f;
+    return std::clamp (c, 0.0f, 1.0f);
+}
+
+juce::uint8 toLevel (float coverage) noexcept
+{
+    return (juce::uint8) (coverage * 255.0f + 0.5f);
+}
+} // namespace
+
+void PolylineStrokes::rasterise (const std::vector<juce::Point<float>>& points,
+                                 const std::vector<Stroke>& newStrokes)
+{
+    strokes = newStrokes;
+    numLayers = points.size() < 2 ? 0 : strokes.size();
+
+    if (numLayers == 0)
+        return;
+
+    // A pixel's coverage reaches ½√2 past its centre: one pixel of margin around the widest stroke.
+    reach = 0.0f;
+
+    for (const auto& s : strokes)
+        reach = std::max (reach, s.halfWidth + 1.0f);
+
+    auto area = juce::Rectangle<float>::findAreaContainingPoints (points.data(), (int) points.size())
+                    .expanded (reach + 1.0f)
+                    .getSmallestIntegerContainer();
+    origin = area.getPosition();
+    width = area.getWidth();
+    height = area.getHeight();
+
+    const auto pixels = (size_t) width * (size_t) height;
+    distance2.assign (2 * pixels, reach * reach);
+    offsetX.resize (2 * pixels);
+    offsetY.resize (2 * pixels);
+    coverage.resize (std::max (coverage.size(), numLayers));
+
+    for (size_t i = 0; i < numLayers; ++i)
+        coverage[i].resize (pixels);
+
+    // The inner segments meet at round joints: their union's distance field is the nearest of
+    // theirs. The two end segments have butt ends and are covered on their own.
+    const auto last = points.size() - 1;
+
+    for (size_t i = 1; i + 1 < last; ++i)
+        accumulateDistances (points[i], points[i + 1]);
+
+    coverFromDistances();
+
+    if (last == 1)
+    {
+        coverEndSegment (points[0], points[1], true);
+    }
+    else
+    {
+        coverEndSegment (points[0], points[1], false);
+        coverEndSegment (points[last], points[last - 1], false);
+    }
+
+    makeLayers();
+}
+
+void PolylineStrokes::accumulateDistances (juce::Point<float> a, juce::Point<float> b)
+{
+    const auto left = std::max (0, (int) std::floor (std::min (a.x, b.x) - reach) - origin.x);
+    const auto right = std::min (width, (int) std::ceil (std::max (a.x, b.x) + reach) - origin.x + 1);
+    const auto top = std::max (0, (int) std::floor (std::min (a.y, b.y) - reach) - origin.y);
+    const auto bottom = std::min (height, (int) std::ceil (std::max (a.y, b.y) + reach) - origin.y + 1);
+
+    const auto pixels = (size_t) width * (size_t) height;
+    const auto dx = b.x - a.x, dy = b.y - a.y;
+    const auto length2 = dx * dx + dy * dy;
+    const auto inverseLength2 = length2 > 0.0f ? 1.0f / length2 : 0.0f;
+
+    for (int y = top; y < bottom; ++y)
+    {
+        const auto py = (float) (y + origin.y) + 0.5f - a.y;
+        const auto row = (size_t) y * (size_t) width;
+
+        for (int x = left; x < right; ++x)
+        {
+            const auto px = (float) (x + origin.x) + 0.5f - a.x;
+            const auto t = std::clamp ((px * dx + py * dy) * inverseLength2, 0.0f, 1.0f);
+            const auto ex = px - t * dx, ey = py - t * dy;
+            const auto d2 = ex * ex + ey * ey;
+            // Segments to the pixel's left (and a little below) and to its right are kept apart:
+            // steep segments of a dense trace often each cover one side of a pixel.
+            const auto k = row + (size_t) x + (ex + 0.3f * ey < 0.0f ? pixels : 0);
+
+            if (d2 < distance2[k])
+            {
+                distance2[k] = d2;
+                offsetX[k] = ex;
+                offsetY[k] = ey;
+            }
+        }
+    }
+}
+
+void PolylineStrokes::coverFromDistances()
+{
+    const auto reach2 = reach * reach;
+    const auto pixels = (size_t) width * (size_t) height;
+
+    for (size_t k = 0; k < pixels; ++k)
+    {
+        const auto d2a = distance2[k], d2b = distance2[k + pixels];
+
+        if (d2a >= reach2 && d2b >= reach2)
+        {
+            for (size_t i = 0; i < numLayers; ++i)
+                coverage[i][k] = 0;
+
+            continue;
+        }
+
+        // The edge's normal points from the nearest point of the line to the pixel's centre.
+        const auto da = std::sqrt (d2a), db = std::sqrt (d2b);
+        const auto nax = da > 1.0e-6f ? offsetX[k] / da : 1.0f;
+        const auto nay = da > 1.0e-6f ? offsetY[k] / da : 0.0f;
+        const auto nbx = db > 1.0e-6f ? offsetX[k + pixels] / db : -1.0f;
+        const auto nby = db > 1.0e-6f ? offsetY[k + pixels] / db : 0.0f;
+        // The union of the two sides' coverage: their sum where they face each other (they cover
+        // opposite parts of the pixel), the larger where they face the same way (one holds the other).
+        const auto apart = 0.5f * (1.0f - (nax * nbx + nay * nby));
+
+        for (size_t i = 0; i < numLayers; ++i)
+        {
+            const auto ca = d2a < reach2 ? bandCoverage (strokes[i].halfWidth, da, nax, nay) : 0.0f;
+            const auto cb = d2b < reach2 ? bandCoverage (strokes[i].halfWidth, db, nbx, nby) : 0.0f;
+            coverage[i][k] = toLevel (std::min (1.0f, std::max (ca, cb) + apart * std::min (ca, cb)));
+        }
+    }
+}
+
+void PolylineStrokes::coverEndSegment (juce::Point<float> butt, juce::Point<float> joint, bool buttAtBothEnds)
+{
+    const auto length = butt.getDistanceFrom (joint);
+
+    if (length <= 1.0e-6f)
+        return; // no direction for a butt end: nothing, as the framework strokes nothing there
+
+    const auto ux = (joint.x - butt.x) / length, uy = (joint.y - butt.y) / length;
+    const auto left = std::max (0, (int) std::floor (std::min (butt.x, joint.x) - reach) - origin.x);
+    const auto right = std::min (width, (int) std::ceil (std::max (butt.x, joint.x) + reach) - origin.x + 1);
+    const auto top = std::max (0, (int) std::floor (std::min (butt.y, joint.y) - reach) - origin.y);
+    const auto bottom =
+        std::min (height, (int) std::ceil (std::max (butt.y, joint.y) + reach) - origin.y + 1);
+
+    for (int y = top; y < bottom; ++y)
+    {
+        for (int x = left; x < right; ++x)
+        {
+            const auto cx = (float) (x + origin.x) + 0.5f, cy = (float) (y + origin.y) + 0.5f;
+            const auto along = (cx - butt.x) * ux + (cy - butt.y) * uy;
+            const auto across = (cx - butt.x) * -uy + (cy - butt.y) * ux;
+            const auto r = std::hypot (cx - joint.x, cy - joint.y);
+            const auto k = (size_t) y * (size_t) width + (size_t) x;
+
+            for (size_t i = 0; i < numLayers; ++i)
+            {
+                float c;
+
+                if (along > length && ! buttAtBothEnds)
+                {
+                    // Past the joint: its round end, which the next segment's joint shares.
+                    c = r > 1.0e-6f
+                            ? bandCoverage (strokes[i].halfWidth, r, (cx - joint.x) / r, (cy - joint.y) / r)
+                            : 1.0f;
+                }
+                else
+                {
+                    c = bandCoverage (strokes[i].halfWidth, std::abs (across), -uy, ux) *
+                        areaInside (along, ux, uy);
+
+                    if (buttAtBothEnds)
+                        c *= areaInside (length - along, ux, uy);
+                }
+
+                coverage[i][k] = std::max (coverage[i][k], toLevel (c));
+            }
+        }
+    }
+}
+
+void PolylineStrokes::makeLayers()
+{
+    layers.resize (std::max (layers.size(), numLayers));
+
+    for (size_t i = 0; i < numLayers; ++i)
+    {
+        if (layers[i].getWidth() != width || layers[i].getHeight() != height)
+            layers[i] = juce::Image (juce::Image::ARGB, width, height, false);
+
+        // What a solid fill blends in at each coverage level: the colour weighted by the level
+        // (the framework's blend with an extra alpha), and the colour itself where covered whole.
+        std::array<juce::PixelARGB, 256> weighted;
+        const auto colour = strokes[i].colour.getPixelARGB();
+
+        for (juce::uint32 level = 0; level < 255; ++level)
+        {
+            weighted[level].setARGB (0, 0, 0, 0);
+            weighted[level].blend (colour, level);
+        }
+
+        weighted[255] = colour;
+
+        const juce::Image::BitmapData data (layers[i], juce::Image::BitmapData::writeOnly);
+        const auto* levels = coverage[i].data();
+
+        for (int y = 0; y < height; ++y)
+        {
+            auto* out = reinterpret_cast<juce::PixelARGB*> (data.getLinePointer (y));
+
+            for (int x = 0; x < width; ++x)
+                out[x] = weighted[levels[(size_t) y * (size_t) width + (size_t) x]];
+        }
+    }
+}
+
+void PolylineStrokes::paint (juce::Graphics& g, float scale) const
+{
+    const juce::Graphics::ScopedSaveState state (g);
+    g.setOpacity (1.0f);
+    const auto placement =
+        juce::AffineTransform::translation ((float) origin.x, (float) origin.y).scaled (1.0f / scale);
+
+    for (size_t i = 0; i < numLayers; ++i)
+        g.drawImageTransformed (layers[i], placement);
+}
+
+int PolylineStrokes::getCoverage (size_t i, int x, int y) const
+{
+    x -= origin.x;
+    y -= origin.y;
+
+    if (i >= numLayers || x < 0 || y < 0 || x >= width || y >= height)
+        return 0;
+
+    return coverage[i][(size_t) y * (size_t) width + (size_t) x];
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+/**
+    Layered strokes of one polyline (curved joints, butt ends: what PathStrokeType (w, curved, butt)
+    strokes), rasterised here instead of by the framework, for lines that change on every tick.
+
+    The framework strokes a line by building the outline of the stroke (every joint rounded with
+    many small segments) and scan-converting it, which for a noisy 512-point trace costs
+    milliseconds per stroke. Here each pixel's coverage follows from its distance to the line:
+    one pass over the pixels near each segment finds, for each of two opposite sides of the pixel,
+    the distance and direction to the nearest segment on that side, and each stroke's coverage is
+    the area of the pixel on the stroke's side of the edges at those distances and in those
+    directions, as the union of the two. Where the framework's coverage is 0 or 255 this gives the
+    same; on anti-aliased edge pixels it differs by a few levels. Not yet near a trace's ends: the
+    round joints of segments shorter than the stroke is wide reach past the butt end.
+
+    Each stroke becomes a layer image of its colour weighted by its coverage, worked out with the
+    framework's own pixel arithmetic, so that drawing the layers in turn blends every pixel exactly
+    as filling the strokes with the same coverage would. Message thread only.
+*/
+class PolylineStrokes
+{
+public:
+    struct Stroke
+    {
+        juce::Colour colour;
+        float halfWidth; // in device pixels
+    };
+
+    /** Works out the layers of strokes of the polyline through points (in device pixels). Layers
+        are kept until the next call. Fewer than two points cover nothing. */
+    void rasterise (const std::vector<juce::Point<float>>& points, const std::vector<Stroke>& strokes);
+
+    /** Draws the layers in turn, for a Graphics whose transform scales device pixels by scale (a
+        power of two, so that the layers' pixels land on device pixels as plain blends). */
+    void paint (juce::Graphics& g, float scale) const;
+
+    /** Coverage (0..255) of stroke i at device pixel (x, y), for the tests. */
+    int getCoverage (size_t i, int x, int y) const;
+
+private:
+    void accumulateDistances (juce::Point<float> a, juce::Point<float> b);
+    void coverFromDistances();
+    void coverEndSegment (juce::Point<float> butt, juce::Point<float> joint, bool buttAtBothEnds);
+    void makeLayers();
+
+    std::vector<Stroke> strokes;
+    float reach = 0.0f; // the largest half width plus a pixel's reach
+
+    // Per pixel of the area and per side (the pixels of the area, then the same again): squared
+    // distance to the nearest point of the line's inner segments on that side, and the offset from
+    // that point to the pixel's centre; then each stroke's coverage.
+    std::vector<float> distance2, offsetX, offsetY;
+    std::vector<std::vector<juce::uint8>> coverage;
+    juce::Point<int> origin;
+    int width = 0, height = 0;
+
+    std::vector<juce::Image> layers;
+    size_t numLayers = 0;
+};

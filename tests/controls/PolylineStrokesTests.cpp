@@ -1,0 +1,228 @@
+#include "GuiTestHelpers.h"
+#include "controls/DisplayPainting.h"
+#include "controls/PolylineStrokes.h"
+
+#include <cmath>
+
+namespace
+{
+using Stroke = DisplayPainting::KeptStrokes::Stroke;
+
+// The scope's strokes over its background: the line the window draws most often.
+constexpr juce::uint32 background = 0xff130e28;
+const std::array<Stroke, 3> scopeStrokes{{{0x26ff2299, 6.0f}, {0x4cff2299, 3.0f}, {0xffff55bb, 1.5f}}};
+constexpr int displayWidth = 330, displayHeight = 114;
+
+/** A trace as the scope draws it: 512 points across the display, v = ±1 reaching 6 % from the edges. */
+juce::Path trace (const std::function<float (int)>& value)
+{
+    juce::Path line;
+
+    for (int i = 0; i < 512; ++i)
+        DisplayPainting::addPolylinePoint (line, i, (float) i / 511.0f * (float) displayWidth,
+                                           (float) displayHeight * 0.5f * (1.0f - 0.88f * value (i)));
+
+    return line;
+}
+
+/** The strokes painted over the background at a scale: by the framework, or kept and rasterised. */
+juce::Image paint (const juce::Path& line, float scale, bool framework,
+                   const std::array<Stroke, 3>& strokes = scopeStrokes)
+{
+    juce::Image image (juce::Image::ARGB, (int) (displayWidth * scale), (int) (displayHeight * scale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    g.fillAll (juce::Colour (background));
+
+    if (framework)
+    {
+        for (const auto& s : strokes)
+        {
+            g.setColour (juce::Colour (s.colour));
+            g.strokePath (line, juce::PathStrokeType (s.thickness, juce::PathStrokeType::curved,
+                                                      juce::PathStrokeType::butt));
+        }
+    }
+    else
+    {
+        std::vector<juce::Point<float>> points;
+
+        for (juce::Path::Iterator it (line); it.next();)
+            points.push_back ({it.x1 * scale, it.y1 * scale});
+
+        std::vector<PolylineStrokes::Stroke> layered;
+
+        for (const auto& s : strokes)
+            layered.push_back ({juce::Colour (s.colour), 0.5f * s.thickness * scale});
+
+        PolylineStrokes rasterised;
+        rasterised.rasterise (points, layered);
+        rasterised.paint (g, scale);
+    }
+
+    return image;
+}
+
+/** True where every stroke's framework coverage, at a pixel and its eight neighbours, is all 0 or
+    all 255: the pixels away from the strokes' anti-aliased edges. */
+std::vector<bool> awayFromEdges (const juce::Path& line, float scale)
+{
+    const auto w = (int) (displayWidth * scale), h = (int) (displayHeight * scale);
+    std::vector<bool> away ((size_t) (w * h), true);
+
+    for (const auto& s : scopeStrokes)
+    {
+        juce::Image coverage (juce::Image::SingleChannel, w, h, true);
+        {
+            juce::Graphics g (coverage);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            g.setColour (juce::Colours::white);
+            g.strokePath (line, juce::PathStrokeType (s.thickness, juce::PathStrokeType::curved,
+                                                      juce::PathStrokeType::butt));
+        }
+
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const auto level = [&] (int px, int py) {
+                    return coverage.getPixelAt (juce::jlimit (0, w - 1, px), juce::jlimit (0, h - 1, py))
+                        .getAlpha();
+                };
+                const auto centre = level (x, y);
+                auto flat = centre == 0 || centre == 255;
+
+                for (int dy = -1; dy <= 1 && flat; ++dy)
+                    for (int dx = -1; dx <= 1 && flat; ++dx)
+                        flat = level (x + dx, y + dy) == centre;
+
+                if (! flat)
+                    away[(size_t) (y * w + x)] = false;
+            }
+    }
+
+    return away;
+}
+
+/** The two pictures and their difference (×8) side by side, to look at. */
+void saveSideBySide (const juce::Image& framework, const juce::Image& ours, const juce::String& name)
+{
+    const auto w = framework.getWidth(), h = framework.getHeight();
+    juce::Image sheet (juce::Image::ARGB, 3 * w, h, true);
+    juce::Graphics g (sheet);
+    g.drawImageAt (framework, 0, 0);
+    g.drawImageAt (ours, w, 0);
+
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const auto a = framework.getPixelAt (x, y), b = ours.getPixelAt (x, y);
+            const auto d = [] (juce::uint8 p, juce::uint8 q)
+            { return (juce::uint8) std::min (255, 8 * std::abs (p - q)); };
+            sheet.setPixelAt (2 * w + x, y,
+                              juce::Colour (d (a.getRed(), b.getRed()), d (a.getGreen(), b.getGreen()),
+                                            d (a.getBlue(), b.getBlue())));
+        }
+
+    savePicture (sheet, name);
+}
+} // namespace
+
+// Two steep segments of a dense trace, each covering one side of a pixel column, cover it whole
+// between them, as the framework's stroke of their union does: the nearest segment alone gives half.
+TEST (PolylineStrokes, SegmentsCoveringAPixelFromEitherSideCoverItWhole)
+{
+    const std::vector<juce::Point<float>> points{
+        {115.597f, 41.379f}, {116.243f, 34.562f}, {116.888f, 34.498f}, {117.534f, 91.718f},
+        {118.18f, 43.073f},  {118.826f, 47.933f}, {119.472f, 90.749f}, {120.117f, 79.032f}};
+    constexpr auto thickness = 1.5f;
+    juce::Path line;
+
+    for (size_t i = 0; i < points.size(); ++i)
+        DisplayPainting::addPolylinePoint (line, (int) i, points[i].x, points[i].y);
+
+    juce::Image framework (juce::Image::SingleChannel, 240, 120, true);
+    {
+        juce::Graphics g (framework);
+        g.setColour (juce::Colours::white);
+        g.strokePath (
+            line, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+    }
+
+    PolylineStrokes ours;
+    ours.rasterise (points, {{juce::Colours::white, 0.5f * thickness}});
+    EXPECT_EQ (ours.getCoverage (0, 118, 75), 255);
+
+    // Along the columns the inner segments cross, between their turns.
+    for (int y = 55; y < 76; ++y)
+        for (int x = 117; x < 119; ++x)
+            EXPECT_NEAR (ours.getCoverage (0, x, y), framework.getPixelAt (x, y).getAlpha(), 24)
+                << x << "," << y;
+}
+
+// The comparison the window's live strokes must pass before the displays use PolylineStrokes
+// instead of the framework's stroker: on real traces at 1x and 2x they may differ from the
+// framework's only on anti-aliased edge pixels, by at most 24 levels, and by less than a level on
+// average over the display. Not met yet near the ends of a trace, where the round joints of short
+// segments reach past the butt end, and in places on dense noise (up to 35 levels).
+TEST (PolylineStrokes, DISABLED_DiffersFromTheFrameworkOnlyOnEdgesAndByAFewLevels)
+{
+    juce::Random random (7);
+    std::vector<float> noise (512);
+
+    for (auto& v : noise)
+        v = random.nextFloat() * 1.6f - 0.8f;
+
+    struct Case
+    {
+        const char* name;
+        std::function<float (int)> value;
+    };
+
+    const Case cases[] = {
+        {"noise", [&noise] (int i) { return noise[(size_t) i]; }},
+        {"sine", [] (int i) { return 0.9f * std::sin (0.07f * (float) i); }},
+        {"silence", [] (int) { return 0.0f; }},
+        {"full-scale-square", [] (int i) { return (i / 32) % 2 == 0 ? 1.0f : -1.0f; }},
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const auto scale : {1.0f, 2.0f})
+        {
+            SCOPED_TRACE (juce::String (c.name) + " at " + juce::String (scale) + "x");
+            const auto line = trace (c.value);
+            const auto framework = paint (line, scale, true);
+            const auto ours = paint (line, scale, false);
+            saveSideBySide (framework, ours,
+                            juce::String ("strokes-") + c.name + "-" + juce::String (scale) + "x");
+
+            const auto away = awayFromEdges (line, scale);
+            int largest = 0, differingAway = 0;
+            double total = 0.0;
+
+            for (int y = 0; y < framework.getHeight(); ++y)
+                for (int x = 0; x < framework.getWidth(); ++x)
+                {
+                    const auto a = framework.getPixelAt (x, y), b = ours.getPixelAt (x, y);
+                    const int d[] = {
+                        std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                        std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha())};
+
+                    for (const auto v : d)
+                    {
+                        largest = std::max (largest, v);
+                        total += v;
+                    }
+
+                    if (away[(size_t) (y * framework.getWidth() + x)] && (d[0] | d[1] | d[2] | d[3]) != 0)
+                        ++differingAway;
+                }
+
+            const auto mean = total / (4.0 * framework.getWidth() * framework.getHeight());
+            EXPECT_LE (largest, 24);
+            EXPECT_EQ (differingAway, 0);
+            EXPECT_LT (mean, 1.0);
+            std::cout << c.name << " " << scale << "x: largest " << largest << ", mean " << mean << "\n";
+        }
+    }
+}
