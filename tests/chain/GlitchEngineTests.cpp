@@ -421,6 +421,33 @@ TEST_F (GlitchEngineTest, RingModulatorFrequencyAndClipping)
     EXPECT_EQ (out.getSample (0, 10), 1.0f);
 }
 
+// A tempo-synced rate follows whatever tempo the host reports: at an absurd one the event rate
+// is beyond anything audible, and every mode still plays finite samples (the ring modulator's
+// step overflowed to infinity, and its phase to NaN).
+TEST_F (GlitchEngineTest, EveryModeStaysFiniteAtAbsurdHostTempos)
+{
+    for (const auto bpm : {1.7e38, 1.0e300, std::numeric_limits<double>::infinity()})
+    {
+        for (const auto mode : {STTR, CRSH, MODR, GATE, STRT, SCAT})
+        {
+            SCOPED_TRACE (juce::String (bpm) + " BPM, mode " + juce::String (mode));
+            FixedTempoPlayHead playHead (bpm);
+            processor->setPlayHead (&playHead);
+            prepare (rate44);
+            setGlitch (mode, 0.7f, 2.0f);
+            processor->syncDivision = 4;
+            processor->holdActive = true;
+            const auto out =
+                renderTriggered ([] (int, int i) { return 0.5f * std::sin (0.01f * (float) i); }, 8192, {0});
+            processor->setPlayHead (nullptr);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < out.getNumSamples(); ++i)
+                    ASSERT_TRUE (std::isfinite (out.getSample (ch, i))) << ch << ", " << i;
+        }
+    }
+}
+
 TEST_F (GlitchEngineTest, GatePeriodAndAttenuation)
 {
     setGlitch (GATE, 0.75f, 1.0f); // 6 cycles per second, closed half at 1 - 0.75
