@@ -109,8 +109,13 @@ std::unique_ptr<AudioFileReader> AudioFileReader::open (juce::AudioFormatManager
                                : EndCheck::none;
 
         // Frames of less than a byte: the framework's WAV reader refuses such a header, its AIFF
-        // reader would divide by the frame size when reading.
-        if (check == EndCheck::shortRead && (reader->numChannels * reader->bitsPerSample) / 8 == 0)
+        // reader would divide by the frame size when reading. Both readers read whole frames
+        // through a buffer of 5760 bytes: a larger frame (hundreds of channels, or samples of
+        // thousands of bits) never fits, and the read would go on for ever.
+        constexpr juce::int64 largestFrameTheReadersRead = 480 * 3 * 4;
+        const auto frameBytes = (juce::int64) reader->numChannels * (juce::int64) reader->bitsPerSample / 8;
+
+        if (check == EndCheck::shortRead && (frameBytes == 0 || frameBytes > largestFrameTheReadersRead))
             continue;
 
         // Reading the header may touch the end of the file (trailing chunks); that says nothing

@@ -130,19 +130,34 @@ TEST_F (SampleLoaderTest, RefusesWhatItCannotPlay)
     const auto unknown = folder.getFile().getChildFile ("song.xyz");
     unknown.replaceWithText ("abc");
 
-    // An AIFF whose header gives samples of 0 bits: frames of no bytes.
-    juce::AiffAudioFormat aiff;
-    const auto zeroBits = write (aiff, "zero-bits.aiff", 2, 1000, 44100.0, 16);
+    // Headers rewritten in place: two bytes at an offset from a chunk's name, big-endian (AIFF)
+    // or little-endian (WAV).
+    const auto rewritten =
+        [] (const juce::File& f, const char* chunk, size_t offset, int value, bool bigEndian)
     {
         juce::MemoryBlock bytes;
-        ASSERT_TRUE (zeroBits.loadFileAsData (bytes));
+        EXPECT_TRUE (f.loadFileAsData (bytes));
         const auto* begin = static_cast<const char*> (bytes.getData());
-        const auto comm = (size_t) (std::search (begin, begin + bytes.getSize(), "COMM", "COMM" + 4) - begin);
-        ASSERT_LT (comm + 16, bytes.getSize());
-        bytes[comm + 14] = 0; // the sample size, after the chunk size, channels and frames
-        bytes[comm + 15] = 0;
-        zeroBits.replaceWithData (bytes.getData(), bytes.getSize());
-    }
+        const auto at =
+            (size_t) (std::search (begin, begin + bytes.getSize(), chunk, chunk + 4) - begin) + offset;
+        EXPECT_LT (at + 1, bytes.getSize());
+        bytes[at + (bigEndian ? 0 : 1)] = (char) (value >> 8);
+        bytes[at + (bigEndian ? 1 : 0)] = (char) value;
+        f.replaceWithData (bytes.getData(), bytes.getSize());
+        return f;
+    };
+
+    // AIFF samples of 0 bits: frames of no bytes. AIFF samples of 65535 bits, and a WAV of 2000
+    // channels: frames larger than the framework's readers take in one piece (they would never
+    // get past the first).
+    juce::AiffAudioFormat aiff;
+    // The sample size follows the chunk size, channels and frames; the channels, the format.
+    const auto zeroBits =
+        rewritten (write (aiff, "zero-bits.aiff", 2, 1000, 44100.0, 16), "COMM", 14, 0, true);
+    const auto hugeSamples =
+        rewritten (write (aiff, "huge-samples.aiff", 2, 10000, 44100.0, 16), "COMM", 14, 65535, true);
+    const auto manyChannels =
+        rewritten (write (wav, "many-channels.wav", 1, 10000, 44100.0, 32), "fmt ", 10, 2000, false);
 
     struct Case
     {
@@ -151,13 +166,15 @@ TEST_F (SampleLoaderTest, RefusesWhatItCannotPlay)
     };
 
     const Case cases[] = {
-        { folder.getFile(), "File not found: " + folder.getFile().getFullPathName() },
-        { missing, "File not found: " + missing.getFullPathName() },
-        { juce::File(), "File not found: " },
-        { text, "Unsupported format: notes.wav" },
-        { unknown, "Unsupported format: song.xyz" },
-        { headerOnly, "Empty file: empty.wav" },
-        { zeroBits, "Unsupported format: zero-bits.aiff" },
+        {folder.getFile(), "File not found: " + folder.getFile().getFullPathName()},
+        {missing, "File not found: " + missing.getFullPathName()},
+        {juce::File(), "File not found: "},
+        {text, "Unsupported format: notes.wav"},
+        {unknown, "Unsupported format: song.xyz"},
+        {headerOnly, "Empty file: empty.wav"},
+        {zeroBits, "Unsupported format: zero-bits.aiff"},
+        {hugeSamples, "Unsupported format: huge-samples.aiff"},
+        {manyChannels, "Unsupported format: many-channels.wav"},
     };
 
     for (const auto& c : cases)
