@@ -112,8 +112,8 @@ std::unique_ptr<AudioFileReader> AudioFileReader::open (juce::AudioFormatManager
         // reader would divide by the frame size when reading. Both readers read whole frames
         // through a buffer of 5760 bytes: a larger frame (hundreds of channels, or samples of
         // thousands of bits) never fits, and the read would go on for ever.
-        constexpr juce::int64 largestFrameTheReadersRead = 480 * 3 * 4;
-        const auto frameBytes = (juce::int64) reader->numChannels * (juce::int64) reader->bitsPerSample / 8;
+        constexpr juce::uint64 largestFrameTheReadersRead = 480 * 3 * 4;
+        const auto frameBytes = (juce::uint64) reader->numChannels * (juce::uint64) reader->bitsPerSample / 8;
 
         if (check == EndCheck::shortRead && (frameBytes == 0 || frameBytes > largestFrameTheReadersRead))
             continue;
