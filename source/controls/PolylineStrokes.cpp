@@ -79,29 +79,47 @@ void PolylineStrokes::rasterise (const std::vector<juce::Point<float>>& points,
     for (size_t i = 0; i < numLayers; ++i)
         coverage[i].resize (pixels);
 
-    // The inner segments meet at round joints: their union's distance field is the nearest of
-    // theirs. The two end segments have butt ends and are covered on their own.
+    nearestButt.assign (2 * pixels, 0);
+    nearestJoint.resize (2 * pixels);
+    line = points;
     const auto last = points.size() - 1;
-
-    for (size_t i = 1; i + 1 < last; ++i)
-        accumulateDistances (points[i], points[i + 1]);
-
-    coverFromDistances();
 
     if (last == 1)
     {
+        coverFromDistances();
         coverEndSegment (points[0], points[1], true);
-    }
-    else
-    {
-        coverEndSegment (points[0], points[1], false);
-        coverEndSegment (points[last], points[last - 1], false);
+        makeLayers();
+        return;
     }
 
+    // The segments meet at round joints: their union's distance field is the nearest of theirs.
+    // The first and last segments end square at the line's ends.
+    const auto buttEnd = [] (juce::Point<float> end, juce::Point<float> next)
+    {
+        const auto length = end.getDistanceFrom (next);
+        return ButtEnd{end, length > 1.0e-6f ? (next - end) / length : juce::Point<float>(), length};
+    };
+
+    buttEnds[1] = buttEnd (points[0], points[1]);
+    buttEnds[2] = buttEnd (points[last], points[last - 1]);
+
+    // An end segment of no length has no direction for its butt end: the framework strokes
+    // nothing there.
+    if (buttEnds[1].direction != juce::Point<float>())
+        accumulateDistances (points[0], points[1], 1, 0);
+
+    for (size_t i = 1; i + 1 < last; ++i)
+        accumulateDistances (points[i], points[i + 1], 0, (juce::uint32) i);
+
+    if (buttEnds[2].direction != juce::Point<float>())
+        accumulateDistances (points[last], points[last - 1], 2, 0);
+
+    coverFromDistances();
     makeLayers();
 }
 
-void PolylineStrokes::accumulateDistances (juce::Point<float> a, juce::Point<float> b)
+void PolylineStrokes::accumulateDistances (juce::Point<float> a, juce::Point<float> b, juce::uint8 butt,
+                                           juce::uint32 first)
 {
     const auto left = std::max (0, (int) std::floor (std::min (a.x, b.x) - reach) - origin.x);
     const auto right = std::min (width, (int) std::ceil (std::max (a.x, b.x) + reach) - origin.x + 1);
@@ -121,7 +139,8 @@ void PolylineStrokes::accumulateDistances (juce::Point<float> a, juce::Point<flo
         for (int x = left; x < right; ++x)
         {
             const auto px = (float) (x + origin.x) + 0.5f - a.x;
-            const auto t = std::clamp ((px * dx + py * dy) * inverseLength2, 0.0f, 1.0f);
+            const auto unclamped = (px * dx + py * dy) * inverseLength2;
+            const auto t = std::clamp (unclamped, 0.0f, 1.0f);
             const auto ex = px - t * dx, ey = py - t * dy;
             const auto d2 = ex * ex + ey * ey;
             // Segments to the pixel's left (and a little below) and to its right are kept apart:
@@ -133,6 +152,10 @@ void PolylineStrokes::accumulateDistances (juce::Point<float> a, juce::Point<flo
                 distance2[k] = d2;
                 offsetX[k] = ex;
                 offsetY[k] = ey;
+                // Past an inner end: the round joint there.
+                nearestButt[k] =
+                    butt != 0 ? butt : (unclamped <= 0.0f || unclamped >= 1.0f ? jointNearest : 0);
+                nearestJoint[k] = first + (unclamped >= 1.0f ? 1 : 0);
             }
         }
     }
@@ -165,10 +188,54 @@ void PolylineStrokes::coverFromDistances()
         // opposite parts of the pixel), the larger where they face the same way (one holds the other).
         const auto apart = 0.5f * (1.0f - (nax * nbx + nay * nby));
 
+        const auto ka = nearestButt[k], kb = nearestButt[k + pixels];
+        const juce::Point<float> centre ((float) (k % (size_t) width) + (float) origin.x + 0.5f,
+                                         (float) (k / (size_t) width) + (float) origin.y + 0.5f);
+
+        // The side's coverage: the band at that distance, and on an end segment cut at the butt.
+        const auto cover = [&] (float halfWidth, float d2, float d, float nx, float ny, juce::uint8 butt)
+        {
+            if (d2 >= reach2)
+                return 0.0f;
+
+            if (butt == 0 || butt == jointNearest)
+                return bandCoverage (halfWidth, d, nx, ny);
+
+            // Past the segment's other end: the round joint it shares with the next.
+            const auto& end = buttEnds[butt];
+            const auto u = end.direction;
+            const auto along = (centre - end.point).getDotProduct (u);
+
+            if (along >= end.length)
+                return bandCoverage (halfWidth, d, nx, ny);
+
+            const auto across = (centre - end.point).getDotProduct ({-u.y, u.x});
+            return bandCoverage (halfWidth, std::abs (across), -u.y, u.x) * areaInside (along, u.x, u.y);
+        };
+
+        // A pixel past a butt end of the line is covered by a round joint on its other side only
+        // where the framework's stroke has that joint: its disc would reach past the butt...
+        const auto pastButt = [&] (juce::uint8 butt)
+        {
+            return (butt == 1 || butt == 2) &&
+                   (centre - buttEnds[butt].point).getDotProduct (buttEnds[butt].direction) < 0.0f;
+        };
+
+        // ... and then only inside the joint's sector, between its two segments' square ends.
+        const auto outsideJoint = [&] (juce::uint32 j)
+        {
+            const auto offset = centre - line[j];
+            return offset.getDotProduct (line[j] - line[j - 1]) < 0.0f ||
+                   offset.getDotProduct (line[j + 1] - line[j]) > 0.0f;
+        };
+
+        const auto dropA = ka == jointNearest && pastButt (kb) && outsideJoint (nearestJoint[k]);
+        const auto dropB = kb == jointNearest && pastButt (ka) && outsideJoint (nearestJoint[k + pixels]);
+
         for (size_t i = 0; i < numLayers; ++i)
         {
-            const auto ca = d2a < reach2 ? bandCoverage (strokes[i].halfWidth, da, nax, nay) : 0.0f;
-            const auto cb = d2b < reach2 ? bandCoverage (strokes[i].halfWidth, db, nbx, nby) : 0.0f;
+            const auto ca = dropA ? 0.0f : cover (strokes[i].halfWidth, d2a, da, nax, nay, ka);
+            const auto cb = dropB ? 0.0f : cover (strokes[i].halfWidth, d2b, db, nbx, nby, kb);
             coverage[i][k] = toLevel (std::min (1.0f, std::max (ca, cb) + apart * std::min (ca, cb)));
         }
     }

@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <array>
 #include <vector>
 
 /**
@@ -15,8 +16,8 @@
     the distance and direction to the nearest segment on that side, and each stroke's coverage is
     the area of the pixel on the stroke's side of the edges at those distances and in those
     directions, as the union of the two. Where the framework's coverage is 0 or 255 this gives the
-    same; on anti-aliased edge pixels it differs by a few levels. Not yet near a trace's ends: the
-    round joints of segments shorter than the stroke is wide reach past the butt end.
+    same; on anti-aliased edge pixels it differs by a few levels. The two end segments take part
+    too, and a pixel nearest to one of them is covered by its band, cut square at the line's end.
 
     Each stroke becomes a layer image of its colour weighted by its coverage, worked out with the
     framework's own pixel arithmetic, so that drawing the layers in turn blends every pixel exactly
@@ -43,7 +44,8 @@ public:
     int getCoverage (size_t i, int x, int y) const;
 
 private:
-    void accumulateDistances (juce::Point<float> a, juce::Point<float> b);
+    void accumulateDistances (juce::Point<float> a, juce::Point<float> b, juce::uint8 butt,
+                              juce::uint32 first);
     void coverFromDistances();
     void coverEndSegment (juce::Point<float> butt, juce::Point<float> joint, bool buttAtBothEnds);
     void makeLayers();
@@ -55,6 +57,21 @@ private:
     // distance to the nearest point of the line's inner segments on that side, and the offset from
     // that point to the pixel's centre; then each stroke's coverage.
     std::vector<float> distance2, offsetX, offsetY;
+
+    // Per pixel and side, which butt end's segment the nearest point lies on (0: none, 1: the
+    // first, 2: the last; jointNearest: none, and the point is a joint); those pixels are covered
+    // by that segment's band cut at the butt.
+    static constexpr juce::uint8 jointNearest = 3;
+    struct ButtEnd
+    {
+        juce::Point<float> point, direction; // the end, and the unit direction into the line
+        float length = 0.0f;                 // of its segment
+    };
+
+    std::vector<juce::uint8> nearestButt;
+    std::vector<juce::uint32> nearestJoint; // the joint's index, where jointNearest
+    std::vector<juce::Point<float>> line;
+    std::array<ButtEnd, 3> buttEnds{};
     std::vector<std::vector<juce::uint8>> coverage;
     juce::Point<int> origin;
     int width = 0, height = 0;

@@ -159,11 +159,33 @@ TEST (PolylineStrokes, SegmentsCoveringAPixelFromEitherSideCoverItWhole)
                 << x << "," << y;
 }
 
+// A trace ends square at its last point even where its segments are shorter than its glow is
+// wide: the round joints just before the end do not reach past it.
+TEST (PolylineStrokes, EndsStopSquareAtTheLastPoint)
+{
+    const auto line = trace ([] (int i) { return 0.9f * std::sin (0.07f * (float) i); });
+
+    for (const auto scale : {1.0f, 2.0f})
+    {
+        const auto framework = paint (line, scale, true);
+        const auto ours = paint (line, scale, false);
+        const auto end = line.getCurrentPosition() * scale;
+
+        for (int y = (int) end.y - 8; y <= (int) end.y + 8; ++y)
+            for (int x = framework.getWidth() - 8; x < framework.getWidth(); ++x)
+            {
+                const auto a = framework.getPixelAt (x, y), b = ours.getPixelAt (x, y);
+                ASSERT_NEAR (a.getRed(), b.getRed(), 24) << scale << "x at " << x << "," << y;
+                ASSERT_NEAR (a.getBlue(), b.getBlue(), 24) << scale << "x at " << x << "," << y;
+            }
+    }
+}
+
 // The comparison the window's live strokes must pass before the displays use PolylineStrokes
 // instead of the framework's stroker: on real traces at 1x and 2x they may differ from the
 // framework's only on anti-aliased edge pixels, by at most 24 levels, and by less than a level on
-// average over the display. Not met yet near the ends of a trace, where the round joints of short
-// segments reach past the butt end, and in places on dense noise (up to 35 levels).
+// average over the display. Not met yet on dense noise (up to 35 levels), where a pixel at a sharp
+// turn is covered partly by the turn's joint and partly by a segment beside it.
 TEST (PolylineStrokes, DISABLED_DiffersFromTheFrameworkOnlyOnEdgesAndByAFewLevels)
 {
     juce::Random random (7);
