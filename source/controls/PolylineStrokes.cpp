@@ -71,16 +71,16 @@ void PolylineStrokes::rasterise (const std::vector<juce::Point<float>>& points,
     height = area.getHeight();
 
     const auto pixels = (size_t) width * (size_t) height;
-    distance2.assign (2 * pixels, reach * reach);
-    offsetX.resize (2 * pixels);
-    offsetY.resize (2 * pixels);
+    distance2.assign (numSides * pixels, reach * reach);
+    offsetX.resize (numSides * pixels);
+    offsetY.resize (numSides * pixels);
     coverage.resize (std::max (coverage.size(), numLayers));
 
     for (size_t i = 0; i < numLayers; ++i)
         coverage[i].resize (pixels);
 
-    nearestButt.assign (2 * pixels, 0);
-    nearestJoint.resize (2 * pixels);
+    nearestButt.assign (numSides * pixels, 0);
+    nearestJoint.resize (numSides * pixels);
     line = points;
     const auto last = points.size() - 1;
 
@@ -143,9 +143,10 @@ void PolylineStrokes::accumulateDistances (juce::Point<float> a, juce::Point<flo
             const auto t = std::clamp (unclamped, 0.0f, 1.0f);
             const auto ex = px - t * dx, ey = py - t * dy;
             const auto d2 = ex * ex + ey * ey;
-            // Segments to the pixel's left (and a little below) and to its right are kept apart:
-            // steep segments of a dense trace often each cover one side of a pixel.
-            const auto k = row + (size_t) x + (ex + 0.3f * ey < 0.0f ? pixels : 0);
+            // Segments to the pixel's left, right, top and bottom are kept apart: at a sharp
+            // turn of a dense trace a pixel is often covered partly from several sides.
+            const auto side = std::abs (ex) >= std::abs (ey) ? (ex >= 0.0f ? 0 : 1) : (ey >= 0.0f ? 2 : 3);
+            const auto k = row + (size_t) x + (size_t) side * pixels;
 
             if (d2 < distance2[k])
             {
@@ -168,9 +169,12 @@ void PolylineStrokes::coverFromDistances()
 
     for (size_t k = 0; k < pixels; ++k)
     {
-        const auto d2a = distance2[k], d2b = distance2[k + pixels];
+        auto near = false;
 
-        if (d2a >= reach2 && d2b >= reach2)
+        for (size_t side = 0; side < numSides; ++side)
+            near = near || distance2[k + side * pixels] < reach2;
+
+        if (! near)
         {
             for (size_t i = 0; i < numLayers; ++i)
                 coverage[i][k] = 0;
@@ -178,42 +182,10 @@ void PolylineStrokes::coverFromDistances()
             continue;
         }
 
-        // The edge's normal points from the nearest point of the line to the pixel's centre.
-        const auto da = std::sqrt (d2a), db = std::sqrt (d2b);
-        const auto nax = da > 1.0e-6f ? offsetX[k] / da : 1.0f;
-        const auto nay = da > 1.0e-6f ? offsetY[k] / da : 0.0f;
-        const auto nbx = db > 1.0e-6f ? offsetX[k + pixels] / db : -1.0f;
-        const auto nby = db > 1.0e-6f ? offsetY[k + pixels] / db : 0.0f;
-        // The union of the two sides' coverage: their sum where they face each other (they cover
-        // opposite parts of the pixel), the larger where they face the same way (one holds the other).
-        const auto apart = 0.5f * (1.0f - (nax * nbx + nay * nby));
-
-        const auto ka = nearestButt[k], kb = nearestButt[k + pixels];
         const juce::Point<float> centre ((float) (k % (size_t) width) + (float) origin.x + 0.5f,
                                          (float) (k / (size_t) width) + (float) origin.y + 0.5f);
 
-        // The side's coverage: the band at that distance, and on an end segment cut at the butt.
-        const auto cover = [&] (float halfWidth, float d2, float d, float nx, float ny, juce::uint8 butt)
-        {
-            if (d2 >= reach2)
-                return 0.0f;
-
-            if (butt == 0 || butt == jointNearest)
-                return bandCoverage (halfWidth, d, nx, ny);
-
-            // Past the segment's other end: the round joint it shares with the next.
-            const auto& end = buttEnds[butt];
-            const auto u = end.direction;
-            const auto along = (centre - end.point).getDotProduct (u);
-
-            if (along >= end.length)
-                return bandCoverage (halfWidth, d, nx, ny);
-
-            const auto across = (centre - end.point).getDotProduct ({-u.y, u.x});
-            return bandCoverage (halfWidth, std::abs (across), -u.y, u.x) * areaInside (along, u.x, u.y);
-        };
-
-        // A pixel past a butt end of the line is covered by a round joint on its other side only
+        // A pixel past a butt end of the line is covered by a round joint on another side only
         // where the framework's stroke has that joint: its disc would reach past the butt...
         const auto pastButt = [&] (juce::uint8 butt)
         {
@@ -229,16 +201,105 @@ void PolylineStrokes::coverFromDistances()
                    offset.getDotProduct (line[j + 1] - line[j]) > 0.0f;
         };
 
-        const auto dropA = ka == jointNearest && pastButt (kb) && outsideJoint (nearestJoint[k]);
-        const auto dropB = kb == jointNearest && pastButt (ka) && outsideJoint (nearestJoint[k + pixels]);
+        auto anyPastButt = false;
+
+        for (size_t side = 0; side < numSides; ++side)
+            anyPastButt = anyPastButt || (distance2[k + side * pixels] < reach2 &&
+                                          pastButt (nearestButt[k + side * pixels]));
+
+        // Each side's nearest point: its distance and the edge's normal, from there to the centre.
+        std::array<Edge, numSides> edges{};
+
+        for (size_t side = 0; side < numSides; ++side)
+        {
+            const auto j = k + side * pixels;
+            auto& e = edges[side];
+            e.butt = nearestButt[j];
+            e.used = distance2[j] < reach2 &&
+                     ! (anyPastButt && e.butt == jointNearest && outsideJoint (nearestJoint[j]));
+            e.distance = std::sqrt (distance2[j]);
+            e.normal = e.distance > 1.0e-6f ? juce::Point<float> (offsetX[j], offsetY[j]) / e.distance
+                                            : juce::Point<float> (side == 1 ? -1.0f : 1.0f, 0.0f);
+        }
 
         for (size_t i = 0; i < numLayers; ++i)
-        {
-            const auto ca = dropA ? 0.0f : cover (strokes[i].halfWidth, d2a, da, nax, nay, ka);
-            const auto cb = dropB ? 0.0f : cover (strokes[i].halfWidth, d2b, db, nbx, nby, kb);
-            coverage[i][k] = toLevel (std::min (1.0f, std::max (ca, cb) + apart * std::min (ca, cb)));
-        }
+            coverage[i][k] = toLevel (coverOf (edges, strokes[i].halfWidth, centre));
     }
+}
+
+float PolylineStrokes::coverOf (const std::array<Edge, numSides>& edges, float halfWidth,
+                                juce::Point<float> centre) const
+{
+    // The part of the pixel outside every side's edge, clipped out of the square: the rest is
+    // covered. An end segment's side (a band cut at the butt) joins the union afterwards.
+    std::array<juce::Point<float>, 12> polygon{{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}}};
+    std::array<juce::Point<float>, 12> clipped{};
+    size_t count = 4;
+    auto clippedAny = false;
+    auto ends = 0.0f;
+
+    for (const auto& e : edges)
+    {
+        if (! e.used)
+            continue;
+
+        if (e.butt == 1 || e.butt == 2)
+        {
+            const auto& end = buttEnds[e.butt];
+            const auto u = end.direction;
+            const auto along = (centre - end.point).getDotProduct (u);
+
+            // Before the segment's other end, a band cut at the butt; past it, the round joint
+            // it shares with the next segment, an edge like any other.
+            if (along < end.length)
+            {
+                const auto across = (centre - end.point).getDotProduct ({-u.y, u.x});
+                const auto c =
+                    bandCoverage (halfWidth, std::abs (across), -u.y, u.x) * areaInside (along, u.x, u.y);
+                ends = 1.0f - (1.0f - ends) * (1.0f - c);
+                continue;
+            }
+        }
+
+        const auto c = bandCoverage (halfWidth, e.distance, e.normal.x, e.normal.y);
+
+        if (c >= 1.0f)
+            return 1.0f;
+
+        if (c <= 0.0f)
+            continue;
+
+        // Keeps the part outside the edge: where q . normal >= the edge's offset from the centre.
+        const auto inside = halfWidth - e.distance;
+        size_t kept = 0;
+
+        for (size_t v = 0; v < count; ++v)
+        {
+            const auto p = polygon[v], q = polygon[(v + 1) % count];
+            const auto dp = p.getDotProduct (e.normal) - inside, dq = q.getDotProduct (e.normal) - inside;
+
+            if (dp >= 0.0f)
+                clipped[kept++] = p;
+
+            if ((dp >= 0.0f) != (dq >= 0.0f))
+                clipped[kept++] = p + (q - p) * (dp / (dp - dq));
+        }
+
+        polygon = clipped;
+        count = kept;
+        clippedAny = true;
+    }
+
+    auto twiceArea = 0.0f;
+
+    for (size_t v = 0; v < count; ++v)
+    {
+        const auto p = polygon[v], q = polygon[(v + 1) % count];
+        twiceArea += p.x * q.y - q.x * p.y;
+    }
+
+    const auto covered = clippedAny ? std::clamp (1.0f - 0.5f * std::abs (twiceArea), 0.0f, 1.0f) : 0.0f;
+    return 1.0f - (1.0f - covered) * (1.0f - ends);
 }
 
 void PolylineStrokes::coverEndSegment (juce::Point<float> butt, juce::Point<float> joint, bool buttAtBothEnds)

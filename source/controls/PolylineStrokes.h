@@ -12,12 +12,13 @@
     The framework strokes a line by building the outline of the stroke (every joint rounded with
     many small segments) and scan-converting it, which for a noisy 512-point trace costs
     milliseconds per stroke. Here each pixel's coverage follows from its distance to the line:
-    one pass over the pixels near each segment finds, for each of two opposite sides of the pixel,
-    the distance and direction to the nearest segment on that side, and each stroke's coverage is
-    the area of the pixel on the stroke's side of the edges at those distances and in those
-    directions, as the union of the two. Where the framework's coverage is 0 or 255 this gives the
-    same; on anti-aliased edge pixels it differs by a few levels. The two end segments take part
-    too, and a pixel nearest to one of them is covered by its band, cut square at the line's end.
+    one pass over the pixels near each segment finds, for each of four sides of the pixel (left,
+    right, above, below), the distance and direction to the nearest segment on that side, and each
+    stroke's coverage is the area of the pixel inside any of the stroke's edges at those distances
+    and in those directions (the square less what every edge leaves out of it). Where the
+    framework's coverage is 0 or 255 this gives the same; on anti-aliased edge pixels it differs
+    by a few levels. The two end segments take part too, and a pixel nearest to one of them is
+    covered by its band, cut square at the line's end.
 
     Each stroke becomes a layer image of its colour weighted by its coverage, worked out with the
     framework's own pixel arithmetic, so that drawing the layers in turn blends every pixel exactly
@@ -46,14 +47,25 @@ public:
 private:
     void accumulateDistances (juce::Point<float> a, juce::Point<float> b, juce::uint8 butt,
                               juce::uint32 first);
+    static constexpr size_t numSides = 4;
+
+    struct Edge
+    {
+        float distance = 0.0f;
+        juce::Point<float> normal;
+        juce::uint8 butt = 0;
+        bool used = false;
+    };
+
     void coverFromDistances();
+    float coverOf (const std::array<Edge, numSides>& edges, float halfWidth, juce::Point<float> centre) const;
     void coverEndSegment (juce::Point<float> butt, juce::Point<float> joint, bool buttAtBothEnds);
     void makeLayers();
 
     std::vector<Stroke> strokes;
     float reach = 0.0f; // the largest half width plus a pixel's reach
 
-    // Per pixel of the area and per side (the pixels of the area, then the same again): squared
+    // Per pixel of the area and per side (the pixels of the area, once per side): squared
     // distance to the nearest point of the line's inner segments on that side, and the offset from
     // that point to the pixel's centre; then each stroke's coverage.
     std::vector<float> distance2, offsetX, offsetY;

@@ -181,12 +181,11 @@ TEST (PolylineStrokes, EndsStopSquareAtTheLastPoint)
     }
 }
 
-// The comparison the window's live strokes must pass before the displays use PolylineStrokes
+// The comparison the window's live strokes must pass for the displays to use PolylineStrokes
 // instead of the framework's stroker: on real traces at 1x and 2x they may differ from the
 // framework's only on anti-aliased edge pixels, by at most 24 levels, and by less than a level on
-// average over the display. Not met yet on dense noise (up to 35 levels), where a pixel at a sharp
-// turn is covered partly by the turn's joint and partly by a segment beside it.
-TEST (PolylineStrokes, DISABLED_DiffersFromTheFrameworkOnlyOnEdgesAndByAFewLevels)
+// average over the display.
+TEST (PolylineStrokes, DiffersFromTheFrameworkOnlyOnEdgesAndByAFewLevels)
 {
     juce::Random random (7);
     std::vector<float> noise (512);
