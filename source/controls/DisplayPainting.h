@@ -1,7 +1,10 @@
 #pragma once
 
+#include "PolylineStrokes.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -35,10 +38,12 @@ inline bool isPowerOfTwoScale (float scale)
 }
 
 /**
-    The outlines of a line's strokes, made again only when the line or the pixel scale changes.
-    Filling an outline gives exactly the pixels that stroking the line gives (that is how the
-    framework strokes), without working out the outline on every repaint of an unchanged line.
-    Message thread only.
+    A line's layered strokes (curved joints, butt ends), worked out again only when the line, the
+    strokes or the pixel scale changes. At whole power-of-two scales a polyline is rasterised by
+    PolylineStrokes, kept as one layer per stroke, and the layers are drawn on each repaint: a
+    live trace changes on every tick, and the framework's stroker costs several times as much.
+    Otherwise the framework's outlines of the strokes are kept and filled, which gives exactly the
+    pixels stroking the line gives. Message thread only.
 */
 class KeptStrokes
 {
@@ -47,27 +52,57 @@ public:
     {
         juce::uint32 colour;
         float thickness;
+
+        bool operator== (const Stroke& other) const
+        {
+            return colour == other.colour && thickness == other.thickness;
+        }
     };
+
+    /** Off, the framework's outlines are always used (the tests compare the two). */
+    bool rasteriseHere = true;
 
     /** Strokes line with each of strokes in turn (curved joints, butt ends). */
     template <size_t n>
     void paint (juce::Graphics& g, const juce::Path& line, const std::array<Stroke, n>& strokes)
     {
         const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const auto here = rasteriseHere && scale >= 1.0f && isPowerOfTwoScale (scale);
 
-        if (outlines.size() != n || keptScale != scale || ! (keptLine == line))
+        if (keptHere != here || keptScale != scale || ! (keptLine == line) ||
+            ! std::equal (strokes.begin(), strokes.end(), keptStrokes.begin(), keptStrokes.end()))
         {
-            outlines.resize (n);
+            outlines.clear();
 
-            for (size_t i = 0; i < n; ++i)
+            if (here && polylinePoints (line, scale, points))
             {
-                outlines[i].clear();
-                juce::PathStrokeType (strokes[i].thickness, juce::PathStrokeType::curved, juce::PathStrokeType::butt)
-                    .createStrokedPath (outlines[i], line, {}, scale);
+                layered.clear();
+
+                for (const auto& s : strokes)
+                    layered.push_back ({juce::Colour (s.colour), 0.5f * s.thickness * scale});
+
+                rasterised.rasterise (points, layered);
+            }
+            else
+            {
+                outlines.resize (n);
+
+                for (size_t i = 0; i < n; ++i)
+                    juce::PathStrokeType (strokes[i].thickness, juce::PathStrokeType::curved,
+                                          juce::PathStrokeType::butt)
+                        .createStrokedPath (outlines[i], line, {}, scale);
             }
 
             keptLine = line;
             keptScale = scale;
+            keptHere = here;
+            keptStrokes.assign (strokes.begin(), strokes.end());
+        }
+
+        if (outlines.empty())
+        {
+            rasterised.paint (g, scale);
+            return;
         }
 
         for (size_t i = 0; i < n; ++i)
@@ -78,9 +113,32 @@ public:
     }
 
 private:
+    /** The points of line at device pixels, when it is one polyline of straight segments. */
+    static bool polylinePoints (const juce::Path& line, float scale, std::vector<juce::Point<float>>& out)
+    {
+        out.clear();
+
+        for (juce::Path::Iterator it (line); it.next();)
+        {
+            const auto starts = it.elementType == juce::Path::Iterator::startNewSubPath;
+
+            if ((starts && ! out.empty()) || (! starts && it.elementType != juce::Path::Iterator::lineTo))
+                return false;
+
+            out.push_back ({it.x1 * scale, it.y1 * scale});
+        }
+
+        return true;
+    }
+
     juce::Path keptLine;
     float keptScale = 0.0f;
+    bool keptHere = false;
+    std::vector<Stroke> keptStrokes;
     std::vector<juce::Path> outlines;
+    std::vector<juce::Point<float>> points;
+    std::vector<PolylineStrokes::Stroke> layered;
+    PolylineStrokes rasterised;
 };
 
 /**

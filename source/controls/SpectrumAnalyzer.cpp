@@ -21,6 +21,9 @@ SpectrumAnalyzer::SpectrumAnalyzer (VantorProcessor& p)
     : processor (p)
     , levels ((size_t) numPoints, 0.0f)
 {
+    // The curve is smooth and spans the whole display: the framework's stroker costs less than
+    // rasterising every pixel near it.
+    keptStrokes.rasteriseHere = false;
     startTimer (pollMilliseconds);
 }
 

@@ -249,6 +249,7 @@ TEST (KeptStrokes, FillsExactlyWhatStrokingPaints)
     using Stroke = DisplayPainting::KeptStrokes::Stroke;
     const std::array<Stroke, 2> strokes { { { 0x80ff2299, 5.0f }, { 0xffcc55ff, 1.5f } } };
     DisplayPainting::KeptStrokes kept;
+    kept.rasteriseHere = false;
 
     // At two scales, each twice (the second from the kept outlines), and after the line changed.
     for (const auto scale : { 1.0f, 2.0f, 2.0f, 1.0f })
@@ -283,6 +284,71 @@ TEST (KeptStrokes, FillsExactlyWhatStrokingPaints)
             const auto stroked = render (false);
             const auto filled = render (true);
             EXPECT_EQ (differingPixels (stroked, filled), 0) << scale << (moved ? " moved" : "");
+        }
+    }
+}
+
+// Rasterised, the kept layers are made again when the line, a stroke or the scale changes: each
+// picture is the one a fresh KeptStrokes paints. At a scale that is not a power of two the
+// framework strokes the line, exactly.
+TEST (KeptStrokes, RasterisedLayersFollowTheLineTheStrokesAndTheScale)
+{
+    juce::Path line;
+    for (int i = 0; i < 200; ++i)
+        DisplayPainting::addPolylinePoint (line, i, (float) i * 1.7f,
+                                           40.0f + 30.0f * std::sin ((float) i * 0.3f));
+
+    using Stroke = DisplayPainting::KeptStrokes::Stroke;
+    std::array<Stroke, 2> strokes{{{0x80ff2299, 5.0f}, {0xffcc55ff, 1.5f}}};
+    DisplayPainting::KeptStrokes kept;
+
+    const auto render = [&] (DisplayPainting::KeptStrokes& k, float scale)
+    {
+        juce::Image image (juce::Image::ARGB, (int) (340 * scale), (int) (120 * scale), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        k.paint (g, line, strokes);
+        return image;
+    };
+
+    struct Step
+    {
+        const char* change;
+        std::function<void()> apply;
+        float scale;
+    };
+
+    const Step steps[] = {
+        {"first", [] {}, 1.0f},
+        {"same again", [] {}, 1.0f},
+        {"moved", [&] { line.applyTransform (juce::AffineTransform::translation (0.0f, 3.5f)); }, 1.0f},
+        {"new colour", [&] { strokes[1].colour = 0xff33ddff; }, 1.0f},
+        {"thicker", [&] { strokes[0].thickness = 7.0f; }, 1.0f},
+        {"2x", [] {}, 2.0f},
+        {"1.5x", [] {}, 1.5f},
+    };
+
+    for (const auto& step : steps)
+    {
+        step.apply();
+        DisplayPainting::KeptStrokes fresh;
+        const auto picture = render (kept, step.scale);
+        EXPECT_EQ (differingPixels (picture, render (fresh, step.scale)), 0) << step.change;
+
+        if (step.scale == 1.5f)
+        {
+            juce::Image stroked (juce::Image::ARGB, picture.getWidth(), picture.getHeight(), true);
+            juce::Graphics g (stroked);
+            g.addTransform (juce::AffineTransform::scale (step.scale));
+
+            for (const auto& s : strokes)
+            {
+                g.setColour (juce::Colour (s.colour));
+                g.strokePath (line, juce::PathStrokeType (s.thickness, juce::PathStrokeType::curved,
+                                                          juce::PathStrokeType::butt));
+            }
+
+            EXPECT_EQ (differingPixels (picture, stroked), 0);
         }
     }
 }

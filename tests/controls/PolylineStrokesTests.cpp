@@ -45,19 +45,9 @@ juce::Image paint (const juce::Path& line, float scale, bool framework,
     }
     else
     {
-        std::vector<juce::Point<float>> points;
-
-        for (juce::Path::Iterator it (line); it.next();)
-            points.push_back ({it.x1 * scale, it.y1 * scale});
-
-        std::vector<PolylineStrokes::Stroke> layered;
-
-        for (const auto& s : strokes)
-            layered.push_back ({juce::Colour (s.colour), 0.5f * s.thickness * scale});
-
-        PolylineStrokes rasterised;
-        rasterised.rasterise (points, layered);
-        rasterised.paint (g, scale);
+        // As the displays draw them.
+        DisplayPainting::KeptStrokes kept;
+        kept.paint (g, line, strokes);
     }
 
     return image;
