@@ -177,12 +177,14 @@ void GlitchEngine::modulate (float& l, float& r, const Settings& s) noexcept
     modPhase += s.modStep;
 
     if (modPhase > 1.0f)
+    {
         modPhase -= 1.0f;
 
-    // A step of more than a cycle (a tempo-synced rate from an absurd host tempo) would leave the
-    // phase growing, and an infinite one would make it NaN: the phase keeps only its fraction.
-    if (modPhase > 1.0f)
-        modPhase = std::isfinite (modPhase) ? modPhase - std::floor (modPhase) : 0.0f;
+        // A step of more than a cycle (a tempo-synced rate from an absurd host tempo) would leave
+        // the phase growing, and an infinite one would make it NaN: the phase keeps its fraction.
+        if (modPhase > 1.0f)
+            modPhase = std::isfinite (modPhase) ? modPhase - std::floor (modPhase) : 0.0f;
+    }
 
     const auto m = std::sin (twoPi * modPhase);
     l = juce::jlimit (-1.0f, 1.0f, l * m * s.amount + l * (1.0f - s.amount));
