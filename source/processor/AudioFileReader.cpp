@@ -86,7 +86,10 @@ std::unique_ptr<AudioFileReader> AudioFileReader::open (juce::AudioFormatManager
         if (input == nullptr)
             continue;
 
-        if (dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr && ! aiffMetadataFitsTheFile (*input))
+        const auto isAiff = dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr;
+        const auto fixedSizeFrames = isAiff || dynamic_cast<juce::WavAudioFormat*> (format) != nullptr;
+
+        if (isAiff && ! aiffMetadataFitsTheFile (*input))
         {
             damaged = true;
             return nullptr;
@@ -103,11 +106,6 @@ std::unique_ptr<AudioFileReader> AudioFileReader::open (juce::AudioFormatManager
         if (reader == nullptr)
             continue; // the reader deleted the stream
 
-        const auto check = dynamic_cast<juce::WavAudioFormat*> (format) != nullptr
-                                   || dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr
-                               ? EndCheck::shortRead
-                               : EndCheck::none;
-
         // Frames of less than a byte: the framework's WAV reader refuses such a header, its AIFF
         // reader would divide by the frame size when reading. Both readers read whole frames
         // through a buffer of 5760 bytes: a larger frame (hundreds of channels, or samples of
@@ -115,20 +113,24 @@ std::unique_ptr<AudioFileReader> AudioFileReader::open (juce::AudioFormatManager
         constexpr juce::uint64 largestFrameTheReadersRead = 480 * 3 * 4;
         const auto frameBytes = (juce::uint64) reader->numChannels * (juce::uint64) reader->bitsPerSample / 8;
 
-        if (check == EndCheck::shortRead && (frameBytes == 0 || frameBytes > largestFrameTheReadersRead))
+        if (fixedSizeFrames && (frameBytes == 0 || frameBytes > largestFrameTheReadersRead))
             continue;
 
         // Reading the header may touch the end of the file (trailing chunks); that says nothing
         // about the audio data.
         stream->forget();
-        return std::unique_ptr<AudioFileReader> (new AudioFileReader (std::move (reader), *stream, check));
+        return std::unique_ptr<AudioFileReader> (
+            new AudioFileReader (std::move (reader), *stream, fixedSizeFrames));
     }
 
     return nullptr;
 }
 
-AudioFileReader::AudioFileReader (std::unique_ptr<juce::AudioFormatReader> r, WatchedStream& s, EndCheck check)
-    : reader (std::move (r)), stream (s), endCheck (check)
+AudioFileReader::AudioFileReader (std::unique_ptr<juce::AudioFormatReader> r, WatchedStream& s,
+                                  bool fixedFrames)
+    : reader (std::move (r))
+    , stream (s)
+    , fixedSizeFrames (fixedFrames)
 {
 }
 
@@ -139,7 +141,7 @@ bool AudioFileReader::promisesMoreThanTheFileHolds() const
     if (const auto* flac = dynamic_cast<const FlacFileReader*> (reader.get()))
         return flac->endsInItsMetadata();
 
-    if (endCheck != EndCheck::shortRead)
+    if (! fixedSizeFrames)
         return false;
 
     // Frames are whole bytes per channel; the header and other chunks only add to the file.
@@ -150,14 +152,9 @@ bool AudioFileReader::promisesMoreThanTheFileHolds() const
 bool AudioFileReader::read (juce::AudioBuffer<float>& dest, int destStartSample, int numSamples,
                             juce::int64 readerStartSample, bool useLeftChannel, bool useRightChannel)
 {
-    if (! reader->read (&dest, destStartSample, numSamples, readerStartSample, useLeftChannel, useRightChannel))
-        return false;
-
-    switch (endCheck)
-    {
-        case EndCheck::shortRead: return ! stream.readShort;
-        case EndCheck::none: break;
-    }
-
-    return true;
+    // Fixed-size frames are read exactly where the header puts them: a short read is missing data.
+    // Other readers report what they cannot deliver themselves, or cannot know it.
+    return reader->read (&dest, destStartSample, numSamples, readerStartSample, useLeftChannel,
+                         useRightChannel) &&
+           ! (fixedSizeFrames && stream.readShort);
 }

@@ -40,7 +40,7 @@ public:
 
     /** True for formats of fixed-size frames, whose length promisesMoreThanTheFileHolds() has
         weighed against the file's bytes; a compressed format's length is only the header's word. */
-    bool lengthIsBackedByTheFile() const noexcept { return endCheck == EndCheck::shortRead; }
+    bool lengthIsBackedByTheFile() const noexcept { return fixedSizeFrames; }
 
     /** Reads like juce::AudioFormatReader::read into an AudioBuffer. False when the decoder reports
         a failure, or when part of the range lies beyond the data the file really holds (that part
@@ -50,17 +50,12 @@ public:
 
 private:
     class WatchedStream;
-    enum class EndCheck
-    {
-        shortRead, // fixed-size frames: any short read is missing data
-        none // the reader reports what it cannot deliver itself, or cannot know it
-    };
 
-    AudioFileReader (std::unique_ptr<juce::AudioFormatReader>, WatchedStream&, EndCheck);
+    AudioFileReader (std::unique_ptr<juce::AudioFormatReader>, WatchedStream&, bool fixedSizeFrames);
 
     std::unique_ptr<juce::AudioFormatReader> reader; // owns the stream
     WatchedStream& stream;
-    EndCheck endCheck;
+    bool fixedSizeFrames; // WAV, AIFF: any short read is missing data
 
     JUCE_DECLARE_NON_COPYABLE (AudioFileReader)
 };

@@ -197,8 +197,9 @@ bool FlacFileReader::readSamples (int* const* destChannels, int numDestChannels,
 {
     // Beyond the header's length the file promises nothing: silence, as the framework's readers
     // give there.
-    const auto end =
-        startSampleInFile + std::clamp<juce::int64> (lengthInSamples - startSampleInFile, 0, numSamples);
+    clearSamplesBeyondAvailableLength (destChannels, numDestChannels, startOffsetInDestBuffer,
+                                       startSampleInFile, numSamples, lengthInSamples);
+    const auto end = startSampleInFile + std::max (0, numSamples);
     const auto channels = std::min (numDestChannels, (int) numChannels);
     auto position = startSampleInFile;
 
@@ -240,11 +241,6 @@ bool FlacFileReader::readSamples (int* const* destChannels, int numDestChannels,
             }
         }
     }
-
-    for (int ch = 0; ch < channels; ++ch)
-        if (destChannels[ch] != nullptr && end < startSampleInFile + numSamples)
-            std::fill (destChannels[ch] + startOffsetInDestBuffer + (end - startSampleInFile),
-                       destChannels[ch] + startOffsetInDestBuffer + numSamples, 0);
 
     return true;
 }
