@@ -5,7 +5,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-
 /**
     Waveform display: about 30 times a second draws the processor's 512-sample scope ring in
     storage order as a glowing line. Message thread only; the ring is read as atomics.

@@ -86,8 +86,10 @@ void PolylineStrokes::rasterise (const std::vector<juce::Point<float>>& points,
 
     if (last == 1)
     {
-        coverFromDistances();
-        coverEndSegment (points[0], points[1], true);
+        for (size_t i = 0; i < numLayers; ++i)
+            std::fill (coverage[i].begin(), coverage[i].end(), juce::uint8{});
+
+        coverSingleSegment (points[0], points[1]);
         makeLayers();
         return;
     }
@@ -121,10 +123,7 @@ void PolylineStrokes::rasterise (const std::vector<juce::Point<float>>& points,
 void PolylineStrokes::accumulateDistances (juce::Point<float> a, juce::Point<float> b, juce::uint8 butt,
                                            juce::uint32 first)
 {
-    const auto left = std::max (0, (int) std::floor (std::min (a.x, b.x) - reach) - origin.x);
-    const auto right = std::min (width, (int) std::ceil (std::max (a.x, b.x) + reach) - origin.x + 1);
-    const auto top = std::max (0, (int) std::floor (std::min (a.y, b.y) - reach) - origin.y);
-    const auto bottom = std::min (height, (int) std::ceil (std::max (a.y, b.y) + reach) - origin.y + 1);
+    const auto [left, top, right, bottom] = pixelsNear (a, b);
 
     const auto pixels = (size_t) width * (size_t) height;
     const auto dx = b.x - a.x, dy = b.y - a.y;
@@ -302,54 +301,40 @@ float PolylineStrokes::coverOf (const std::array<Edge, numSides>& edges, float h
     return 1.0f - (1.0f - covered) * (1.0f - ends);
 }
 
-void PolylineStrokes::coverEndSegment (juce::Point<float> butt, juce::Point<float> joint, bool buttAtBothEnds)
+void PolylineStrokes::coverSingleSegment (juce::Point<float> a, juce::Point<float> b)
 {
-    const auto length = butt.getDistanceFrom (joint);
+    const auto length = a.getDistanceFrom (b);
 
     if (length <= 1.0e-6f)
-        return; // no direction for a butt end: nothing, as the framework strokes nothing there
+        return; // no direction for its butt ends: nothing, as the framework strokes nothing there
 
-    const auto ux = (joint.x - butt.x) / length, uy = (joint.y - butt.y) / length;
-    const auto left = std::max (0, (int) std::floor (std::min (butt.x, joint.x) - reach) - origin.x);
-    const auto right = std::min (width, (int) std::ceil (std::max (butt.x, joint.x) + reach) - origin.x + 1);
-    const auto top = std::max (0, (int) std::floor (std::min (butt.y, joint.y) - reach) - origin.y);
-    const auto bottom =
-        std::min (height, (int) std::ceil (std::max (butt.y, joint.y) + reach) - origin.y + 1);
+    // A band across the segment, cut square at both ends.
+    const auto ux = (b.x - a.x) / length, uy = (b.y - a.y) / length;
+    const auto [left, top, right, bottom] = pixelsNear (a, b);
 
     for (int y = top; y < bottom; ++y)
     {
         for (int x = left; x < right; ++x)
         {
             const auto cx = (float) (x + origin.x) + 0.5f, cy = (float) (y + origin.y) + 0.5f;
-            const auto along = (cx - butt.x) * ux + (cy - butt.y) * uy;
-            const auto across = (cx - butt.x) * -uy + (cy - butt.y) * ux;
-            const auto r = std::hypot (cx - joint.x, cy - joint.y);
+            const auto along = (cx - a.x) * ux + (cy - a.y) * uy;
+            const auto across = (cx - a.x) * -uy + (cy - a.y) * ux;
+            const auto ends = areaInside (along, ux, uy) * areaInside (length - along, ux, uy);
             const auto k = (size_t) y * (size_t) width + (size_t) x;
 
             for (size_t i = 0; i < numLayers; ++i)
-            {
-                float c;
-
-                if (along > length && ! buttAtBothEnds)
-                {
-                    // Past the joint: its round end, which the next segment's joint shares.
-                    c = r > 1.0e-6f
-                            ? bandCoverage (strokes[i].halfWidth, r, (cx - joint.x) / r, (cy - joint.y) / r)
-                            : 1.0f;
-                }
-                else
-                {
-                    c = bandCoverage (strokes[i].halfWidth, std::abs (across), -uy, ux) *
-                        areaInside (along, ux, uy);
-
-                    if (buttAtBothEnds)
-                        c *= areaInside (length - along, ux, uy);
-                }
-
-                coverage[i][k] = std::max (coverage[i][k], toLevel (c));
-            }
+                coverage[i][k] =
+                    toLevel (bandCoverage (strokes[i].halfWidth, std::abs (across), -uy, ux) * ends);
         }
     }
+}
+
+std::array<int, 4> PolylineStrokes::pixelsNear (juce::Point<float> a, juce::Point<float> b) const
+{
+    return {std::max (0, (int) std::floor (std::min (a.x, b.x) - reach) - origin.x),
+            std::max (0, (int) std::floor (std::min (a.y, b.y) - reach) - origin.y),
+            std::min (width, (int) std::ceil (std::max (a.x, b.x) + reach) - origin.x + 1),
+            std::min (height, (int) std::ceil (std::max (a.y, b.y) + reach) - origin.y + 1)};
 }
 
 void PolylineStrokes::makeLayers()

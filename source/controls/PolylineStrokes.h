@@ -59,15 +59,19 @@ private:
 
     void coverFromDistances();
     float coverOf (const std::array<Edge, numSides>& edges, float halfWidth, juce::Point<float> centre) const;
-    void coverEndSegment (juce::Point<float> butt, juce::Point<float> joint, bool buttAtBothEnds);
+    void coverSingleSegment (juce::Point<float> a, juce::Point<float> b);
+
+    /** The pixels of the area within reach of the segment a-b: left, top, right, bottom (the
+        last two past the end). */
+    std::array<int, 4> pixelsNear (juce::Point<float> a, juce::Point<float> b) const;
     void makeLayers();
 
     std::vector<Stroke> strokes;
     float reach = 0.0f; // the largest half width plus a pixel's reach
 
     // Per pixel of the area and per side (the pixels of the area, once per side): squared
-    // distance to the nearest point of the line's inner segments on that side, and the offset from
-    // that point to the pixel's centre; then each stroke's coverage.
+    // distance to the nearest point of the line's segments on that side, and the offset from that
+    // point to the pixel's centre; then each stroke's coverage.
     std::vector<float> distance2, offsetX, offsetY;
 
     // Per pixel and side, which butt end's segment the nearest point lies on (0: none, 1: the
