@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace
 {
@@ -129,13 +131,24 @@ void PolylineStrokes::accumulateDistances (juce::Point<float> a, juce::Point<flo
     const auto dx = b.x - a.x, dy = b.y - a.y;
     const auto length2 = dx * dx + dy * dy;
     const auto inverseLength2 = length2 > 0.0f ? 1.0f / length2 : 0.0f;
+    const auto length = std::sqrt (length2);
 
     for (int y = top; y < bottom; ++y)
     {
         const auto py = (float) (y + origin.y) + 0.5f - a.y;
         const auto row = (size_t) y * (size_t) width;
+        const auto [from, to] = withinReach (py, dx, dy, length);
 
-        for (int x = left; x < right; ++x)
+        if (from > to)
+            continue;
+
+        // The pixels whose centres lie from .. to past a.x, with a margin for the rounding of
+        // those bounds.
+        constexpr auto margin = 0.01f;
+        const auto rowLeft = std::max (left, (int) std::ceil (a.x + from - 0.5f - margin) - origin.x);
+        const auto rowRight = std::min (right, (int) std::floor (a.x + to - 0.5f + margin) - origin.x + 1);
+
+        for (int x = rowLeft; x < rowRight; ++x)
         {
             const auto px = (float) (x + origin.x) + 0.5f - a.x;
             const auto unclamped = (px * dx + py * dy) * inverseLength2;
@@ -161,17 +174,92 @@ void PolylineStrokes::accumulateDistances (juce::Point<float> a, juce::Point<flo
     }
 }
 
+std::pair<float, float> PolylineStrokes::withinReach (float py, float dx, float dy, float length) const
+{
+    // The points within reach of the segment from (0, 0) to (dx, dy) form a capsule, which is
+    // convex: on the row at height py they span from the least to the greatest x of its parts
+    // there, the discs around both ends and the band between them.
+    auto from = std::numeric_limits<float>::max(), to = std::numeric_limits<float>::lowest();
+
+    const auto disc = [&] (float cx, float cy)
+    {
+        const auto h2 = reach * reach - (py - cy) * (py - cy);
+
+        if (h2 >= 0.0f)
+        {
+            const auto h = std::sqrt (h2);
+            from = std::min (from, cx - h);
+            to = std::max (to, cx + h);
+        }
+    };
+
+    disc (0.0f, 0.0f);
+    disc (dx, dy);
+
+    if (length > 0.0f)
+    {
+        // The band: |x (-uy) + py ux| < reach and 0 <= x ux + py uy <= length, each linear in x.
+        const auto ux = dx / length, uy = dy / length;
+        auto lo = std::numeric_limits<float>::lowest(), hi = std::numeric_limits<float>::max();
+
+        const auto within = [&] (float slope, float offset, float low, float high)
+        {
+            if (std::abs (slope) < 1.0e-6f)
+            {
+                if (offset < low || offset > high)
+                    hi = lo - 1.0f; // empty
+
+                return;
+            }
+
+            const auto p = (low - offset) / slope, q = (high - offset) / slope;
+            lo = std::max (lo, std::min (p, q));
+            hi = std::min (hi, std::max (p, q));
+        };
+
+        within (-uy, py * ux, -reach, reach);
+        within (ux, py * uy, 0.0f, length);
+
+        if (lo <= hi)
+        {
+            from = std::min (from, lo);
+            to = std::max (to, hi);
+        }
+    }
+
+    return {from, to};
+}
+
 void PolylineStrokes::coverFromDistances()
 {
     const auto reach2 = reach * reach;
     const auto pixels = (size_t) width * (size_t) height;
 
+    // A stroke covers a pixel whole when every point of the pixel (within ½√2 of its centre) lies
+    // inside one of its edges, and not at all when every point lies outside all of them: there
+    // the level follows from the nearest side's distance alone, without clipping the square.
+    constexpr auto pixelReach = 0.708f;
+    std::array<float, maxFastStrokes> whole2{}, none2{};
+    const auto fastStrokes = std::min (numLayers, maxFastStrokes);
+
+    for (size_t i = 0; i < fastStrokes; ++i)
+    {
+        const auto halfWidth = strokes[i].halfWidth;
+        whole2[i] = halfWidth > pixelReach ? (halfWidth - pixelReach) * (halfWidth - pixelReach) : -1.0f;
+        none2[i] = (halfWidth + pixelReach) * (halfWidth + pixelReach);
+    }
+
     for (size_t k = 0; k < pixels; ++k)
     {
-        auto near = false;
+        auto near = false, nearButtEnd = false;
 
         for (size_t side = 0; side < numSides; ++side)
-            near = near || distance2[k + side * pixels] < reach2;
+        {
+            const auto j = k + side * pixels;
+            near = near || distance2[j] < reach2;
+            nearButtEnd =
+                nearButtEnd || (distance2[j] < reach2 && (nearestButt[j] == 1 || nearestButt[j] == 2));
+        }
 
         if (! near)
         {
@@ -202,27 +290,64 @@ void PolylineStrokes::coverFromDistances()
 
         auto anyPastButt = false;
 
-        for (size_t side = 0; side < numSides; ++side)
+        for (size_t side = 0; side < numSides && nearButtEnd; ++side)
             anyPastButt = anyPastButt || (distance2[k + side * pixels] < reach2 &&
                                           pastButt (nearestButt[k + side * pixels]));
 
-        // Each side's nearest point: its distance and the edge's normal, from there to the centre.
-        std::array<Edge, numSides> edges{};
+        std::array<bool, numSides> used{};
+        auto nearest2 = reach2;
 
         for (size_t side = 0; side < numSides; ++side)
         {
             const auto j = k + side * pixels;
-            auto& e = edges[side];
-            e.butt = nearestButt[j];
-            e.used = distance2[j] < reach2 &&
-                     ! (anyPastButt && e.butt == jointNearest && outsideJoint (nearestJoint[j]));
-            e.distance = std::sqrt (distance2[j]);
-            e.normal = e.distance > 1.0e-6f ? juce::Point<float> (offsetX[j], offsetY[j]) / e.distance
-                                            : juce::Point<float> (side == 1 ? -1.0f : 1.0f, 0.0f);
+            used[side] = distance2[j] < reach2 &&
+                         ! (anyPastButt && nearestButt[j] == jointNearest && outsideJoint (nearestJoint[j]));
+
+            if (used[side])
+                nearest2 = std::min (nearest2, distance2[j]);
         }
 
+        // Each side's nearest point: its distance and the edge's normal, from there to the centre;
+        // worked out for the first stroke that needs the clip.
+        std::array<Edge, numSides> edges{};
+        auto edgesReady = false;
+
         for (size_t i = 0; i < numLayers; ++i)
+        {
+            // A butt end's band is cut across as well: those pixels always take the clip.
+            if (i < fastStrokes && ! nearButtEnd)
+            {
+                if (nearest2 <= whole2[i])
+                {
+                    coverage[i][k] = 255;
+                    continue;
+                }
+
+                if (nearest2 >= none2[i])
+                {
+                    coverage[i][k] = 0;
+                    continue;
+                }
+            }
+
+            if (! edgesReady)
+            {
+                for (size_t side = 0; side < numSides; ++side)
+                {
+                    const auto j = k + side * pixels;
+                    auto& e = edges[side];
+                    e.butt = nearestButt[j];
+                    e.used = used[side];
+                    e.distance = std::sqrt (distance2[j]);
+                    e.normal = e.distance > 1.0e-6f ? juce::Point<float> (offsetX[j], offsetY[j]) / e.distance
+                                                    : juce::Point<float> (side == 1 ? -1.0f : 1.0f, 0.0f);
+                }
+
+                edgesReady = true;
+            }
+
             coverage[i][k] = toLevel (coverOf (edges, strokes[i].halfWidth, centre));
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 /**
@@ -48,6 +49,7 @@ private:
     void accumulateDistances (juce::Point<float> a, juce::Point<float> b, juce::uint8 butt,
                               juce::uint32 first);
     static constexpr size_t numSides = 4;
+    static constexpr size_t maxFastStrokes = 8; // strokes whose whole and empty pixels skip the clip
 
     struct Edge
     {
@@ -57,6 +59,9 @@ private:
         bool used = false;
     };
 
+    /** The x offsets from a segment's start (0, 0) to (dx, dy) between which the row at height py
+        (from its start) lies within reach of it; from > to where none of it does. */
+    std::pair<float, float> withinReach (float py, float dx, float dy, float length) const;
     void coverFromDistances();
     float coverOf (const std::array<Edge, numSides>& edges, float halfWidth, juce::Point<float> centre) const;
     void coverSingleSegment (juce::Point<float> a, juce::Point<float> b);
