@@ -232,122 +232,124 @@ std::pair<float, float> PolylineStrokes::withinReach (float py, float dx, float 
 
 void PolylineStrokes::coverFromDistances()
 {
-    const auto reach2 = reach * reach;
-    const auto pixels = (size_t) width * (size_t) height;
-
     // A stroke covers a pixel whole when every point of the pixel (within ½√2 of its centre) lies
     // inside one of its edges, and not at all when every point lies outside all of them: there
     // the level follows from the nearest side's distance alone, without clipping the square.
     constexpr auto pixelReach = 0.708f;
-    std::array<float, maxFastStrokes> whole2{}, none2{};
-    const auto fastStrokes = std::min (numLayers, maxFastStrokes);
+    Levels levels;
+    levels.fast = std::min (numLayers, maxFastStrokes);
 
-    for (size_t i = 0; i < fastStrokes; ++i)
+    for (size_t i = 0; i < levels.fast; ++i)
     {
         const auto halfWidth = strokes[i].halfWidth;
-        whole2[i] = halfWidth > pixelReach ? (halfWidth - pixelReach) * (halfWidth - pixelReach) : -1.0f;
-        none2[i] = (halfWidth + pixelReach) * (halfWidth + pixelReach);
+        levels.whole2[i] =
+            halfWidth > pixelReach ? (halfWidth - pixelReach) * (halfWidth - pixelReach) : -1.0f;
+        levels.none2[i] = (halfWidth + pixelReach) * (halfWidth + pixelReach);
     }
 
-    for (size_t k = 0; k < pixels; ++k)
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            coverPixel ((size_t) y * (size_t) width + (size_t) x,
+                        {(float) (x + origin.x) + 0.5f, (float) (y + origin.y) + 0.5f}, levels);
+}
+
+void PolylineStrokes::coverPixel (size_t k, juce::Point<float> centre, const Levels& levels)
+{
+    const auto reach2 = reach * reach;
+    const auto pixels = (size_t) width * (size_t) height;
+
+    auto near = false, nearButtEnd = false;
+
+    for (size_t side = 0; side < numSides; ++side)
     {
-        auto near = false, nearButtEnd = false;
+        const auto j = k + side * pixels;
+        near = near || distance2[j] < reach2;
+        nearButtEnd = nearButtEnd || (distance2[j] < reach2 && (nearestButt[j] == 1 || nearestButt[j] == 2));
+    }
 
-        for (size_t side = 0; side < numSides; ++side)
-        {
-            const auto j = k + side * pixels;
-            near = near || distance2[j] < reach2;
-            nearButtEnd =
-                nearButtEnd || (distance2[j] < reach2 && (nearestButt[j] == 1 || nearestButt[j] == 2));
-        }
-
-        if (! near)
-        {
-            for (size_t i = 0; i < numLayers; ++i)
-                coverage[i][k] = 0;
-
-            continue;
-        }
-
-        const juce::Point<float> centre ((float) (k % (size_t) width) + (float) origin.x + 0.5f,
-                                         (float) (k / (size_t) width) + (float) origin.y + 0.5f);
-
-        // A pixel past a butt end of the line is covered by a round joint on another side only
-        // where the framework's stroke has that joint: its disc would reach past the butt...
-        const auto pastButt = [&] (juce::uint8 butt)
-        {
-            return (butt == 1 || butt == 2) &&
-                   (centre - buttEnds[butt].point).getDotProduct (buttEnds[butt].direction) < 0.0f;
-        };
-
-        // ... and then only inside the joint's sector, between its two segments' square ends.
-        const auto outsideJoint = [&] (juce::uint32 j)
-        {
-            const auto offset = centre - line[j];
-            return offset.getDotProduct (line[j] - line[j - 1]) < 0.0f ||
-                   offset.getDotProduct (line[j + 1] - line[j]) > 0.0f;
-        };
-
-        auto anyPastButt = false;
-
-        for (size_t side = 0; side < numSides && nearButtEnd; ++side)
-            anyPastButt = anyPastButt || (distance2[k + side * pixels] < reach2 &&
-                                          pastButt (nearestButt[k + side * pixels]));
-
-        std::array<bool, numSides> used{};
-        auto nearest2 = reach2;
-
-        for (size_t side = 0; side < numSides; ++side)
-        {
-            const auto j = k + side * pixels;
-            used[side] = distance2[j] < reach2 &&
-                         ! (anyPastButt && nearestButt[j] == jointNearest && outsideJoint (nearestJoint[j]));
-
-            if (used[side])
-                nearest2 = std::min (nearest2, distance2[j]);
-        }
-
-        // Each side's nearest point: its distance and the edge's normal, from there to the centre;
-        // worked out for the first stroke that needs the clip.
-        std::array<Edge, numSides> edges{};
-        auto edgesReady = false;
-
+    if (! near)
+    {
         for (size_t i = 0; i < numLayers; ++i)
+            coverage[i][k] = 0;
+
+        return;
+    }
+
+    // A pixel past a butt end of the line is covered by a round joint on another side only
+    // where the framework's stroke has that joint: its disc would reach past the butt...
+    const auto pastButt = [&] (juce::uint8 butt)
+    {
+        return (butt == 1 || butt == 2) &&
+               (centre - buttEnds[butt].point).getDotProduct (buttEnds[butt].direction) < 0.0f;
+    };
+
+    // ... and then only inside the joint's sector, between its two segments' square ends.
+    const auto outsideJoint = [&] (juce::uint32 j)
+    {
+        const auto offset = centre - line[j];
+        return offset.getDotProduct (line[j] - line[j - 1]) < 0.0f ||
+               offset.getDotProduct (line[j + 1] - line[j]) > 0.0f;
+    };
+
+    auto anyPastButt = false;
+
+    for (size_t side = 0; side < numSides && nearButtEnd; ++side)
+        anyPastButt = anyPastButt ||
+                      (distance2[k + side * pixels] < reach2 && pastButt (nearestButt[k + side * pixels]));
+
+    std::array<bool, numSides> used{};
+    auto nearest2 = reach2;
+
+    for (size_t side = 0; side < numSides; ++side)
+    {
+        const auto j = k + side * pixels;
+        used[side] = distance2[j] < reach2 &&
+                     ! (anyPastButt && nearestButt[j] == jointNearest && outsideJoint (nearestJoint[j]));
+
+        if (used[side])
+            nearest2 = std::min (nearest2, distance2[j]);
+    }
+
+    // Each side's nearest point: its distance and the edge's normal, from there to the centre;
+    // worked out for the first stroke that needs the clip.
+    std::array<Edge, numSides> edges{};
+    auto edgesReady = false;
+
+    for (size_t i = 0; i < numLayers; ++i)
+    {
+        // A butt end's band is cut across as well: those pixels always take the clip.
+        if (i < levels.fast && ! nearButtEnd)
         {
-            // A butt end's band is cut across as well: those pixels always take the clip.
-            if (i < fastStrokes && ! nearButtEnd)
+            if (nearest2 <= levels.whole2[i])
             {
-                if (nearest2 <= whole2[i])
-                {
-                    coverage[i][k] = 255;
-                    continue;
-                }
-
-                if (nearest2 >= none2[i])
-                {
-                    coverage[i][k] = 0;
-                    continue;
-                }
+                coverage[i][k] = 255;
+                continue;
             }
 
-            if (! edgesReady)
+            if (nearest2 >= levels.none2[i])
             {
-                for (size_t side = 0; side < numSides; ++side)
-                {
-                    const auto j = k + side * pixels;
-                    auto& e = edges[side];
-                    e.butt = nearestButt[j];
-                    e.used = used[side];
-                    e.distance = std::sqrt (distance2[j]);
-                    e.normal = e.distance > 1.0e-6f ? juce::Point<float> (offsetX[j], offsetY[j]) / e.distance
-                                                    : juce::Point<float> (side == 1 ? -1.0f : 1.0f, 0.0f);
-                }
-
-                edgesReady = true;
+                coverage[i][k] = 0;
+                continue;
             }
-
-            coverage[i][k] = toLevel (coverOf (edges, strokes[i].halfWidth, centre));
         }
+
+        if (! edgesReady)
+        {
+            for (size_t side = 0; side < numSides; ++side)
+            {
+                const auto j = k + side * pixels;
+                auto& e = edges[side];
+                e.butt = nearestButt[j];
+                e.used = used[side];
+                e.distance = std::sqrt (distance2[j]);
+                e.normal = e.distance > 1.0e-6f ? juce::Point<float> (offsetX[j], offsetY[j]) / e.distance
+                                                : juce::Point<float> (side == 1 ? -1.0f : 1.0f, 0.0f);
+            }
+
+            edgesReady = true;
+        }
+
+        coverage[i][k] = toLevel (coverOf (edges, strokes[i].halfWidth, centre));
     }
 }
 
@@ -356,8 +358,10 @@ float PolylineStrokes::coverOf (const std::array<Edge, numSides>& edges, float h
 {
     // The part of the pixel outside every side's edge, clipped out of the square: the rest is
     // covered. An end segment's side (a band cut at the butt) joins the union afterwards.
-    std::array<juce::Point<float>, 12> polygon{{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}}};
-    std::array<juce::Point<float>, 12> clipped{};
+    using Polygon = std::array<juce::Point<float>, 12>;
+    std::array<Polygon, 2> polygons{{{{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}}}}};
+    auto* polygon = &polygons[0];
+    auto* clipped = &polygons[1];
     size_t count = 4;
     auto clippedAny = false;
     auto ends = 0.0f;
@@ -399,17 +403,17 @@ float PolylineStrokes::coverOf (const std::array<Edge, numSides>& edges, float h
 
         for (size_t v = 0; v < count; ++v)
         {
-            const auto p = polygon[v], q = polygon[(v + 1) % count];
+            const auto p = (*polygon)[v], q = (*polygon)[v + 1 == count ? 0 : v + 1];
             const auto dp = p.getDotProduct (e.normal) - inside, dq = q.getDotProduct (e.normal) - inside;
 
             if (dp >= 0.0f)
-                clipped[kept++] = p;
+                (*clipped)[kept++] = p;
 
             if ((dp >= 0.0f) != (dq >= 0.0f))
-                clipped[kept++] = p + (q - p) * (dp / (dp - dq));
+                (*clipped)[kept++] = p + (q - p) * (dp / (dp - dq));
         }
 
-        polygon = clipped;
+        std::swap (polygon, clipped);
         count = kept;
         clippedAny = true;
     }
@@ -418,7 +422,7 @@ float PolylineStrokes::coverOf (const std::array<Edge, numSides>& edges, float h
 
     for (size_t v = 0; v < count; ++v)
     {
-        const auto p = polygon[v], q = polygon[(v + 1) % count];
+        const auto p = (*polygon)[v], q = (*polygon)[v + 1 == count ? 0 : v + 1];
         twiceArea += p.x * q.y - q.x * p.y;
     }
 

@@ -63,6 +63,17 @@ private:
         (from its start) lies within reach of it; from > to where none of it does. */
     std::pair<float, float> withinReach (float py, float dx, float dy, float length) const;
     void coverFromDistances();
+
+    /** The squared distances of a side's edge within which stroke i covers a pixel whole, and
+        beyond which not at all, for the first `fast` strokes. */
+    struct Levels
+    {
+        std::array<float, maxFastStrokes> whole2{}, none2{};
+        size_t fast = 0;
+    };
+
+    /** Each stroke's coverage of pixel k of the area, whose centre lies at centre. */
+    void coverPixel (size_t k, juce::Point<float> centre, const Levels& levels);
     float coverOf (const std::array<Edge, numSides>& edges, float halfWidth, juce::Point<float> centre) const;
     void coverSingleSegment (juce::Point<float> a, juce::Point<float> b);
 
