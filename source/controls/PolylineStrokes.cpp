@@ -358,11 +358,17 @@ float PolylineStrokes::coverOf (const std::array<Edge, numSides>& edges, float h
 {
     // The part of the pixel outside every side's edge, clipped out of the square: the rest is
     // covered. An end segment's side (a band cut at the butt) joins the union afterwards.
-    using Polygon = std::array<juce::Point<float>, 12>;
-    std::array<Polygon, 2> polygons{{{{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}}}}};
-    auto* polygon = &polygons[0];
-    auto* clipped = &polygons[1];
-    size_t count = 4;
+    // (Plain vertices, set only when an edge clips: most calls clip nothing, and clearing two
+    // polygons of points on every call cost a sixth of the time.)
+    struct Vertex
+    {
+        float x, y;
+    };
+
+    Vertex polygons[2][12];
+    auto* polygon = polygons[0];
+    auto* clipped = polygons[1];
+    size_t count = 0;
     auto clippedAny = false;
     auto ends = 0.0f;
 
@@ -397,20 +403,33 @@ float PolylineStrokes::coverOf (const std::array<Edge, numSides>& edges, float h
         if (c <= 0.0f)
             continue;
 
+        if (! clippedAny)
+        {
+            polygon[0] = {-0.5f, -0.5f};
+            polygon[1] = {0.5f, -0.5f};
+            polygon[2] = {0.5f, 0.5f};
+            polygon[3] = {-0.5f, 0.5f};
+            count = 4;
+        }
+
         // Keeps the part outside the edge: where q . normal >= the edge's offset from the centre.
         const auto inside = halfWidth - e.distance;
+        const auto n = e.normal;
         size_t kept = 0;
 
         for (size_t v = 0; v < count; ++v)
         {
-            const auto p = (*polygon)[v], q = (*polygon)[v + 1 == count ? 0 : v + 1];
-            const auto dp = p.getDotProduct (e.normal) - inside, dq = q.getDotProduct (e.normal) - inside;
+            const auto p = polygon[v], q = polygon[v + 1 == count ? 0 : v + 1];
+            const auto dp = p.x * n.x + p.y * n.y - inside, dq = q.x * n.x + q.y * n.y - inside;
 
             if (dp >= 0.0f)
-                (*clipped)[kept++] = p;
+                clipped[kept++] = p;
 
             if ((dp >= 0.0f) != (dq >= 0.0f))
-                (*clipped)[kept++] = p + (q - p) * (dp / (dp - dq));
+            {
+                const auto r = dp / (dp - dq);
+                clipped[kept++] = {p.x + (q.x - p.x) * r, p.y + (q.y - p.y) * r};
+            }
         }
 
         std::swap (polygon, clipped);
@@ -422,7 +441,7 @@ float PolylineStrokes::coverOf (const std::array<Edge, numSides>& edges, float h
 
     for (size_t v = 0; v < count; ++v)
     {
-        const auto p = (*polygon)[v], q = (*polygon)[v + 1 == count ? 0 : v + 1];
+        const auto p = polygon[v], q = polygon[v + 1 == count ? 0 : v + 1];
         twiceArea += p.x * q.y - q.x * p.y;
     }
 
