@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AboutOverlay.h"
+#include "PointerTooltips.h"
 #include "controls/GlitchButtons.h"
 #include "controls/GlitchOscilloscope.h"
 #include "controls/GlitchXYPad.h"
@@ -60,8 +61,12 @@ public:
     /** The timer's work: mirrors the slot table and the hold flag into the controls. */
     void timerCallback() override;
 
-    /** The editor's own tooltip window, which shows the knobs' descriptions on hover. */
-    juce::TooltipWindow& getTooltipWindow() noexcept { return *tooltipWindow; }
+    /** The tooltip window, which shows the knobs' descriptions on hover: there while the pointer
+        is over the editor, otherwise nullptr. */
+    juce::TooltipWindow* getTooltipWindow() const noexcept { return tooltips.getWindow(); }
+
+    /** Keeps the tooltip window while the pointer is over the editor (the tests drive it). */
+    PointerTooltips tooltips{*this};
 
     /** Shows a loader message to the user; replaceable so that tests need no person. */
     std::function<void (const juce::String&)> showLoadError;
@@ -119,9 +124,6 @@ private:
     CornerKeeper cornerKeeper;
     juce::Image staticPicture;
     float staticPictureScale = 0.0f;
-    // One desktop-level tooltip window for every open Kelvane editor in the process, so two open
-    // instances never show the same tip twice.
-    juce::SharedResourcePointer<juce::TooltipWindow> tooltipWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantorEditor)
 };

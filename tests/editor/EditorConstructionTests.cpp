@@ -178,14 +178,18 @@ TEST_F (EditorConstructionTest, TooltipsAndTheWindowThatShowsThem)
         EXPECT_EQ (client->getTooltip(), juce::String (c.tip));
     }
 
-    // It lives with the editor but is not one of its children (it opens on the desktop).
-    EXPECT_EQ (editor->getTooltipWindow().getParentComponent(), nullptr);
-    EXPECT_EQ (editor->getChildren().indexOf (&editor->getTooltipWindow()), -1);
+    // It is there while the pointer is over the editor, and is not one of the editor's children
+    // (it opens on the desktop).
+    editor->tooltips.mouseEnter (mouseAt (*editor->cutoffKnob, 10.0f, 10.0f));
+    ASSERT_NE (editor->getTooltipWindow(), nullptr);
+    EXPECT_EQ (editor->getTooltipWindow()->getParentComponent(), nullptr);
+    EXPECT_EQ (editor->getChildren().indexOf (editor->getTooltipWindow()), -1);
 
     // Two open editors share it, so a tip never shows twice.
     auto other = std::make_unique<VantorProcessor>();
     VantorEditor second (*other);
-    EXPECT_EQ (&second.getTooltipWindow(), &editor->getTooltipWindow());
+    second.tooltips.mouseEnter (mouseAt (second, 5.0f, 5.0f));
+    EXPECT_EQ (second.getTooltipWindow(), editor->getTooltipWindow());
 
     EXPECT_EQ (editor->bandFreqKnobs[0]->getKnobName(), "LOW FREQ");
     EXPECT_EQ (editor->bandWidthKnobs[2]->getKnobName(), "HIGH WIDTH");
