@@ -236,24 +236,24 @@ void PolylineStrokes::coverFromDistances()
     // inside one of its edges, and not at all when every point lies outside all of them: there
     // the level follows from the nearest side's distance alone, without clipping the square.
     constexpr auto pixelReach = 0.708f;
-    Levels levels;
-    levels.fast = std::min (numLayers, maxFastStrokes);
+    wholeWithin2.resize (numLayers);
+    noneBeyond2.resize (numLayers);
 
-    for (size_t i = 0; i < levels.fast; ++i)
+    for (size_t i = 0; i < numLayers; ++i)
     {
         const auto halfWidth = strokes[i].halfWidth;
-        levels.whole2[i] =
+        wholeWithin2[i] =
             halfWidth > pixelReach ? (halfWidth - pixelReach) * (halfWidth - pixelReach) : -1.0f;
-        levels.none2[i] = (halfWidth + pixelReach) * (halfWidth + pixelReach);
+        noneBeyond2[i] = (halfWidth + pixelReach) * (halfWidth + pixelReach);
     }
 
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             coverPixel ((size_t) y * (size_t) width + (size_t) x,
-                        {(float) (x + origin.x) + 0.5f, (float) (y + origin.y) + 0.5f}, levels);
+                        {(float) (x + origin.x) + 0.5f, (float) (y + origin.y) + 0.5f});
 }
 
-void PolylineStrokes::coverPixel (size_t k, juce::Point<float> centre, const Levels& levels)
+void PolylineStrokes::coverPixel (size_t k, juce::Point<float> centre)
 {
     const auto reach2 = reach * reach;
     const auto pixels = (size_t) width * (size_t) height;
@@ -318,15 +318,15 @@ void PolylineStrokes::coverPixel (size_t k, juce::Point<float> centre, const Lev
     for (size_t i = 0; i < numLayers; ++i)
     {
         // A butt end's band is cut across as well: those pixels always take the clip.
-        if (i < levels.fast && ! nearButtEnd)
+        if (! nearButtEnd)
         {
-            if (nearest2 <= levels.whole2[i])
+            if (nearest2 <= wholeWithin2[i])
             {
                 coverage[i][k] = 255;
                 continue;
             }
 
-            if (nearest2 >= levels.none2[i])
+            if (nearest2 >= noneBeyond2[i])
             {
                 coverage[i][k] = 0;
                 continue;

@@ -49,7 +49,6 @@ private:
     void accumulateDistances (juce::Point<float> a, juce::Point<float> b, juce::uint8 butt,
                               juce::uint32 first);
     static constexpr size_t numSides = 4;
-    static constexpr size_t maxFastStrokes = 8; // strokes whose whole and empty pixels skip the clip
 
     struct Edge
     {
@@ -64,16 +63,8 @@ private:
     std::pair<float, float> withinReach (float py, float dx, float dy, float length) const;
     void coverFromDistances();
 
-    /** The squared distances of a side's edge within which stroke i covers a pixel whole, and
-        beyond which not at all, for the first `fast` strokes. */
-    struct Levels
-    {
-        std::array<float, maxFastStrokes> whole2{}, none2{};
-        size_t fast = 0;
-    };
-
     /** Each stroke's coverage of pixel k of the area, whose centre lies at centre. */
-    void coverPixel (size_t k, juce::Point<float> centre, const Levels& levels);
+    void coverPixel (size_t k, juce::Point<float> centre);
     float coverOf (const std::array<Edge, numSides>& edges, float halfWidth, juce::Point<float> centre) const;
     void coverSingleSegment (juce::Point<float> a, juce::Point<float> b);
 
@@ -105,6 +96,10 @@ private:
     std::vector<juce::Point<float>> line;
     std::array<ButtEnd, 3> buttEnds{};
     std::vector<std::vector<juce::uint8>> coverage;
+
+    // Per stroke, the squared distances of a side's edge within which the stroke covers a pixel
+    // whole, and beyond which not at all.
+    std::vector<float> wholeWithin2, noneBeyond2;
     juce::Point<int> origin;
     int width = 0, height = 0;
 
