@@ -6,6 +6,10 @@
 #include <limits>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 /** The part of a pixel (a unit square) on the inner side of a straight edge whose unit normal is
@@ -73,16 +77,12 @@ void PolylineStrokes::rasterise (const std::vector<juce::Point<float>>& points,
     height = area.getHeight();
 
     const auto pixels = (size_t) width * (size_t) height;
-    distance2.assign (numSides * pixels, reach * reach);
-    offsetX.resize (numSides * pixels);
-    offsetY.resize (numSides * pixels);
+    nearest.assign (numSides * pixels, Nearest{reach * reach});
     coverage.resize (std::max (coverage.size(), numLayers));
 
     for (size_t i = 0; i < numLayers; ++i)
         coverage[i].resize (pixels);
 
-    nearestButt.assign (numSides * pixels, 0);
-    nearestJoint.resize (numSides * pixels);
     line = points;
     const auto last = points.size() - 1;
 
@@ -122,16 +122,23 @@ void PolylineStrokes::rasterise (const std::vector<juce::Point<float>>& points,
     makeLayers();
 }
 
-void PolylineStrokes::accumulateDistances (juce::Point<float> a, juce::Point<float> b, juce::uint8 butt,
+void PolylineStrokes::keepNearer (Nearest& nearest, const Nearest& candidate) noexcept
+{
+    if (candidate.distance2 < nearest.distance2)
+        nearest = candidate;
+}
+
+void PolylineStrokes::accumulateDistances (juce::Point<float> a, juce::Point<float> b, juce::uint32 butt,
                                            juce::uint32 first)
 {
     const auto [left, top, right, bottom] = pixelsNear (a, b);
 
-    const auto pixels = (size_t) width * (size_t) height;
     const auto dx = b.x - a.x, dy = b.y - a.y;
     const auto length2 = dx * dx + dy * dy;
     const auto inverseLength2 = length2 > 0.0f ? 1.0f / length2 : 0.0f;
     const auto length = std::sqrt (length2);
+    // An inner segment's points past its ends are joints; a butt end's segment is all its own.
+    const auto jointTag = butt != 0 ? butt : jointNearest;
 
     for (int y = top; y < bottom; ++y)
     {
@@ -148,6 +155,51 @@ void PolylineStrokes::accumulateDistances (juce::Point<float> a, juce::Point<flo
         const auto rowLeft = std::max (left, (int) std::ceil (a.x + from - 0.5f - margin) - origin.x);
         const auto rowRight = std::min (right, (int) std::floor (a.x + to - 0.5f + margin) - origin.x + 1);
 
+#if defined(__SSE2__)
+        // Four pixels of the row at a time: their nearest points, sides and tags worked out side
+        // by side (as the lines below do one at a time), then each kept where it is nearer.
+        const auto zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), sign = _mm_set1_ps (-0.0f);
+        const auto vx = _mm_set1_ps (dx), vy = _mm_set1_ps (dy), vpy = _mm_set1_ps (py);
+        const auto vpyDy = _mm_set1_ps (py * dy), vInverse = _mm_set1_ps (inverseLength2);
+        const auto centreOffset = _mm_set1_ps (0.5f), vax = _mm_set1_ps (a.x);
+        const auto jointBits = _mm_set1_epi32 ((int) (jointTag - butt)),
+                   buttBits = _mm_set1_epi32 ((int) butt);
+        const auto firstBits = _mm_set1_epi32 ((int) (first << 2));
+
+        for (int x = rowLeft; x < rowRight; x += 4)
+        {
+            const auto columns = _mm_add_epi32 (_mm_set1_epi32 (x + origin.x), _mm_setr_epi32 (0, 1, 2, 3));
+            const auto px = _mm_sub_ps (_mm_add_ps (_mm_cvtepi32_ps (columns), centreOffset), vax);
+            const auto unclamped = _mm_mul_ps (_mm_add_ps (_mm_mul_ps (px, vx), vpyDy), vInverse);
+            const auto t = _mm_min_ps (_mm_max_ps (unclamped, zero), one);
+            const auto ex = _mm_sub_ps (px, _mm_mul_ps (t, vx)), ey = _mm_sub_ps (vpy, _mm_mul_ps (t, vy));
+            const auto d2 = _mm_add_ps (_mm_mul_ps (ex, ex), _mm_mul_ps (ey, ey));
+            const auto horizontal =
+                _mm_castps_si128 (_mm_cmpge_ps (_mm_andnot_ps (sign, ex), _mm_andnot_ps (sign, ey)));
+            const auto toLeft = _mm_srli_epi32 (_mm_castps_si128 (_mm_cmplt_ps (ex, zero)), 31);
+            const auto above = _mm_srli_epi32 (_mm_castps_si128 (_mm_cmplt_ps (ey, zero)), 31);
+            const auto side =
+                _mm_or_si128 (_mm_and_si128 (horizontal, toLeft),
+                              _mm_andnot_si128 (horizontal, _mm_or_si128 (above, _mm_set1_epi32 (2))));
+            const auto pastEnd = _mm_castps_si128 (_mm_cmpge_ps (unclamped, one));
+            const auto atJoint = _mm_or_si128 (_mm_castps_si128 (_mm_cmple_ps (unclamped, zero)), pastEnd);
+            const auto tag =
+                _mm_or_si128 (_mm_or_si128 (buttBits, _mm_and_si128 (atJoint, jointBits)),
+                              _mm_add_epi32 (firstBits, _mm_and_si128 (pastEnd, _mm_set1_epi32 (4))));
+
+            alignas (16) float d2s[4], exs[4], eys[4];
+            alignas (16) juce::uint32 sides[4], tags[4];
+            _mm_store_ps (d2s, d2);
+            _mm_store_ps (exs, ex);
+            _mm_store_ps (eys, ey);
+            _mm_store_si128 (reinterpret_cast<__m128i*> (sides), side);
+            _mm_store_si128 (reinterpret_cast<__m128i*> (tags), tag);
+
+            for (int i = 0; i < std::min (4, rowRight - x); ++i)
+                keepNearer (nearest[(row + (size_t) (x + i)) * numSides + sides[i]],
+                            {d2s[i], exs[i], eys[i], tags[i]});
+        }
+#else
         for (int x = rowLeft; x < rowRight; ++x)
         {
             const auto px = (float) (x + origin.x) + 0.5f - a.x;
@@ -158,19 +210,13 @@ void PolylineStrokes::accumulateDistances (juce::Point<float> a, juce::Point<flo
             // Segments to the pixel's left, right, top and bottom are kept apart: at a sharp
             // turn of a dense trace a pixel is often covered partly from several sides.
             const auto side = std::abs (ex) >= std::abs (ey) ? (ex >= 0.0f ? 0 : 1) : (ey >= 0.0f ? 2 : 3);
-            const auto k = row + (size_t) x + (size_t) side * pixels;
-
-            if (d2 < distance2[k])
-            {
-                distance2[k] = d2;
-                offsetX[k] = ex;
-                offsetY[k] = ey;
-                // Past an inner end: the round joint there.
-                nearestButt[k] =
-                    butt != 0 ? butt : (unclamped <= 0.0f || unclamped >= 1.0f ? jointNearest : 0);
-                nearestJoint[k] = first + (unclamped >= 1.0f ? 1 : 0);
-            }
+            const auto pastEnd = unclamped >= 1.0f;
+            // Past an inner end: the round joint there.
+            const auto atJoint = unclamped <= 0.0f || pastEnd;
+            const auto tag = (atJoint ? jointTag : butt) | ((first + (pastEnd ? 1 : 0)) << 2);
+            keepNearer (nearest[(row + (size_t) x) * numSides + (size_t) side], {d2, ex, ey, tag});
         }
+#endif
     }
 }
 
@@ -256,15 +302,15 @@ void PolylineStrokes::coverFromDistances()
 void PolylineStrokes::coverPixel (size_t k, juce::Point<float> centre)
 {
     const auto reach2 = reach * reach;
-    const auto pixels = (size_t) width * (size_t) height;
+    const auto* sides = nearest.data() + k * numSides;
 
     auto near = false, nearButtEnd = false;
 
     for (size_t side = 0; side < numSides; ++side)
     {
-        const auto j = k + side * pixels;
-        near = near || distance2[j] < reach2;
-        nearButtEnd = nearButtEnd || (distance2[j] < reach2 && (nearestButt[j] == 1 || nearestButt[j] == 2));
+        const auto& n = sides[side];
+        near = near || n.distance2 < reach2;
+        nearButtEnd = nearButtEnd || (n.distance2 < reach2 && (n.butt() == 1 || n.butt() == 2));
     }
 
     if (! near)
@@ -277,7 +323,7 @@ void PolylineStrokes::coverPixel (size_t k, juce::Point<float> centre)
 
     // A pixel past a butt end of the line is covered by a round joint on another side only
     // where the framework's stroke has that joint: its disc would reach past the butt...
-    const auto pastButt = [&] (juce::uint8 butt)
+    const auto pastButt = [&] (juce::uint32 butt)
     {
         return (butt == 1 || butt == 2) &&
                (centre - buttEnds[butt].point).getDotProduct (buttEnds[butt].direction) < 0.0f;
@@ -294,20 +340,19 @@ void PolylineStrokes::coverPixel (size_t k, juce::Point<float> centre)
     auto anyPastButt = false;
 
     for (size_t side = 0; side < numSides && nearButtEnd; ++side)
-        anyPastButt = anyPastButt ||
-                      (distance2[k + side * pixels] < reach2 && pastButt (nearestButt[k + side * pixels]));
+        anyPastButt = anyPastButt || (sides[side].distance2 < reach2 && pastButt (sides[side].butt()));
 
     std::array<bool, numSides> used{};
     auto nearest2 = reach2;
 
     for (size_t side = 0; side < numSides; ++side)
     {
-        const auto j = k + side * pixels;
-        used[side] = distance2[j] < reach2 &&
-                     ! (anyPastButt && nearestButt[j] == jointNearest && outsideJoint (nearestJoint[j]));
+        const auto& n = sides[side];
+        used[side] =
+            n.distance2 < reach2 && ! (anyPastButt && n.butt() == jointNearest && outsideJoint (n.joint()));
 
         if (used[side])
-            nearest2 = std::min (nearest2, distance2[j]);
+            nearest2 = std::min (nearest2, n.distance2);
     }
 
     // Each side's nearest point: its distance and the edge's normal, from there to the centre;
@@ -337,12 +382,12 @@ void PolylineStrokes::coverPixel (size_t k, juce::Point<float> centre)
         {
             for (size_t side = 0; side < numSides; ++side)
             {
-                const auto j = k + side * pixels;
+                const auto& n = sides[side];
                 auto& e = edges[side];
-                e.butt = nearestButt[j];
+                e.butt = n.butt();
                 e.used = used[side];
-                e.distance = std::sqrt (distance2[j]);
-                e.normal = e.distance > 1.0e-6f ? juce::Point<float> (offsetX[j], offsetY[j]) / e.distance
+                e.distance = std::sqrt (n.distance2);
+                e.normal = e.distance > 1.0e-6f ? juce::Point<float> (n.offsetX, n.offsetY) / e.distance
                                                 : juce::Point<float> (side == 1 ? -1.0f : 1.0f, 0.0f);
             }
 

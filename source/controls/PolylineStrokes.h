@@ -46,7 +46,7 @@ public:
     int getCoverage (size_t i, int x, int y) const;
 
 private:
-    void accumulateDistances (juce::Point<float> a, juce::Point<float> b, juce::uint8 butt,
+    void accumulateDistances (juce::Point<float> a, juce::Point<float> b, juce::uint32 butt,
                               juce::uint32 first);
     static constexpr size_t numSides = 4;
 
@@ -54,7 +54,7 @@ private:
     {
         float distance = 0.0f;
         juce::Point<float> normal;
-        juce::uint8 butt = 0;
+        juce::uint32 butt = 0;
         bool used = false;
     };
 
@@ -76,23 +76,33 @@ private:
     std::vector<Stroke> strokes;
     float reach = 0.0f; // the largest half width plus a pixel's reach
 
-    // Per pixel of the area and per side (the pixels of the area, once per side): squared
-    // distance to the nearest point of the line's segments on that side, and the offset from that
-    // point to the pixel's centre; then each stroke's coverage.
-    std::vector<float> distance2, offsetX, offsetY;
+    // Per pixel of the area, its four sides' records side by side: the nearest point of the
+    // line's segments on that side, by its squared distance and its offset to the pixel's centre,
+    // and the segment it lies on (tag: which butt end's segment, 0 for none, 1 for the first and 2
+    // for the last, or jointNearest for none where the point is a joint; above those two bits the
+    // joint's index). Those nearest to a butt end's segment are covered by its band cut at the
+    // butt.
+    static constexpr juce::uint32 jointNearest = 3;
 
-    // Per pixel and side, which butt end's segment the nearest point lies on (0: none, 1: the
-    // first, 2: the last; jointNearest: none, and the point is a joint); those pixels are covered
-    // by that segment's band cut at the butt.
-    static constexpr juce::uint8 jointNearest = 3;
+    struct Nearest
+    {
+        float distance2 = 0.0f, offsetX = 0.0f, offsetY = 0.0f;
+        juce::uint32 tag = 0;
+
+        juce::uint32 butt() const noexcept { return tag & 3; }
+        juce::uint32 joint() const noexcept { return tag >> 2; }
+    };
+
+    /** Stores candidate in nearest where it is the nearer of the two. */
+    static void keepNearer (Nearest& nearest, const Nearest& candidate) noexcept;
+
     struct ButtEnd
     {
         juce::Point<float> point, direction; // the end, and the unit direction into the line
         float length = 0.0f;                 // of its segment
     };
 
-    std::vector<juce::uint8> nearestButt;
-    std::vector<juce::uint32> nearestJoint; // the joint's index, where jointNearest
+    std::vector<Nearest> nearest;
     std::vector<juce::Point<float>> line;
     std::array<ButtEnd, 3> buttEnds{};
     std::vector<std::vector<juce::uint8>> coverage;
