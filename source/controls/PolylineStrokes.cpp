@@ -63,11 +63,12 @@ void PolylineStrokes::rasterise (const std::vector<juce::Point<float>>& points,
     if (numLayers == 0)
         return;
 
-    // A pixel's coverage reaches ½√2 past its centre: one pixel of margin around the widest stroke.
+    // A pixel's coverage reaches ½√2 past its centre: three quarters of a pixel of margin around
+    // the widest stroke. Segments farther than that from a pixel cover none of it.
     reach = 0.0f;
 
     for (const auto& s : strokes)
-        reach = std::max (reach, s.halfWidth + 1.0f);
+        reach = std::max (reach, s.halfWidth + 0.75f);
 
     auto area = juce::Rectangle<float>::findAreaContainingPoints (points.data(), (int) points.size())
                     .expanded (reach + 1.0f)
