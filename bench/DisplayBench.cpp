@@ -111,11 +111,14 @@ void spectrumNoiseTick (benchmark::State& state)
 }
 
 /** The scope's three strokes of a 512-point noise trace over its 330 × 114 display, painted: by
-    the framework's stroker (0) or by PolylineStrokes (1), at a scale (the second argument). */
+    the framework's stroker (0) or by PolylineStrokes (1), at a scale (the second argument), for
+    noise of a peak level in percent of full scale (the third: 80, as in the scope tick; 7, the
+    narrow band that white noise through every stage draws in the app). */
 void noiseStrokes (benchmark::State& state)
 {
     const auto here = state.range (0) == 1;
     const auto scale = (float) state.range (1);
+    const auto peak = (float) state.range (2) / 100.0f;
     juce::Image image (juce::Image::RGB, juce::roundToInt (330 * scale), juce::roundToInt (114 * scale),
                        true);
     const std::array<std::pair<juce::uint32, float>, 3> strokes{
@@ -137,7 +140,7 @@ void noiseStrokes (benchmark::State& state)
         for (size_t i = 0; i < points.size(); ++i)
         {
             points[i] = {(float) i / 511.0f * 330.0f,
-                         57.0f * (1.0f - 0.88f * (random.nextFloat() * 1.6f - 0.8f))};
+                         57.0f * (1.0f - 0.88f * peak * (random.nextFloat() * 2.0f - 1.0f))};
             i == 0 ? line.startNewSubPath (points[i]) : line.lineTo (points[i]);
         }
 
@@ -166,7 +169,7 @@ void noiseStrokes (benchmark::State& state)
 
 BENCHMARK (noiseStrokes)
     ->Name ("Strokes/Noise")
-    ->ArgsProduct ({{0, 1}, {1, 2}})
+    ->ArgsProduct ({{0, 1}, {1, 2}, {80, 7}})
     ->Unit (benchmark::kMicrosecond);
 BENCHMARK (oscilloscopeNoiseTick)
     ->Name ("Tick/OscilloscopeNoise")
