@@ -4,12 +4,18 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** Paints a component (and its children) into a fresh transparent ARGB image at a scale. */
-inline juce::Image renderComponent (juce::Component& c, float scale = 1.0f)
+inline juce::Image renderComponent (juce::Component& c, float scale = 1.0f,
+                                    const juce::RectangleList<int>& clip = {})
 {
     juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) c.getWidth() * scale),
                        juce::roundToInt ((float) c.getHeight() * scale), true);
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
+
+    // Only the clip's rectangles (the component's coordinates), as a repaint of part of it.
+    if (! clip.isEmpty())
+        g.reduceClipRegion (clip);
+
     c.paintEntireComponent (g, true);
     return image;
 }

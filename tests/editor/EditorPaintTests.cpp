@@ -245,6 +245,32 @@ TEST_F (EditorPaintTest, KeptLayersChangeNoPixel)
 
         EXPECT_EQ (differingPixels (kept, painted) + differingPixels (again, painted), 0);
 
+        // A display tick repaints the displays' areas alone, and draws the window's picture only
+        // where that clip reaches: inside the areas it paints what painting the whole window
+        // paints there. (The framework's clip can change an anti-aliased shape crossing its edge
+        // by a level on the pixels along it, with or without the picture: those are left out.)
+        juce::RectangleList<int> displays;
+        for (const juce::Component* display :
+             {(juce::Component*) editor->spectrumAnalyzer.get(), (juce::Component*) editor->xyPad.get(),
+              (juce::Component*) editor->oscilloscope.get()})
+            displays.add (display->getBoundsInParent());
+
+        const auto part = renderComponent (*editor, scale, displays);
+        auto differing = 0;
+
+        for (const auto& area : displays)
+        {
+            const auto inside = area.toFloat() * scale;
+
+            for (auto y = (int) std::ceil (inside.getY()) + 1; y < (int) std::floor (inside.getBottom()) - 1;
+                 ++y)
+                for (auto x = (int) std::ceil (inside.getX()) + 1;
+                     x < (int) std::floor (inside.getRight()) - 1; ++x)
+                    differing += part.getPixelAt (x, y) != kept.getPixelAt (x, y);
+        }
+
+        EXPECT_EQ (differing, 0);
+
         if (width == 533)
         {
             editor->fileDragEnter ({ "/tmp/a.wav" }, 10, 10);
