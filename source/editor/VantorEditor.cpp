@@ -1,5 +1,7 @@
 #include "VantorEditor.h"
 
+#include <cstring>
+
 #include "processor/VantorProcessor.h"
 
 namespace
@@ -415,6 +417,26 @@ void VantorEditor::randomize (juce::Random& random)
 
 void VantorEditor::updateValueLabels()
 {
+    // The read-outs follow these knobs alone: the same values write the same texts, which the
+    // timer would otherwise format again 30 times a second.
+    const std::array<float, numValueLabels> values{
+        amountKnob->getValue(),       rateKnob->getValue(),
+        crushKnob->getValue(),        pitchKnob->getValue(),
+        bandFreqKnobs[0]->getValue(), bandWidthKnobs[0]->getValue(),
+        bandFreqKnobs[1]->getValue(), bandWidthKnobs[1]->getValue(),
+        bandFreqKnobs[2]->getValue(), bandWidthKnobs[2]->getValue(),
+        bandFreqKnobs[3]->getValue(), bandWidthKnobs[3]->getValue(),
+        cutoffKnob->getValue(),       resonanceKnob->getValue(),
+        lfoKnob->getValue(),          depthKnob->getValue(),
+        filterModeKnob->getValue(),   masterKnob->getValue(),
+        envKnob->getValue()};
+
+    // (Compared bit for bit: -0 and 0 write "-0%" and "0%".)
+    if (readOutsWritten && std::memcmp (values.data(), readOutValues.data(), sizeof (values)) == 0)
+        return;
+
+    readOutValues = values;
+    readOutsWritten = true;
     const auto percent = [] (float v) { return juce::String (v * 100.0f, 0) + "%"; };
     const auto filterType = filterModeKnob->getValue();
     juce::String texts[numValueLabels];

@@ -124,6 +124,9 @@ private:
     CornerKeeper cornerKeeper;
     juce::Image staticPicture;
     float staticPictureScale = 0.0f;
+    // The knob values the read-outs were last written from, once they have been.
+    std::array<float, numValueLabels> readOutValues{};
+    bool readOutsWritten = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantorEditor)
 };
