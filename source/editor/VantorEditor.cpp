@@ -1,8 +1,8 @@
 #include "VantorEditor.h"
 
-#include <cstring>
-
 #include "processor/VantorProcessor.h"
+
+#include <cstring>
 
 namespace
 {
