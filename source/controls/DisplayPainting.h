@@ -37,6 +37,23 @@ inline bool isPowerOfTwoScale (float scale)
     return scale > 0.0f && std::frexp (scale, &exponent) == 0.5f;
 }
 
+/** Draws a picture kept at device pixels (scale of them to one unit of g) from the top left
+    corner, as a plain copy: only the part under the clip. The framework turns an image's whole
+    area into an edge table and clips it row by row against every rectangle of the clip, which for
+    a large picture and a small repaint cost more than the copy; the part lands on the same
+    device pixels. */
+inline void drawKeptPicture (juce::Graphics& g, const juce::Image& picture, float scale)
+{
+    const auto part = (g.getClipBounds().toFloat() * scale)
+                          .getSmallestIntegerContainer()
+                          .getIntersection (picture.getBounds());
+
+    if (! part.isEmpty())
+        g.drawImageTransformed (picture.getClippedImage (part),
+                                juce::AffineTransform::translation ((float) part.getX(), (float) part.getY())
+                                    .scaled (1.0f / scale));
+}
+
 /**
     A line's layered strokes (curved joints, butt ends), worked out again only when the line, the
     strokes or the pixel scale changes. At whole power-of-two scales a polyline is rasterised by
@@ -194,7 +211,7 @@ public:
             opaque.add (down);
 
             if (g.reduceClipRegion (opaque))
-                g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale));
+                drawKeptPicture (g, image, scale);
         }
 
         const juce::Graphics::ScopedSaveState outline (g);

@@ -83,18 +83,7 @@ void VantorEditor::paint (juce::Graphics& g)
             if (clipOutOpaqueDisplays)
                 leaveOpaqueDisplaysOut (g, (float) getWidth() / (float) designWidth);
 
-            // Only the part of the picture under the clip: the framework clips an image's whole
-            // area row by row against the clip's rectangles, and a display's repaint needs little
-            // of the window's picture. The part lands on the same device pixels.
-            const auto part = (g.getClipBounds().toFloat() * pixelScale)
-                                  .getSmallestIntegerContainer()
-                                  .getIntersection (staticPicture.getBounds());
-
-            if (! part.isEmpty())
-                g.drawImageTransformed (
-                    staticPicture.getClippedImage (part),
-                    juce::AffineTransform::translation ((float) part.getX(), (float) part.getY())
-                        .scaled (1.0f / pixelScale));
+            DisplayPainting::drawKeptPicture (g, staticPicture, pixelScale);
         }
 
         g.addTransform (designScale);
