@@ -417,8 +417,9 @@ void VantorEditor::randomize (juce::Random& random)
 
 void VantorEditor::updateValueLabels()
 {
-    // The read-outs follow these knobs alone: the same values write the same texts, which the
-    // timer would otherwise format again 30 times a second.
+    // The value each read-out shows, in read-out order. The texts follow these values alone: the
+    // same values write the same texts, which the timer would otherwise format again 30 times a
+    // second.
     const std::array<float, numValueLabels> values{
         amountKnob->getValue(),       rateKnob->getValue(),
         crushKnob->getValue(),        pitchKnob->getValue(),
@@ -438,27 +439,26 @@ void VantorEditor::updateValueLabels()
     readOutValues = values;
     readOutsWritten = true;
     const auto percent = [] (float v) { return juce::String (v * 100.0f, 0) + "%"; };
-    const auto filterType = filterModeKnob->getValue();
     juce::String texts[numValueLabels];
 
-    texts[0] = "Intensity: " + percent (amountKnob->getValue());
-    texts[1] = "Speed: " + formatRate (rateFromPosition (rateKnob->getValue()));
-    texts[2] = "Crush: " + percent (crushKnob->getValue());
-    texts[3] = "Pitch: " + juce::String (pitchKnob->getValue(), 1) + " st";
+    texts[0] = "Intensity: " + percent (values[0]);
+    texts[1] = "Speed: " + formatRate (rateFromPosition (values[1]));
+    texts[2] = "Crush: " + percent (values[2]);
+    texts[3] = "Pitch: " + juce::String (values[3], 1) + " st";
 
-    for (int i = 0; i < 4; ++i)
+    for (size_t i = 0; i < 4; ++i)
     {
-        texts[4 + 2 * i] = bandNames()[i] + " F: " + formatFrequency (bandFreqKnobs[(size_t) i]->getValue());
-        texts[5 + 2 * i] = bandNames()[i] + " W: " + juce::String (bandWidthKnobs[(size_t) i]->getValue(), 2);
+        texts[4 + 2 * i] = bandNames()[(int) i] + " F: " + formatFrequency (values[4 + 2 * i]);
+        texts[5 + 2 * i] = bandNames()[(int) i] + " W: " + juce::String (values[5 + 2 * i], 2);
     }
 
-    texts[12] = "Cutoff: " + formatFrequency (cutoffKnob->getValue());
-    texts[13] = "Res: " + juce::String (resonanceKnob->getValue(), 2);
-    texts[14] = "LFO: " + juce::String (lfoKnob->getValue(), 2) + " Hz";
-    texts[15] = "Depth: " + percent (depthKnob->getValue());
-    texts[16] = juce::String ("Mode: ") + (filterType < 0.33f ? "LPF" : filterType < 0.66f ? "HPF" : "BPF");
-    texts[17] = "Master: " + juce::String (masterKnob->getValue(), 1) + " dB";
-    texts[18] = "Env: " + percent (envKnob->getValue());
+    texts[12] = "Cutoff: " + formatFrequency (values[12]);
+    texts[13] = "Res: " + juce::String (values[13], 2);
+    texts[14] = "LFO: " + juce::String (values[14], 2) + " Hz";
+    texts[15] = "Depth: " + percent (values[15]);
+    texts[16] = juce::String ("Mode: ") + (values[16] < 0.33f ? "LPF" : values[16] < 0.66f ? "HPF" : "BPF");
+    texts[17] = "Master: " + juce::String (values[17], 1) + " dB";
+    texts[18] = "Env: " + percent (values[18]);
 
     for (int i = 0; i < numValueLabels; ++i)
         valueLabels[(size_t) i]->setText (texts[i], juce::dontSendNotification);
