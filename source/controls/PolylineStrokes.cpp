@@ -6,9 +6,12 @@
 #include <limits>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+// Every target (64-bit x86) has SSE2: the nearest points are worked out four pixels at a time.
+#if ! defined(__SSE2__)
+#error "PolylineStrokes needs SSE2"
 #endif
+
+#include <emmintrin.h>
 
 namespace
 {
@@ -156,9 +159,13 @@ void PolylineStrokes::accumulateDistances (juce::Point<float> a, juce::Point<flo
         const auto rowLeft = std::max (left, (int) std::ceil (a.x + from - 0.5f - margin) - origin.x);
         const auto rowRight = std::min (right, (int) std::floor (a.x + to - 0.5f + margin) - origin.x + 1);
 
-#if defined(__SSE2__)
-        // Four pixels of the row at a time: their nearest points, sides and tags worked out side
-        // by side (as the lines below do one at a time), then each kept where it is nearer.
+        // Four pixels of the row at a time. For each, the nearest point of the segment lies at
+        // t = clamp ((p - a) . (b - a) / |b - a|², 0, 1) along it, e = p - (a + t (b - a)) away.
+        // Segments to the pixel's left, right, top and bottom are kept apart (side: 0 where e
+        // points right and |ex| >= |ey|, 1 left, 2 down, 3 up): at a sharp turn of a dense trace a
+        // pixel is often covered partly from several sides. Past an inner end (t clamped) the
+        // point is the round joint there; a butt end's segment tags its points as its own. Each
+        // pixel then keeps the point where it is nearer than its side's.
         const auto zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), sign = _mm_set1_ps (-0.0f);
         const auto vx = _mm_set1_ps (dx), vy = _mm_set1_ps (dy), vpy = _mm_set1_ps (py);
         const auto vpyDy = _mm_set1_ps (py * dy), vInverse = _mm_set1_ps (inverseLength2);
@@ -200,24 +207,6 @@ void PolylineStrokes::accumulateDistances (juce::Point<float> a, juce::Point<flo
                 keepNearer (nearest[(row + (size_t) (x + i)) * numSides + sides[i]],
                             {d2s[i], exs[i], eys[i], tags[i]});
         }
-#else
-        for (int x = rowLeft; x < rowRight; ++x)
-        {
-            const auto px = (float) (x + origin.x) + 0.5f - a.x;
-            const auto unclamped = (px * dx + py * dy) * inverseLength2;
-            const auto t = std::clamp (unclamped, 0.0f, 1.0f);
-            const auto ex = px - t * dx, ey = py - t * dy;
-            const auto d2 = ex * ex + ey * ey;
-            // Segments to the pixel's left, right, top and bottom are kept apart: at a sharp
-            // turn of a dense trace a pixel is often covered partly from several sides.
-            const auto side = std::abs (ex) >= std::abs (ey) ? (ex >= 0.0f ? 0 : 1) : (ey >= 0.0f ? 2 : 3);
-            const auto pastEnd = unclamped >= 1.0f;
-            // Past an inner end: the round joint there.
-            const auto atJoint = unclamped <= 0.0f || pastEnd;
-            const auto tag = (atJoint ? jointTag : butt) | ((first + (pastEnd ? 1 : 0)) << 2);
-            keepNearer (nearest[(row + (size_t) x) * numSides + (size_t) side], {d2, ex, ey, tag});
-        }
-#endif
     }
 }
 
