@@ -393,18 +393,17 @@ float PolylineStrokes::coverOf (const std::array<Edge, numSides>& edges, float h
 {
     // The part of the pixel outside every side's edge, clipped out of the square: the rest is
     // covered. An end segment's side (a band cut at the butt) joins the union afterwards.
-    // (Plain vertices, set only when an edge clips: most calls clip nothing, and clearing two
-    // polygons of points on every call cost a sixth of the time.)
+    // (Plain vertices, set only when two edges clip: most calls clip nothing or one edge, and
+    // clearing two polygons of points on every call cost a sixth of the time.)
     struct Vertex
     {
         float x, y;
     };
 
-    Vertex polygons[2][12];
-    auto* polygon = polygons[0];
-    auto* clipped = polygons[1];
-    size_t count = 0;
-    auto clippedAny = false;
+    // First the edges that cover part of the pixel: where only one does (half the calls, for a
+    // noisy trace), the covered part is the part of the square inside it, without clipping.
+    std::array<const Edge*, numSides> partial{};
+    size_t numPartial = 0;
     auto ends = 0.0f;
 
     for (const auto& e : edges)
@@ -435,21 +434,32 @@ float PolylineStrokes::coverOf (const std::array<Edge, numSides>& edges, float h
         if (c >= 1.0f)
             return 1.0f;
 
-        if (c <= 0.0f)
-            continue;
+        if (c > 0.0f)
+            partial[numPartial++] = &e;
+    }
 
-        if (! clippedAny)
-        {
-            polygon[0] = {-0.5f, -0.5f};
-            polygon[1] = {0.5f, -0.5f};
-            polygon[2] = {0.5f, 0.5f};
-            polygon[3] = {-0.5f, 0.5f};
-            count = 4;
-        }
+    if (numPartial <= 1)
+    {
+        const auto covered = numPartial == 0 ? 0.0f
+                                             : areaInside (halfWidth - partial[0]->distance,
+                                                           partial[0]->normal.x, partial[0]->normal.y);
+        return 1.0f - (1.0f - covered) * (1.0f - ends);
+    }
 
+    Vertex polygons[2][12];
+    auto* polygon = polygons[0];
+    auto* clipped = polygons[1];
+    polygon[0] = {-0.5f, -0.5f};
+    polygon[1] = {0.5f, -0.5f};
+    polygon[2] = {0.5f, 0.5f};
+    polygon[3] = {-0.5f, 0.5f};
+    size_t count = 4;
+
+    for (size_t i = 0; i < numPartial; ++i)
+    {
         // Keeps the part outside the edge: where q . normal >= the edge's offset from the centre.
-        const auto inside = halfWidth - e.distance;
-        const auto n = e.normal;
+        const auto inside = halfWidth - partial[i]->distance;
+        const auto n = partial[i]->normal;
         size_t kept = 0;
 
         for (size_t v = 0; v < count; ++v)
@@ -469,7 +479,6 @@ float PolylineStrokes::coverOf (const std::array<Edge, numSides>& edges, float h
 
         std::swap (polygon, clipped);
         count = kept;
-        clippedAny = true;
     }
 
     auto twiceArea = 0.0f;
@@ -480,7 +489,7 @@ float PolylineStrokes::coverOf (const std::array<Edge, numSides>& edges, float h
         twiceArea += p.x * q.y - q.x * p.y;
     }
 
-    const auto covered = clippedAny ? std::clamp (1.0f - 0.5f * std::abs (twiceArea), 0.0f, 1.0f) : 0.0f;
+    const auto covered = std::clamp (1.0f - 0.5f * std::abs (twiceArea), 0.0f, 1.0f);
     return 1.0f - (1.0f - covered) * (1.0f - ends);
 }
 
