@@ -388,23 +388,82 @@ void PolylineStrokes::coverPixel (size_t k, juce::Point<float> centre)
     }
 }
 
-float PolylineStrokes::coverOf (const std::array<Edge, numSides>& edges, float halfWidth,
-                                juce::Point<float> centre) const
+namespace
 {
-    // The part of the pixel outside every side's edge, clipped out of the square: the rest is
-    // covered. An end segment's side (a band cut at the butt) joins the union afterwards.
-    // (Plain vertices, set only when two edges clip: most calls clip nothing or one edge, and
-    // clearing two polygons of points on every call cost a sixth of the time.)
+/** A convex polygon around a pixel's centre: the square, cut by half-planes. */
+struct Polygon
+{
     struct Vertex
     {
         float x, y;
     };
 
-    // First the edges that cover part of the pixel: where only one does (half the calls, for a
-    // noisy trace), the covered part is the part of the square inside it, without clipping.
+    // Plain vertices, set only as far as count: most pixels take no polygon at all, and clearing
+    // them on every call cost a sixth of the time.
+    Vertex vertices[16]; // the square's four, and one more for each of up to twelve cuts
+    size_t count = 0;
+
+    void setSquare() noexcept
+    {
+        vertices[0] = {-0.5f, -0.5f};
+        vertices[1] = {0.5f, -0.5f};
+        vertices[2] = {0.5f, 0.5f};
+        vertices[3] = {-0.5f, 0.5f};
+        count = 4;
+    }
+
+    Polygon cut (float nx, float ny, float offset) const noexcept
+    {
+        Polygon kept;
+        cut (nx, ny, offset, kept);
+        return kept;
+    }
+
+    /** The part where q . (nx, ny) >= offset, into kept. */
+    void cut (float nx, float ny, float offset, Polygon& kept) const noexcept
+    {
+        kept.count = 0;
+
+        for (size_t v = 0; v < count; ++v)
+        {
+            const auto p = vertices[v], q = vertices[v + 1 == count ? 0 : v + 1];
+            const auto dp = p.x * nx + p.y * ny - offset, dq = q.x * nx + q.y * ny - offset;
+
+            if (dp >= 0.0f)
+                kept.vertices[kept.count++] = p;
+
+            if ((dp >= 0.0f) != (dq >= 0.0f))
+            {
+                const auto r = dp / (dp - dq);
+                kept.vertices[kept.count++] = {p.x + (q.x - p.x) * r, p.y + (q.y - p.y) * r};
+            }
+        }
+    }
+
+    float area() const noexcept
+    {
+        auto twiceArea = 0.0f;
+
+        for (size_t v = 0; v < count; ++v)
+        {
+            const auto p = vertices[v], q = vertices[v + 1 == count ? 0 : v + 1];
+            twiceArea += p.x * q.y - q.x * p.y;
+        }
+
+        return 0.5f * std::abs (twiceArea);
+    }
+};
+} // namespace
+
+float PolylineStrokes::coverOf (const std::array<Edge, numSides>& edges, float halfWidth,
+                                juce::Point<float> centre) const
+{
+    // The part of the pixel outside every side's edge, and outside the bands of the end segments
+    // it lies beside, is left uncovered. First the edges that cover part of the pixel, and the
+    // bands (each once, however many sides lie on it).
     std::array<const Edge*, numSides> partial{};
     size_t numPartial = 0;
-    auto ends = 0.0f;
+    juce::uint32 bands = 0; // bit b for butt end b
 
     for (const auto& e : edges)
     {
@@ -414,17 +473,12 @@ float PolylineStrokes::coverOf (const std::array<Edge, numSides>& edges, float h
         if (e.butt == 1 || e.butt == 2)
         {
             const auto& end = buttEnds[e.butt];
-            const auto u = end.direction;
-            const auto along = (centre - end.point).getDotProduct (u);
 
             // Before the segment's other end, a band cut at the butt; past it, the round joint
             // it shares with the next segment, an edge like any other.
-            if (along < end.length)
+            if ((centre - end.point).getDotProduct (end.direction) < end.length)
             {
-                const auto across = (centre - end.point).getDotProduct ({-u.y, u.x});
-                const auto c =
-                    bandCoverage (halfWidth, std::abs (across), -u.y, u.x) * areaInside (along, u.x, u.y);
-                ends = 1.0f - (1.0f - ends) * (1.0f - c);
+                bands |= 1u << e.butt;
                 continue;
             }
         }
@@ -438,59 +492,51 @@ float PolylineStrokes::coverOf (const std::array<Edge, numSides>& edges, float h
             partial[numPartial++] = &e;
     }
 
-    if (numPartial <= 1)
-    {
-        const auto covered = numPartial == 0 ? 0.0f
-                                             : areaInside (halfWidth - partial[0]->distance,
-                                                           partial[0]->normal.x, partial[0]->normal.y);
-        return 1.0f - (1.0f - covered) * (1.0f - ends);
-    }
+    // Where one edge alone covers part of the pixel (half the calls, for a noisy trace), the
+    // covered part is the part of the square inside it, without clipping.
+    if (bands == 0 && numPartial <= 1)
+        return numPartial == 0 ? 0.0f
+                               : areaInside (halfWidth - partial[0]->distance, partial[0]->normal.x,
+                                             partial[0]->normal.y);
 
-    Vertex polygons[2][12];
-    auto* polygon = polygons[0];
-    auto* clipped = polygons[1];
-    polygon[0] = {-0.5f, -0.5f};
-    polygon[1] = {0.5f, -0.5f};
-    polygon[2] = {0.5f, 0.5f};
-    polygon[3] = {-0.5f, 0.5f};
-    size_t count = 4;
+    // The square less each edge's inside: where q . normal >= the edge's offset from the centre.
+    Polygon polygons[2];
+    auto* outside = &polygons[0];
+    auto* cut = &polygons[1];
+    outside->setSquare();
 
     for (size_t i = 0; i < numPartial; ++i)
     {
-        // Keeps the part outside the edge: where q . normal >= the edge's offset from the centre.
-        const auto inside = halfWidth - partial[i]->distance;
-        const auto n = partial[i]->normal;
-        size_t kept = 0;
-
-        for (size_t v = 0; v < count; ++v)
-        {
-            const auto p = polygon[v], q = polygon[v + 1 == count ? 0 : v + 1];
-            const auto dp = p.x * n.x + p.y * n.y - inside, dq = q.x * n.x + q.y * n.y - inside;
-
-            if (dp >= 0.0f)
-                clipped[kept++] = p;
-
-            if ((dp >= 0.0f) != (dq >= 0.0f))
-            {
-                const auto r = dp / (dp - dq);
-                clipped[kept++] = {p.x + (q.x - p.x) * r, p.y + (q.y - p.y) * r};
-            }
-        }
-
-        std::swap (polygon, clipped);
-        count = kept;
+        outside->cut (partial[i]->normal.x, partial[i]->normal.y, halfWidth - partial[i]->distance, *cut);
+        std::swap (outside, cut);
     }
 
-    auto twiceArea = 0.0f;
-
-    for (size_t v = 0; v < count; ++v)
+    // Less the bands: the part of the polygon inside them comes off (a part inside both, of a
+    // short line, once).
+    const auto withinBand = [&] (const Polygon& polygon, juce::uint32 butt)
     {
-        const auto p = polygon[v], q = polygon[v + 1 == count ? 0 : v + 1];
-        twiceArea += p.x * q.y - q.x * p.y;
+        const auto& end = buttEnds[butt];
+        const auto u = end.direction;
+        const auto offset = centre - end.point;
+        const auto across = offset.getDotProduct ({-u.y, u.x}), along = offset.getDotProduct (u);
+        return polygon.cut (u.x, u.y, -along)
+            .cut (u.y, -u.x, across - halfWidth)
+            .cut (-u.y, u.x, -halfWidth - across);
+    };
+
+    auto uncovered = outside->area();
+
+    if (bands == 0b110)
+    {
+        const auto first = withinBand (*outside, 1);
+        uncovered += withinBand (first, 2).area() - first.area() - withinBand (*outside, 2).area();
+    }
+    else if (bands != 0)
+    {
+        uncovered -= withinBand (*outside, bands == 0b10 ? 1 : 2).area();
     }
 
-    const auto covered = std::clamp (1.0f - 0.5f * std::abs (twiceArea), 0.0f, 1.0f);
-    return 1.0f - (1.0f - covered) * (1.0f - ends);
+    return std::clamp (1.0f - uncovered, 0.0f, 1.0f);
 }
 
 void PolylineStrokes::coverSingleSegment (juce::Point<float> a, juce::Point<float> b)

@@ -13,6 +13,10 @@ constexpr juce::uint32 background = 0xff130e28;
 const std::array<Stroke, 3> scopeStrokes{{{0x26ff2299, 6.0f}, {0x4cff2299, 3.0f}, {0xffff55bb, 1.5f}}};
 constexpr int displayWidth = 330, displayHeight = 114;
 
+// The spectrum's curve over its display.
+const std::array<Stroke, 2> spectrumStrokes{{{0x409933ff, 5.0f}, {0xffcc55ff, 2.0f}}};
+constexpr int spectrumWidth = 384, spectrumHeight = 78;
+
 /** A trace as the scope draws it: 512 points across the display, v = ±1 reaching 6 % from the edges. */
 juce::Path trace (const std::function<float (int)>& value)
 {
@@ -25,11 +29,36 @@ juce::Path trace (const std::function<float (int)>& value)
     return line;
 }
 
-/** The strokes painted over the background at a scale: by the framework, or kept and rasterised. */
-juce::Image paint (const juce::Path& line, float scale, bool framework,
-                   const std::array<Stroke, 3>& strokes = scopeStrokes)
+/** A curve as the spectrum draws it: 256 points across its display, a level of 1 reaching 12 %
+    from the top. */
+juce::Path spectrumCurve (const std::function<float (int)>& level)
 {
-    juce::Image image (juce::Image::ARGB, (int) (displayWidth * scale), (int) (displayHeight * scale), true);
+    juce::Path line;
+
+    for (int i = 0; i < 256; ++i)
+        DisplayPainting::addPolylinePoint (line, i, (float) i / 255.0f * (float) spectrumWidth,
+                                           (float) spectrumHeight * (1.0f - 0.88f * level (i)));
+
+    return line;
+}
+
+/** A display's size and strokes. */
+template <size_t n> struct Display
+{
+    int width, height;
+    std::array<Stroke, n> strokes;
+};
+
+const Display<3> scope{displayWidth, displayHeight, scopeStrokes};
+const Display<2> spectrum{spectrumWidth, spectrumHeight, spectrumStrokes};
+
+/** The strokes painted over the background at a scale: by the framework, or kept and rasterised. */
+template <size_t n = 3>
+juce::Image paint (const juce::Path& line, float scale, bool framework, const Display<n>& display = scope)
+{
+    const auto& strokes = display.strokes;
+    juce::Image image (juce::Image::ARGB, (int) ((float) display.width * scale),
+                       (int) ((float) display.height * scale), true);
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
     g.fillAll (juce::Colour (background));
@@ -55,12 +84,13 @@ juce::Image paint (const juce::Path& line, float scale, bool framework,
 
 /** True where every stroke's framework coverage, at a pixel and its eight neighbours, is all 0 or
     all 255: the pixels away from the strokes' anti-aliased edges. */
-std::vector<bool> awayFromEdges (const juce::Path& line, float scale)
+template <size_t n>
+std::vector<bool> awayFromEdges (const juce::Path& line, float scale, const Display<n>& display)
 {
-    const auto w = (int) (displayWidth * scale), h = (int) (displayHeight * scale);
+    const auto w = (int) ((float) display.width * scale), h = (int) ((float) display.height * scale);
     std::vector<bool> away ((size_t) (w * h), true);
 
-    for (const auto& s : scopeStrokes)
+    for (const auto& s : display.strokes)
     {
         juce::Image coverage (juce::Image::SingleChannel, w, h, true);
         {
@@ -171,10 +201,57 @@ TEST (PolylineStrokes, EndsStopSquareAtTheLastPoint)
     }
 }
 
+namespace
+{
+/** Paints line with the display's strokes by the framework and by KeptStrokes, saves both side by
+    side, and checks that they differ only on anti-aliased edge pixels, by at most 24 levels, and by
+    less than a level on average over the display. */
+template <size_t n>
+void expectCloseToTheFramework (const juce::Path& line, float scale, const Display<n>& display,
+                                const juce::String& name)
+{
+    const auto framework = paint (line, scale, true, display);
+    const auto ours = paint (line, scale, false, display);
+    saveSideBySide (framework, ours, "strokes-" + name + "-" + juce::String (scale) + "x");
+
+    const auto away = awayFromEdges (line, scale, display);
+    int largest = 0, differingAway = 0;
+    double total = 0.0;
+
+    for (int y = 0; y < framework.getHeight(); ++y)
+        for (int x = 0; x < framework.getWidth(); ++x)
+        {
+            const auto a = framework.getPixelAt (x, y), b = ours.getPixelAt (x, y);
+            const int d[] = {std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                             std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha())};
+
+            for (const auto v : d)
+            {
+                largest = std::max (largest, v);
+                total += v;
+            }
+
+            if (away[(size_t) (y * framework.getWidth() + x)] && (d[0] | d[1] | d[2] | d[3]) != 0)
+                ++differingAway;
+        }
+
+    const auto mean = total / (4.0 * framework.getWidth() * framework.getHeight());
+    EXPECT_LE (largest, 24);
+    EXPECT_EQ (differingAway, 0);
+    EXPECT_LT (mean, 1.0);
+    std::cout << name << " " << scale << "x: largest " << largest << ", mean " << mean << "\n";
+}
+
+struct Case
+{
+    const char* name;
+    std::function<float (int)> value;
+};
+} // namespace
+
 // The comparison the window's live strokes must pass for the displays to use PolylineStrokes
-// instead of the framework's stroker: on real traces at 1x and 2x they may differ from the
-// framework's only on anti-aliased edge pixels, by at most 24 levels, and by less than a level on
-// average over the display.
+// instead of the framework's stroker: real traces of the scope, and the spectrum's curves, each
+// at 1x and 2x.
 TEST (PolylineStrokes, DiffersFromTheFrameworkOnlyOnEdgesAndByAFewLevels)
 {
     juce::Random random (7);
@@ -183,57 +260,34 @@ TEST (PolylineStrokes, DiffersFromTheFrameworkOnlyOnEdgesAndByAFewLevels)
     for (auto& v : noise)
         v = random.nextFloat() * 1.6f - 0.8f;
 
-    struct Case
-    {
-        const char* name;
-        std::function<float (int)> value;
-    };
-
-    const Case cases[] = {
+    const Case traces[] = {
         {"noise", [&noise] (int i) { return noise[(size_t) i]; }},
         {"sine", [] (int i) { return 0.9f * std::sin (0.07f * (float) i); }},
         {"silence", [] (int) { return 0.0f; }},
         {"full-scale-square", [] (int i) { return (i / 32) % 2 == 0 ? 1.0f : -1.0f; }},
     };
 
-    for (const auto& c : cases)
+    // Noise through the chain: flat and low at first, then jagged (as the running app shows it);
+    // a level falling smoothly across the display; nothing at all, along the bottom edge.
+    const Case curves[] = {
+        {"spectrum-noise",
+         [&noise] (int i) { return i < 100 ? 0.2f : 0.15f + 0.15f * std::abs (noise[(size_t) i]); }},
+        {"spectrum-falling", [] (int i) { return 0.9f - 0.6f * (float) i / 255.0f; }},
+        {"spectrum-silence", [] (int) { return 0.0f; }},
+    };
+
+    for (const auto scale : {1.0f, 2.0f})
     {
-        for (const auto scale : {1.0f, 2.0f})
+        for (const auto& c : traces)
         {
             SCOPED_TRACE (juce::String (c.name) + " at " + juce::String (scale) + "x");
-            const auto line = trace (c.value);
-            const auto framework = paint (line, scale, true);
-            const auto ours = paint (line, scale, false);
-            saveSideBySide (framework, ours,
-                            juce::String ("strokes-") + c.name + "-" + juce::String (scale) + "x");
+            expectCloseToTheFramework (trace (c.value), scale, scope, c.name);
+        }
 
-            const auto away = awayFromEdges (line, scale);
-            int largest = 0, differingAway = 0;
-            double total = 0.0;
-
-            for (int y = 0; y < framework.getHeight(); ++y)
-                for (int x = 0; x < framework.getWidth(); ++x)
-                {
-                    const auto a = framework.getPixelAt (x, y), b = ours.getPixelAt (x, y);
-                    const int d[] = {
-                        std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
-                        std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha())};
-
-                    for (const auto v : d)
-                    {
-                        largest = std::max (largest, v);
-                        total += v;
-                    }
-
-                    if (away[(size_t) (y * framework.getWidth() + x)] && (d[0] | d[1] | d[2] | d[3]) != 0)
-                        ++differingAway;
-                }
-
-            const auto mean = total / (4.0 * framework.getWidth() * framework.getHeight());
-            EXPECT_LE (largest, 24);
-            EXPECT_EQ (differingAway, 0);
-            EXPECT_LT (mean, 1.0);
-            std::cout << c.name << " " << scale << "x: largest " << largest << ", mean " << mean << "\n";
+        for (const auto& c : curves)
+        {
+            SCOPED_TRACE (juce::String (c.name) + " at " + juce::String (scale) + "x");
+            expectCloseToTheFramework (spectrumCurve (c.value), scale, spectrum, c.name);
         }
     }
 }
