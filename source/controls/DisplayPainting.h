@@ -29,6 +29,37 @@ inline void addPolylinePoint (juce::Path& path, int index, float x, float y)
         path.lineTo (x, y);
 }
 
+/**
+    Repaints only the part of a display that a changing line's strokes reach, now and when it was
+    last repainted: everything else there (the background, the grid, the label, the border) keeps
+    its pixels, and what lies between the two lines is painted afresh. Message thread only.
+*/
+class LineRepaint
+{
+public:
+    /** Repaints c where the strokes (of widestStroke at most) of line reach, and where those of
+        the line shown before did; the whole of c when whole is set (a new size) or nothing was
+        shown yet. */
+    void repaint (juce::Component& c, const juce::Path& line, float widestStroke, bool whole)
+    {
+        // Half the widest stroke, and a margin for anti-aliased edges and rounding at any scale.
+        const auto area = line.getBounds()
+                              .expanded (0.5f * widestStroke + 2.0f)
+                              .getSmallestIntegerContainer()
+                              .getIntersection (c.getLocalBounds());
+
+        if (whole || shown.isEmpty())
+            c.repaint();
+        else
+            c.repaint (shown.getUnion (area));
+
+        shown = area;
+    }
+
+private:
+    juce::Rectangle<int> shown;
+};
+
 /** True for a pixel scale at which an image kept at device pixels, drawn back with the inverse
     scale, lands on whole pixels as a plain copy: the powers of two (½, 1, 2, ...). */
 inline bool isPowerOfTwoScale (float scale)

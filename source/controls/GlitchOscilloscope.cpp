@@ -17,6 +17,7 @@ constexpr juce::uint32 labelColour = 0xf2aa88cc;
 constexpr float cornerSize = 8.0f;
 constexpr float headroom = 0.88f; // ±1 reaches 6 % from the edges
 constexpr int refreshMilliseconds = 33;
+constexpr float widestStroke = 6.0f;
 } // namespace
 
 GlitchOscilloscope::GlitchOscilloscope (VantorProcessor& p)
@@ -39,7 +40,9 @@ void GlitchOscilloscope::timerCallback()
 
     // The same samples at the same size draw the same trace: an idle or silent scope costs no
     // repaint.
-    if (! trace.isEmpty() && values == shownValues && getLocalBounds() == shownBounds)
+    const auto resized = getLocalBounds() != shownBounds;
+
+    if (! trace.isEmpty() && values == shownValues && ! resized)
         return;
 
     shownValues = values;
@@ -59,7 +62,7 @@ void GlitchOscilloscope::timerCallback()
         DisplayPainting::addPolylinePoint (trace, i, px, py);
     }
 
-    repaint();
+    lineRepaint.repaint (*this, trace, widestStroke, resized);
 }
 
 void GlitchOscilloscope::paint (juce::Graphics& g)
@@ -92,7 +95,8 @@ void GlitchOscilloscope::paint (juce::Graphics& g)
     if (! trace.isEmpty() && ! g.getClipBounds().isEmpty())
     {
         using Stroke = DisplayPainting::KeptStrokes::Stroke;
-        keptStrokes.paint (g, trace, std::array<Stroke, 3> { { { wideGlow, 6.0f }, { narrowGlow, 3.0f }, { line, 1.5f } } });
+        keptStrokes.paint (
+            g, trace, std::array<Stroke, 3>{{{wideGlow, widestStroke}, {narrowGlow, 3.0f}, {line, 1.5f}}});
     }
 
     g.setColour (juce::Colour (border));

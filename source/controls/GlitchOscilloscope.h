@@ -32,6 +32,7 @@ private:
     std::array<float, VantorProcessor::scopeSize> shownValues {};
     juce::Rectangle<int> shownBounds;
     DisplayPainting::KeptStrokes keptStrokes;
+    DisplayPainting::LineRepaint lineRepaint;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlitchOscilloscope)
 };

@@ -15,6 +15,7 @@ constexpr juce::uint32 border = 0x599933ff;
 constexpr float cornerSize = 16.0f;
 constexpr float headroom = 0.88f; // a full-scale level reaches 12 % below the top
 constexpr int pollMilliseconds = 50;
+constexpr float widestStroke = 5.0f;
 } // namespace
 
 SpectrumAnalyzer::SpectrumAnalyzer (VantorProcessor& p)
@@ -46,7 +47,8 @@ void SpectrumAnalyzer::timerCallback()
     if (! processor.spectrumReady.exchange (false, std::memory_order_acquire))
         return;
 
-    auto changed = curve.isEmpty() || getLocalBounds() != shownBounds;
+    const auto resized = getLocalBounds() != shownBounds;
+    auto changed = curve.isEmpty() || resized;
 
     for (int i = 0; i < numPoints; ++i)
     {
@@ -71,7 +73,9 @@ void SpectrumAnalyzer::timerCallback()
         DisplayPainting::addPolylinePoint (curve, i, px, py);
     }
 
-    repaint();
+    // The fill below the curve is the same wherever it covers whole pixels: only the part around
+    // the two curves changes.
+    lineRepaint.repaint (*this, curve, widestStroke, resized);
 }
 
 void SpectrumAnalyzer::paint (juce::Graphics& g)
@@ -107,7 +111,7 @@ void SpectrumAnalyzer::paint (juce::Graphics& g)
         if (! g.getClipBounds().isEmpty())
         {
             using Stroke = DisplayPainting::KeptStrokes::Stroke;
-            keptStrokes.paint (g, curve, std::array<Stroke, 2> { { { glow, 5.0f }, { line, 2.0f } } });
+            keptStrokes.paint (g, curve, std::array<Stroke, 2>{{{glow, widestStroke}, {line, 2.0f}}});
         }
     }
 

@@ -39,6 +39,7 @@ private:
     VantorProcessor& processor;
     juce::Path curve;
     DisplayPainting::KeptStrokes keptStrokes;
+    DisplayPainting::LineRepaint lineRepaint;
     std::vector<float> levels;
     juce::Rectangle<int> shownBounds;
 

@@ -48,6 +48,63 @@ public:
     bool invalidate (const juce::Rectangle<int>&) override { return ++count, false; }
     void releaseResources() override {}
 };
+
+/** The area a component asks to repaint while it is watched (it paints nothing meanwhile). */
+class RepaintArea final : public juce::CachedComponentImage
+{
+public:
+    explicit RepaintArea (juce::Component& c)
+        : component (c)
+    {
+        c.setVisible (true);
+        c.setCachedComponentImage (this); // the component owns it from here
+        area.clear();                     // setting it repaints
+    }
+
+    juce::Component& component;
+    juce::RectangleList<int> area;
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return area.add (component.getLocalBounds()), false; }
+    bool invalidate (const juce::Rectangle<int>& r) override { return area.add (r), false; }
+    void releaseResources() override {}
+};
+
+/** Ticks display after change, repainting only the area it asks for over shown (the display as
+    painted before at scale), and expects the pixels of a whole repaint; the area is returned. */
+juce::RectangleList<int> expectPartOfTheWhole (juce::Component& display, juce::Image& shown, float scale,
+                                               const std::function<void()>& tick, const juce::String& name)
+{
+    juce::RectangleList<int> area;
+    {
+        // Only while ticking: the watcher stands in for the display's painting.
+        auto* watcher = new RepaintArea (display);
+        tick();
+        area = watcher->area;
+        display.setCachedComponentImage (nullptr);
+    }
+
+    // As the window repaints: the area's device pixels cleared, then painted afresh within them.
+    {
+        juce::RectangleList<int> devicePixels;
+
+        for (const auto& r : area)
+            devicePixels.add ((r.toFloat() * scale).getSmallestIntegerContainer());
+
+        for (const auto& r : devicePixels)
+            shown.clear (r);
+
+        juce::Graphics g (shown);
+        g.reduceClipRegion (devicePixels);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        display.paintEntireComponent (g, true);
+    }
+
+    const auto whole = renderComponent (display, scale);
+    savePicture (shown, name);
+    EXPECT_EQ (differingPixels (shown, whole), 0) << name;
+    return area;
+}
 } // namespace
 
 // The displays repaint on their timers and the pad on every editor tick only when what they show
@@ -109,6 +166,68 @@ TEST_F (DisplayTest, DisplaysRepaintOnlyWhatChanged)
     scope.timerCallback();
     EXPECT_EQ (scopeRepaints.count, beforeTick + 1);
     EXPECT_NEAR (scope.getTrace().getBounds().getWidth(), 331.0f, 1e-3f);
+}
+
+// While the scope's trace and the spectrum's curve change, the displays repaint only around the
+// lines shown before and now: with the pixels a whole repaint gives, at the scales where the
+// strokes are rasterised here (1, 2) and where the framework strokes them (1.5).
+TEST_F (DisplayTest, RepaintsAroundTheChangingLinesGiveTheWholePixels)
+{
+    juce::Random random (3);
+
+    for (const auto scale : {1.0f, 2.0f, 1.5f})
+    {
+        const auto at = " at " + juce::String (scale) + "x";
+        GlitchOscilloscope scope (*processor);
+        scope.setBounds (0, 0, 330, 114);
+        fillScope (0.0f);
+        scope.timerCallback();
+        auto shown = renderComponent (scope, scale);
+
+        const std::pair<const char*, std::function<float (size_t)>> traces[] = {
+            {"noise in a narrow band", [&] (size_t) { return 0.07f * (random.nextFloat() * 2.0f - 1.0f); }},
+            {"a sine above the middle", [] (size_t i) { return 0.5f + 0.2f * std::sin (0.05f * (float) i); }},
+            {"noise below the middle", [&] (size_t) { return -0.5f + 0.05f * random.nextFloat(); }},
+            {"silence", [] (size_t) { return 0.0f; }},
+        };
+
+        for (const auto& [name, value] : traces)
+        {
+            for (size_t i = 0; i < processor->scopeBuffer.size(); ++i)
+                processor->scopeBuffer[i] = value (i);
+
+            const auto area = expectPartOfTheWhole (
+                scope, shown, scale, [&] { scope.timerCallback(); },
+                "scope-part-" + juce::String (name).replaceCharacter (' ', '-') + "-" + juce::String (scale));
+            EXPECT_LT (area.getBounds().getHeight(), 114) << name << at;
+        }
+
+        SpectrumAnalyzer spectrum (*processor);
+        spectrum.setBounds (0, 0, 384, 78);
+        fillBins (0.2f);
+        spectrum.timerCallback();
+        shown = renderComponent (spectrum, scale);
+
+        const std::pair<const char*, std::function<float (size_t)>> levels[] = {
+            {"jagged at the top",
+             [&] (size_t bin) { return bin < 100 ? 0.2f : 0.15f + 0.15f * random.nextFloat(); }},
+            {"falling", [] (size_t bin) { return 0.6f - 0.4f * (float) bin / 512.0f; }},
+            {"low", [] (size_t) { return 0.1f; }},
+        };
+
+        for (const auto& [name, level] : levels)
+        {
+            for (size_t bin = 0; bin < processor->spectrumBins.size(); ++bin)
+                processor->spectrumBins[bin] = level (bin);
+
+            processor->spectrumReady = true;
+            const auto area = expectPartOfTheWhole (
+                spectrum, shown, scale, [&] { spectrum.timerCallback(); },
+                "spectrum-part-" + juce::String (name).replaceCharacter (' ', '-') + "-" +
+                    juce::String (scale));
+            EXPECT_LT (area.getBounds().getHeight(), 78) << name << at;
+        }
+    }
 }
 
 TEST_F (DisplayTest, SpectrumPointsReadLogSpacedBins)
