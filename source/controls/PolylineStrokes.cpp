@@ -345,9 +345,10 @@ void PolylineStrokes::coverPixel (size_t k, juce::Point<float> centre)
             nearest2 = std::min (nearest2, n.distance2);
     }
 
-    // Each side's nearest point: its distance and the edge's normal, from there to the centre;
-    // worked out for the first stroke that needs the clip.
-    std::array<Edge, numSides> edges{};
+    // Each used side's nearest point: its distance and the edge's normal, from there to the
+    // centre; worked out for the first stroke that needs the clip.
+    std::array<Edge, numSides> edges;
+    size_t numEdges = 0;
     auto edgesReady = false;
 
     for (size_t i = 0; i < numLayers; ++i)
@@ -372,10 +373,12 @@ void PolylineStrokes::coverPixel (size_t k, juce::Point<float> centre)
         {
             for (size_t side = 0; side < numSides; ++side)
             {
+                if (! used[side])
+                    continue;
+
                 const auto& n = sides[side];
-                auto& e = edges[side];
+                auto& e = edges[numEdges++];
                 e.butt = n.butt();
-                e.used = used[side];
                 e.distance = std::sqrt (n.distance2);
                 e.normal = e.distance > 1.0e-6f ? juce::Point<float> (n.offsetX, n.offsetY) / e.distance
                                                 : juce::Point<float> (side == 1 ? -1.0f : 1.0f, 0.0f);
@@ -384,7 +387,7 @@ void PolylineStrokes::coverPixel (size_t k, juce::Point<float> centre)
             edgesReady = true;
         }
 
-        coverage[i][k] = toLevel (coverOf (edges, strokes[i].halfWidth, centre));
+        coverage[i][k] = toLevel (coverOf (edges.data(), numEdges, strokes[i].halfWidth, centre));
     }
 }
 
@@ -455,7 +458,7 @@ struct Polygon
 };
 } // namespace
 
-float PolylineStrokes::coverOf (const std::array<Edge, numSides>& edges, float halfWidth,
+float PolylineStrokes::coverOf (const Edge* edges, size_t numEdges, float halfWidth,
                                 juce::Point<float> centre) const
 {
     // The part of the pixel outside every side's edge, and outside the bands of the end segments
@@ -465,10 +468,9 @@ float PolylineStrokes::coverOf (const std::array<Edge, numSides>& edges, float h
     size_t numPartial = 0;
     juce::uint32 bands = 0; // bit b for butt end b
 
-    for (const auto& e : edges)
+    for (size_t j = 0; j < numEdges; ++j)
     {
-        if (! e.used)
-            continue;
+        const auto& e = edges[j];
 
         if (e.butt == 1 || e.butt == 2)
         {

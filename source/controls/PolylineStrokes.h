@@ -55,7 +55,6 @@ private:
         float distance = 0.0f;
         juce::Point<float> normal;
         juce::uint32 butt = 0;
-        bool used = false;
     };
 
     /** The x offsets from a segment's start (0, 0) to (dx, dy) between which the row at height py
@@ -65,7 +64,9 @@ private:
 
     /** Each stroke's coverage of pixel k of the area, whose centre lies at centre. */
     void coverPixel (size_t k, juce::Point<float> centre);
-    float coverOf (const std::array<Edge, numSides>& edges, float halfWidth, juce::Point<float> centre) const;
+    /** The coverage (0..1) of the pixel whose centre lies at centre by a stroke of halfWidth, from
+        the edges of its used sides. */
+    float coverOf (const Edge* edges, size_t numEdges, float halfWidth, juce::Point<float> centre) const;
     void coverSingleSegment (juce::Point<float> a, juce::Point<float> b);
 
     /** The pixels of the area within reach of the segment a-b: left, top, right, bottom (the
