@@ -465,6 +465,7 @@ float PolylineStrokes::coverOf (const Edge* edges, size_t numEdges, float halfWi
     // it lies beside, is left uncovered. First the edges that cover part of the pixel, and the
     // bands (each once, however many sides lie on it).
     std::array<const Edge*, numSides> partial{};
+    std::array<float, numSides> partialInside; // the part of the square inside each
     size_t numPartial = 0;
     juce::uint32 bands = 0; // bit b for butt end b
 
@@ -485,21 +486,29 @@ float PolylineStrokes::coverOf (const Edge* edges, size_t numEdges, float halfWi
             }
         }
 
-        const auto c = bandCoverage (halfWidth, e.distance, e.normal.x, e.normal.y);
+        // The band's coverage: its near edge's, less what lies past its far edge, which leaves
+        // the pixel alone once it is half the square's diagonal from the centre.
+        const auto inner = areaInside (halfWidth - e.distance, e.normal.x, e.normal.y);
+        const auto c =
+            halfWidth + e.distance >= 0.7072f
+                ? inner
+                : std::clamp (inner + areaInside (halfWidth + e.distance, e.normal.x, e.normal.y) - 1.0f,
+                              0.0f, 1.0f);
 
         if (c >= 1.0f)
             return 1.0f;
 
         if (c > 0.0f)
+        {
+            partialInside[numPartial] = inner;
             partial[numPartial++] = &e;
+        }
     }
 
     // Where one edge alone covers part of the pixel (half the calls, for a noisy trace), the
     // covered part is the part of the square inside it, without clipping.
     if (bands == 0 && numPartial <= 1)
-        return numPartial == 0 ? 0.0f
-                               : areaInside (halfWidth - partial[0]->distance, partial[0]->normal.x,
-                                             partial[0]->normal.y);
+        return numPartial == 0 ? 0.0f : partialInside[0];
 
     // The square less each edge's inside: where q . normal >= the edge's offset from the centre.
     Polygon polygons[2];
