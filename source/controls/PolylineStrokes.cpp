@@ -15,6 +15,9 @@
 
 namespace
 {
+// A pixel's square reaches ½√2 (0.7071) from its centre: farther edges leave it whole or empty.
+constexpr auto pixelReach = 0.708f;
+
 /** The part of a pixel (a unit square) on the inner side of a straight edge whose unit normal is
     (nx, ny), when the pixel's centre lies t inside it (negative: outside): exact for a straight
     edge, linear across the middle and quadratic where the edge crosses a corner of the square. */
@@ -43,12 +46,15 @@ float areaInside (float t, float nx, float ny) noexcept
 }
 
 /** Coverage of a pixel whose centre lies `distance` from the middle of a band `halfWidth` to
-    either side, in the direction (nx, ny) across the band. */
-float bandCoverage (float halfWidth, float distance, float nx, float ny) noexcept
+    either side, in the direction (nx, ny) across the band, given inner, the part of the pixel
+    inside the band's near edge (areaInside (halfWidth - distance, nx, ny)): less what lies past
+    its far edge, which leaves the pixel alone once it is pixelReach from the centre. */
+float bandCoverage (float inner, float halfWidth, float distance, float nx, float ny) noexcept
 {
-    const auto c =
-        areaInside (halfWidth - distance, nx, ny) + areaInside (halfWidth + distance, nx, ny) - 1.0f;
-    return std::clamp (c, 0.0f, 1.0f);
+    if (halfWidth + distance >= pixelReach)
+        return inner;
+
+    return std::clamp (inner + areaInside (halfWidth + distance, nx, ny) - 1.0f, 0.0f, 1.0f);
 }
 
 juce::uint8 toLevel (float coverage) noexcept
@@ -271,7 +277,6 @@ void PolylineStrokes::coverFromDistances()
     // A stroke covers a pixel whole when every point of the pixel (within ½√2 of its centre) lies
     // inside one of its edges, and not at all when every point lies outside all of them: there
     // the level follows from the nearest side's distance alone, without clipping the square.
-    constexpr auto pixelReach = 0.708f;
     wholeWithin2.resize (numLayers);
     noneBeyond2.resize (numLayers);
 
@@ -486,14 +491,8 @@ float PolylineStrokes::coverOf (const Edge* edges, size_t numEdges, float halfWi
             }
         }
 
-        // The band's coverage: its near edge's, less what lies past its far edge, which leaves
-        // the pixel alone once it is half the square's diagonal from the centre.
         const auto inner = areaInside (halfWidth - e.distance, e.normal.x, e.normal.y);
-        const auto c =
-            halfWidth + e.distance >= 0.7072f
-                ? inner
-                : std::clamp (inner + areaInside (halfWidth + e.distance, e.normal.x, e.normal.y) - 1.0f,
-                              0.0f, 1.0f);
+        const auto c = bandCoverage (inner, halfWidth, e.distance, e.normal.x, e.normal.y);
 
         if (c >= 1.0f)
             return 1.0f;
@@ -572,8 +571,11 @@ void PolylineStrokes::coverSingleSegment (juce::Point<float> a, juce::Point<floa
             const auto k = (size_t) y * (size_t) width + (size_t) x;
 
             for (size_t i = 0; i < numLayers; ++i)
-                coverage[i][k] =
-                    toLevel (bandCoverage (strokes[i].halfWidth, std::abs (across), -uy, ux) * ends);
+            {
+                const auto halfWidth = strokes[i].halfWidth, distance = std::abs (across);
+                const auto inner = areaInside (halfWidth - distance, -uy, ux);
+                coverage[i][k] = toLevel (bandCoverage (inner, halfWidth, distance, -uy, ux) * ends);
+            }
         }
     }
 }

@@ -26,48 +26,38 @@ public:
     }
 };
 
-/** Counts the repaints a component asks for: the framework tells a component's cached image of
-    each one before passing it on. Paints nothing; owned by the component it is set on. */
+/** Counts the repaints a component asks for, and the area they cover: the framework tells a
+    component's cached image of each one before passing it on. Paints nothing; owned by the
+    component it is set on. */
 class RepaintCounter final : public juce::CachedComponentImage
 {
 public:
     int count = 0;
+    juce::RectangleList<int> area;
 
     /** Sets a fresh counter on c (visible, or its repaints go nowhere) and returns it. */
     static RepaintCounter& watch (juce::Component& c)
     {
-        auto* counter = new RepaintCounter();
+        auto* counter = new RepaintCounter (c);
         c.setVisible (true);
         c.setCachedComponentImage (counter);
         counter->count = 0; // setting it repaints
+        counter->area.clear();
         return *counter;
     }
 
     void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { return ++count, false; }
-    bool invalidate (const juce::Rectangle<int>&) override { return ++count, false; }
+    bool invalidateAll() override { return invalidate (component.getLocalBounds()); }
+    bool invalidate (const juce::Rectangle<int>& r) override { return ++count, area.add (r), false; }
     void releaseResources() override {}
-};
 
-/** The area a component asks to repaint while it is watched (it paints nothing meanwhile). */
-class RepaintArea final : public juce::CachedComponentImage
-{
-public:
-    explicit RepaintArea (juce::Component& c)
+private:
+    explicit RepaintCounter (juce::Component& c)
         : component (c)
     {
-        c.setVisible (true);
-        c.setCachedComponentImage (this); // the component owns it from here
-        area.clear();                     // setting it repaints
     }
 
     juce::Component& component;
-    juce::RectangleList<int> area;
-
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { return area.add (component.getLocalBounds()), false; }
-    bool invalidate (const juce::Rectangle<int>& r) override { return area.add (r), false; }
-    void releaseResources() override {}
 };
 
 /** Ticks display after change, repainting only the area it asks for over shown (the display as
@@ -75,14 +65,15 @@ public:
 juce::RectangleList<int> expectPartOfTheWhole (juce::Component& display, juce::Image& shown, float scale,
                                                const std::function<void()>& tick, const juce::String& name)
 {
-    juce::RectangleList<int> area;
+    // Only while ticking: the counter stands in for the display's painting.
+    const auto area = [&]
     {
-        // Only while ticking: the watcher stands in for the display's painting.
-        auto* watcher = new RepaintArea (display);
+        const auto& counter = RepaintCounter::watch (display);
         tick();
-        area = watcher->area;
+        auto asked = counter.area;
         display.setCachedComponentImage (nullptr);
-    }
+        return asked;
+    }();
 
     // As the window repaints: the area's device pixels cleared, then painted afresh within them.
     {
