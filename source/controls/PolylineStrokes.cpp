@@ -154,7 +154,9 @@ void PolylineStrokes::accumulateDistances (juce::Point<float> a, juce::Point<flo
     {
         const auto py = (float) (y + origin.y) + 0.5f - a.y;
         const auto row = (size_t) y * (size_t) width;
-        const auto [from, to] = withinReach (py, dx, dy, length);
+        // An inner segment leaves the points before its start (the joint there) to the segment
+        // before, whose end covers the same disc.
+        const auto [from, to] = withinReach (py, dx, dy, length, butt == 0);
 
         if (from > to)
             continue;
@@ -216,7 +218,8 @@ void PolylineStrokes::accumulateDistances (juce::Point<float> a, juce::Point<flo
     }
 }
 
-std::pair<float, float> PolylineStrokes::withinReach (float py, float dx, float dy, float length) const
+std::pair<float, float> PolylineStrokes::withinReach (float py, float dx, float dy, float length,
+                                                      bool fromStart) const
 {
     // The points within reach of the segment from (0, 0) to (dx, dy) form a capsule, which is
     // convex: on the row at height py they span from the least to the greatest x of its parts
@@ -235,41 +238,49 @@ std::pair<float, float> PolylineStrokes::withinReach (float py, float dx, float 
         }
     };
 
-    disc (0.0f, 0.0f);
-    disc (dx, dy);
-
-    if (length > 0.0f)
+    if (length <= 0.0f)
     {
-        // The band: |x (-uy) + py ux| < reach and 0 <= x ux + py uy <= length, each linear in x.
-        const auto ux = dx / length, uy = dy / length;
-        auto lo = std::numeric_limits<float>::lowest(), hi = std::numeric_limits<float>::max();
-
-        const auto within = [&] (float slope, float offset, float low, float high)
-        {
-            if (std::abs (slope) < 1.0e-6f)
-            {
-                if (offset < low || offset > high)
-                    hi = lo - 1.0f; // empty
-
-                return;
-            }
-
-            const auto p = (low - offset) / slope, q = (high - offset) / slope;
-            lo = std::max (lo, std::min (p, q));
-            hi = std::min (hi, std::max (p, q));
-        };
-
-        within (-uy, py * ux, -reach, reach);
-        within (ux, py * uy, 0.0f, length);
-
-        if (lo <= hi)
-        {
-            from = std::min (from, lo);
-            to = std::max (to, hi);
-        }
+        disc (0.0f, 0.0f);
+        return {from, to};
     }
 
-    return {from, to};
+    // Along the segment, x ux + py uy, and across it, x (-uy) + py ux, are each linear in x: the
+    // part of the row where one lies between low and high.
+    const auto ux = dx / length, uy = dy / length;
+
+    const auto within = [] (float slope, float offset, float low, float high)
+    {
+        if (std::abs (slope) < 1.0e-6f)
+        {
+            return offset < low || offset > high
+                       ? std::pair (std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest())
+                       : std::pair (std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max());
+        }
+
+        const auto p = (low - offset) / slope, q = (high - offset) / slope;
+        return std::pair (std::min (p, q), std::max (p, q));
+    };
+
+    const auto [acrossFrom, acrossTo] = within (-uy, py * ux, -reach, reach);
+    const auto [alongFrom, alongTo] = within (ux, py * uy, 0.0f, length);
+
+    if (std::max (acrossFrom, alongFrom) <= std::min (acrossTo, alongTo))
+    {
+        from = std::max (acrossFrom, alongFrom);
+        to = std::min (acrossTo, alongTo);
+    }
+
+    disc (dx, dy);
+
+    if (! fromStart)
+    {
+        disc (0.0f, 0.0f);
+        return {from, to};
+    }
+
+    // Only the part from the start on: a short segment's disc around its end reaches behind it.
+    const auto [startFrom, startTo] = within (ux, py * uy, 0.0f, std::numeric_limits<float>::max());
+    return {std::max (from, startFrom), std::min (to, startTo)};
 }
 
 void PolylineStrokes::coverFromDistances()

@@ -58,8 +58,9 @@ private:
     };
 
     /** The x offsets from a segment's start (0, 0) to (dx, dy) between which the row at height py
-        (from its start) lies within reach of it; from > to where none of it does. */
-    std::pair<float, float> withinReach (float py, float dx, float dy, float length) const;
+        (from its start) lies within reach of it, or with fromStart of the part of it from the start
+        on (its points nearest to the start left out); from > to where none of it does. */
+    std::pair<float, float> withinReach (float py, float dx, float dy, float length, bool fromStart) const;
     void coverFromDistances();
 
     /** Each stroke's coverage of pixel k of the area, whose centre lies at centre. */
