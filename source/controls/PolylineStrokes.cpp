@@ -108,14 +108,23 @@ void PolylineStrokes::rasterise (const std::vector<juce::Point<float>>& points,
 
     // The segments meet at round joints: their union's distance field is the nearest of theirs.
     // The first and last segments end square at the line's ends.
-    const auto buttEnd = [] (juce::Point<float> end, juce::Point<float> next)
+    for (const auto& [end, next] : {std::pair (1, 0), std::pair (2, (int) last)})
     {
-        const auto length = end.getDistanceFrom (next);
-        return ButtEnd{end, length > 1.0e-6f ? (next - end) / length : juce::Point<float>(), length};
-    };
-
-    buttEnds[1] = buttEnd (points[0], points[1]);
-    buttEnds[2] = buttEnd (points[last], points[last - 1]);
+        auto& b = buttEnds[(size_t) end];
+        b.point = points[(size_t) next];
+        const auto towards = points[next == 0 ? 1 : last - 1];
+        b.length = b.point.getDistanceFrom (towards);
+        b.direction = b.length > 1.0e-6f ? (towards - b.point) / b.length : juce::Point<float>();
+        // With pixels to spare for the rounding of the rows' spans.
+        b.behindArea =
+            juce::Rectangle<int>::leftTopRightBottom ((int) std::floor (b.point.x - reach) - 2 - origin.x,
+                                                      (int) std::floor (b.point.y - reach) - 2 - origin.y,
+                                                      (int) std::ceil (b.point.x + reach) + 3 - origin.x,
+                                                      (int) std::ceil (b.point.y + reach) + 3 - origin.y)
+                .getIntersection ({width, height});
+        b.behind.assign ((size_t) b.behindArea.getWidth() * (size_t) b.behindArea.getHeight(),
+                         Nearest{reach * reach});
+    }
 
     // An end segment of no length has no direction for its butt end: the framework strokes
     // nothing there.
@@ -181,6 +190,7 @@ void PolylineStrokes::accumulateDistances (juce::Point<float> a, juce::Point<flo
         const auto jointBits = _mm_set1_epi32 ((int) (jointTag - butt)),
                    buttBits = _mm_set1_epi32 ((int) butt);
         const auto firstBits = _mm_set1_epi32 ((int) (first << 2));
+        const auto behindLanes = butt != 0 ? 0xf : 0;
 
         for (int x = rowLeft; x < rowRight; x += 4)
         {
@@ -211,11 +221,29 @@ void PolylineStrokes::accumulateDistances (juce::Point<float> a, juce::Point<flo
             _mm_store_si128 (reinterpret_cast<__m128i*> (sides), side);
             _mm_store_si128 (reinterpret_cast<__m128i*> (tags), tag);
 
+            // A butt end's segment keeps its points behind the end apart.
+            const auto behind = _mm_movemask_ps (_mm_cmplt_ps (unclamped, zero)) & behindLanes;
+
             for (int i = 0; i < std::min (4, rowRight - x); ++i)
-                keepNearer (nearest[(row + (size_t) (x + i)) * numSides + sides[i]],
-                            {d2s[i], exs[i], eys[i], tags[i]});
+            {
+                const Nearest candidate{d2s[i], exs[i], eys[i], tags[i]};
+
+                if ((behind >> i & 1) == 0)
+                    keepNearer (nearest[(row + (size_t) (x + i)) * numSides + sides[i]], candidate);
+                else if (auto* record = buttEnds[butt].behindRecord (x + i, y))
+                    keepNearer (*record, candidate);
+            }
         }
     }
+}
+
+PolylineStrokes::Nearest* PolylineStrokes::ButtEnd::behindRecord (int x, int y) noexcept
+{
+    if (! behindArea.contains (x, y))
+        return nullptr;
+
+    return &behind[(size_t) (y - behindArea.getY()) * (size_t) behindArea.getWidth() +
+                   (size_t) (x - behindArea.getX())];
 }
 
 std::pair<float, float> PolylineStrokes::withinReach (float py, float dx, float dy, float length,
@@ -300,21 +328,54 @@ void PolylineStrokes::coverFromDistances()
     }
 
     for (int y = 0; y < height; ++y)
+    {
+        // The columns of the row behind each butt end, if any.
+        std::array<std::pair<int, int>, 2> behind{};
+
+        for (size_t end = 1; end <= 2; ++end)
+            if (const auto& area = buttEnds[end].behindArea; y >= area.getY() && y < area.getBottom())
+                behind[end - 1] = {area.getX(), area.getRight()};
+
         for (int x = 0; x < width; ++x)
-            coverPixel ((size_t) y * (size_t) width + (size_t) x,
-                        {(float) (x + origin.x) + 0.5f, (float) (y + origin.y) + 0.5f});
+        {
+            if ((x >= behind[0].first && x < behind[0].second) ||
+                (x >= behind[1].first && x < behind[1].second))
+                coverPixel<true> (x, y);
+            else
+                coverPixel<false> (x, y);
+        }
+    }
 }
 
-void PolylineStrokes::coverPixel (size_t k, juce::Point<float> centre)
+template <bool nearEnds> void PolylineStrokes::coverPixel (int x, int y)
 {
+    const auto k = (size_t) y * (size_t) width + (size_t) x;
+    const juce::Point<float> centre ((float) (x + origin.x) + 0.5f, (float) (y + origin.y) + 0.5f);
     const auto reach2 = reach * reach;
-    const auto* sides = nearest.data() + k * numSides;
+
+    // The pixel's records: its sides', and near the butt ends, those of the pixels behind them.
+    constexpr auto numRecords = nearEnds ? numSides + 2 : numSides;
+    const auto* records = nearest.data() + k * numSides;
+    std::array<Nearest, nearEnds ? numSides + 2 : 1> withEnds;
+
+    if constexpr (nearEnds)
+    {
+        std::copy (records, records + numSides, withEnds.begin());
+
+        for (size_t end = 1; end <= 2; ++end)
+        {
+            const auto* behind = buttEnds[end].behindRecord (x, y);
+            withEnds[numSides + end - 1] = behind != nullptr ? *behind : Nearest{reach2};
+        }
+
+        records = withEnds.data();
+    }
 
     auto near = false, nearButtEnd = false;
 
-    for (size_t side = 0; side < numSides; ++side)
+    for (size_t r = 0; r < numRecords; ++r)
     {
-        const auto& n = sides[side];
+        const auto& n = records[r];
         near = near || n.distance2 < reach2;
         nearButtEnd = nearButtEnd || (n.distance2 < reach2 && (n.butt() == 1 || n.butt() == 2));
     }
@@ -345,25 +406,25 @@ void PolylineStrokes::coverPixel (size_t k, juce::Point<float> centre)
 
     auto anyPastButt = false;
 
-    for (size_t side = 0; side < numSides && nearButtEnd; ++side)
-        anyPastButt = anyPastButt || (sides[side].distance2 < reach2 && pastButt (sides[side].butt()));
+    for (size_t r = 0; r < numRecords && nearButtEnd; ++r)
+        anyPastButt = anyPastButt || (records[r].distance2 < reach2 && pastButt (records[r].butt()));
 
-    std::array<bool, numSides> used{};
+    std::array<bool, numRecords> used{};
     auto nearest2 = reach2;
 
-    for (size_t side = 0; side < numSides; ++side)
+    for (size_t r = 0; r < numRecords; ++r)
     {
-        const auto& n = sides[side];
-        used[side] =
+        const auto& n = records[r];
+        used[r] =
             n.distance2 < reach2 && ! (anyPastButt && n.butt() == jointNearest && outsideJoint (n.joint()));
 
-        if (used[side])
+        if (used[r])
             nearest2 = std::min (nearest2, n.distance2);
     }
 
-    // Each used side's nearest point: its distance and the edge's normal, from there to the
+    // Each used record's nearest point: its distance and the edge's normal, from there to the
     // centre; worked out for the first stroke that needs the clip.
-    std::array<Edge, numSides> edges;
+    std::array<Edge, numRecords> edges;
     size_t numEdges = 0;
     auto edgesReady = false;
 
@@ -387,17 +448,17 @@ void PolylineStrokes::coverPixel (size_t k, juce::Point<float> centre)
 
         if (! edgesReady)
         {
-            for (size_t side = 0; side < numSides; ++side)
+            for (size_t r = 0; r < numRecords; ++r)
             {
-                if (! used[side])
+                if (! used[r])
                     continue;
 
-                const auto& n = sides[side];
+                const auto& n = records[r];
                 auto& e = edges[numEdges++];
                 e.butt = n.butt();
                 e.distance = std::sqrt (n.distance2);
                 e.normal = e.distance > 1.0e-6f ? juce::Point<float> (n.offsetX, n.offsetY) / e.distance
-                                                : juce::Point<float> (side == 1 ? -1.0f : 1.0f, 0.0f);
+                                                : juce::Point<float> (r == 1 ? -1.0f : 1.0f, 0.0f);
             }
 
             edgesReady = true;
@@ -480,8 +541,8 @@ float PolylineStrokes::coverOf (const Edge* edges, size_t numEdges, float halfWi
     // The part of the pixel outside every side's edge, and outside the bands of the end segments
     // it lies beside, is left uncovered. First the edges that cover part of the pixel, and the
     // bands (each once, however many sides lie on it).
-    std::array<const Edge*, numSides> partial{};
-    std::array<float, numSides> partialInside; // the part of the square inside each
+    std::array<const Edge*, numSides + 2> partial{};
+    std::array<float, numSides + 2> partialInside; // the part of the square inside each
     size_t numPartial = 0;
     juce::uint32 bands = 0; // bit b for butt end b
 

@@ -63,8 +63,9 @@ private:
     std::pair<float, float> withinReach (float py, float dx, float dy, float length, bool fromStart) const;
     void coverFromDistances();
 
-    /** Each stroke's coverage of pixel k of the area, whose centre lies at centre. */
-    void coverPixel (size_t k, juce::Point<float> centre);
+    /** Each stroke's coverage of pixel (x, y) of the area, which with nearEnds may lie behind a
+        butt end. */
+    template <bool nearEnds> void coverPixel (int x, int y);
     /** The coverage (0..1) of the pixel whose centre lies at centre by a stroke of halfWidth, from
         the edges of its used sides. */
     float coverOf (const Edge* edges, size_t numEdges, float halfWidth, juce::Point<float> centre) const;
@@ -102,6 +103,15 @@ private:
     {
         juce::Point<float> point, direction; // the end, and the unit direction into the line
         float length = 0.0f;                 // of its segment
+
+        // The pixels behind the end within reach of it, each with the end as its nearest point
+        // there (beyond reach where none). They are kept apart from the sides' records: the band
+        // cut at the end covers only the edge of them, and must not take a side's place from a
+        // farther segment that covers them.
+        juce::Rectangle<int> behindArea;
+        std::vector<Nearest> behind;
+
+        Nearest* behindRecord (int x, int y) noexcept;
     };
 
     std::vector<Nearest> nearest;

@@ -179,6 +179,35 @@ TEST (PolylineStrokes, SegmentsCoveringAPixelFromEitherSideCoverItWhole)
                 << x << "," << y;
 }
 
+// Just behind a noisy trace's start, beside its butt end, pixels lie in the band of the steep
+// segment after next: covered whole, as the framework covers them, though the end is nearer.
+TEST (PolylineStrokes, PixelsBeforeTheStartKeepALaterSegmentsBand)
+{
+    const std::vector<juce::Point<float>> points{{10.0f, 52.970f},   {11.292f, 53.304f}, {12.583f, 3.977f},
+                                                 {13.875f, 73.619f}, {15.166f, 77.619f}, {16.458f, 7.631f}};
+    constexpr auto thickness = 12.0f;
+    juce::Path line;
+
+    for (size_t i = 0; i < points.size(); ++i)
+        DisplayPainting::addPolylinePoint (line, (int) i, points[i].x, points[i].y);
+
+    juce::Image framework (juce::Image::SingleChannel, 40, 90, true);
+    {
+        juce::Graphics g (framework);
+        g.setColour (juce::Colours::white);
+        g.strokePath (
+            line, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+    }
+
+    PolylineStrokes ours;
+    ours.rasterise (points, {{juce::Colours::white, 0.5f * thickness}});
+
+    for (int y = 48; y < 54; ++y)
+        for (int x = 8; x < 12; ++x)
+            EXPECT_NEAR (ours.getCoverage (0, x, y), framework.getPixelAt (x, y).getAlpha(), 24)
+                << x << "," << y;
+}
+
 // A trace ends square at its last point even where its segments are shorter than its glow is
 // wide: the round joints just before the end do not reach past it.
 TEST (PolylineStrokes, EndsStopSquareAtTheLastPoint)
