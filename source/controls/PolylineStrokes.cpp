@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <utility>
 
@@ -55,6 +56,16 @@ float bandCoverage (float inner, float halfWidth, float distance, float nx, floa
         return inner;
 
     return std::clamp (inner + areaInside (halfWidth + distance, nx, ny) - 1.0f, 0.0f, 1.0f);
+}
+
+/** Stores candidate in record (each a distance², an offset and a tag) where its distance is the
+    less, without a branch: which of the two is nearer is as good as random on a noisy trace. */
+void keepNearer (float* record, __m128 candidate) noexcept
+{
+    const auto current = _mm_loadu_ps (record);
+    const auto nearer = _mm_cmplt_ss (candidate, current);
+    const auto mask = _mm_shuffle_ps (nearer, nearer, 0);
+    _mm_storeu_ps (record, _mm_or_ps (_mm_and_ps (mask, candidate), _mm_andnot_ps (mask, current)));
 }
 
 juce::uint8 toLevel (float coverage) noexcept
@@ -141,15 +152,11 @@ void PolylineStrokes::rasterise (const std::vector<juce::Point<float>>& points,
     makeLayers();
 }
 
-void PolylineStrokes::keepNearer (Nearest& nearest, const Nearest& candidate) noexcept
-{
-    if (candidate.distance2 < nearest.distance2)
-        nearest = candidate;
-}
-
 void PolylineStrokes::accumulateDistances (juce::Point<float> a, juce::Point<float> b, juce::uint32 butt,
                                            juce::uint32 first)
 {
+    static_assert (sizeof (Nearest) == sizeof (__m128) && offsetof (Nearest, tag) == 3 * sizeof (float),
+                   "a record is the four lanes of a vector");
     const auto [left, top, right, bottom] = pixelsNear (a, b);
 
     const auto dx = b.x - a.x, dy = b.y - a.y;
@@ -213,25 +220,25 @@ void PolylineStrokes::accumulateDistances (juce::Point<float> a, juce::Point<flo
                 _mm_or_si128 (_mm_or_si128 (buttBits, _mm_and_si128 (atJoint, jointBits)),
                               _mm_add_epi32 (firstBits, _mm_and_si128 (pastEnd, _mm_set1_epi32 (4))));
 
-            alignas (16) float d2s[4], exs[4], eys[4];
-            alignas (16) juce::uint32 sides[4], tags[4];
-            _mm_store_ps (d2s, d2);
-            _mm_store_ps (exs, ex);
-            _mm_store_ps (eys, ey);
+            // Each lane's candidate as a record (distance², offset, tag), to be kept where it is
+            // nearer, without a branch.
+            auto r0 = d2, r1 = ex, r2 = ey, r3 = _mm_castsi128_ps (tag);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            const __m128 candidates[] = {r0, r1, r2, r3};
+            alignas (16) juce::uint32 sides[4];
             _mm_store_si128 (reinterpret_cast<__m128i*> (sides), side);
-            _mm_store_si128 (reinterpret_cast<__m128i*> (tags), tag);
 
             // A butt end's segment keeps its points behind the end apart.
             const auto behind = _mm_movemask_ps (_mm_cmplt_ps (unclamped, zero)) & behindLanes;
 
             for (int i = 0; i < std::min (4, rowRight - x); ++i)
             {
-                const Nearest candidate{d2s[i], exs[i], eys[i], tags[i]};
+                auto* record = (behind >> i & 1) == 0
+                                   ? &nearest[(row + (size_t) (x + i)) * numSides + sides[i]]
+                                   : buttEnds[butt].behindRecord (x + i, y);
 
-                if ((behind >> i & 1) == 0)
-                    keepNearer (nearest[(row + (size_t) (x + i)) * numSides + sides[i]], candidate);
-                else if (auto* record = buttEnds[butt].behindRecord (x + i, y))
-                    keepNearer (*record, candidate);
+                if (record != nullptr)
+                    keepNearer (&record->distance2, candidates[i]);
             }
         }
     }

@@ -96,9 +96,6 @@ private:
         juce::uint32 joint() const noexcept { return tag >> 2; }
     };
 
-    /** Stores candidate in nearest where it is the nearer of the two. */
-    static void keepNearer (Nearest& nearest, const Nearest& candidate) noexcept;
-
     struct ButtEnd
     {
         juce::Point<float> point, direction; // the end, and the unit direction into the line
