@@ -163,6 +163,9 @@ void PolylineStrokes::accumulateDistances (juce::Point<float> a, juce::Point<flo
     const auto length2 = dx * dx + dy * dy;
     const auto inverseLength2 = length2 > 0.0f ? 1.0f / length2 : 0.0f;
     const auto length = std::sqrt (length2);
+    // An inner segment leaves the points before its start (the joint there) to the segment
+    // before, whose end covers the same disc.
+    const SegmentReach segmentReach (dx, dy, length, butt == 0);
     // An inner segment's points past its ends are joints; a butt end's segment is all its own.
     const auto jointTag = butt != 0 ? butt : jointNearest;
 
@@ -170,9 +173,7 @@ void PolylineStrokes::accumulateDistances (juce::Point<float> a, juce::Point<flo
     {
         const auto py = (float) (y + origin.y) + 0.5f - a.y;
         const auto row = (size_t) y * (size_t) width;
-        // An inner segment leaves the points before its start (the joint there) to the segment
-        // before, whose end covers the same disc.
-        const auto [from, to] = withinReach (py, dx, dy, length, butt == 0);
+        const auto [from, to] = withinReach (py, segmentReach);
 
         if (from > to)
             continue;
@@ -253,13 +254,30 @@ PolylineStrokes::Nearest* PolylineStrokes::ButtEnd::behindRecord (int x, int y) 
                    (size_t) (x - behindArea.getX())];
 }
 
-std::pair<float, float> PolylineStrokes::withinReach (float py, float dx, float dy, float length,
-                                                      bool fromStart) const
+PolylineStrokes::SegmentReach::SegmentReach (float x, float y, float segmentLength,
+                                             bool fromItsStart) noexcept
+    : dx (x)
+    , dy (y)
+    , length (segmentLength)
+    , fromStart (fromItsStart)
+{
+    if (length > 0.0f)
+    {
+        ux = dx / length;
+        uy = dy / length;
+        inverseAlong = std::abs (ux) < 1.0e-6f ? 0.0f : 1.0f / ux;
+        inverseAcross = std::abs (uy) < 1.0e-6f ? 0.0f : -1.0f / uy;
+    }
+}
+
+std::pair<float, float> PolylineStrokes::withinReach (float py, const SegmentReach& s) const
 {
     // The points within reach of the segment from (0, 0) to (dx, dy) form a capsule, which is
     // convex: on the row at height py they span from the least to the greatest x of its parts
     // there, the discs around both ends and the band between them.
-    auto from = std::numeric_limits<float>::max(), to = std::numeric_limits<float>::lowest();
+    constexpr auto none = std::pair (std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest());
+    constexpr auto all = std::pair (std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max());
+    auto from = none.first, to = none.second;
 
     const auto disc = [&] (float cx, float cy)
     {
@@ -273,31 +291,25 @@ std::pair<float, float> PolylineStrokes::withinReach (float py, float dx, float 
         }
     };
 
-    if (length <= 0.0f)
+    if (s.length <= 0.0f)
     {
         disc (0.0f, 0.0f);
         return {from, to};
     }
 
     // Along the segment, x ux + py uy, and across it, x (-uy) + py ux, are each linear in x: the
-    // part of the row where one lies between low and high.
-    const auto ux = dx / length, uy = dy / length;
-
-    const auto within = [] (float slope, float offset, float low, float high)
+    // part of the row where one lies between low and high (all or none of it for no slope).
+    const auto within = [] (float inverseSlope, float offset, float low, float high)
     {
-        if (std::abs (slope) < 1.0e-6f)
-        {
-            return offset < low || offset > high
-                       ? std::pair (std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest())
-                       : std::pair (std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max());
-        }
+        if (inverseSlope == 0.0f)
+            return offset < low || offset > high ? none : all;
 
-        const auto p = (low - offset) / slope, q = (high - offset) / slope;
+        const auto p = (low - offset) * inverseSlope, q = (high - offset) * inverseSlope;
         return std::pair (std::min (p, q), std::max (p, q));
     };
 
-    const auto [acrossFrom, acrossTo] = within (-uy, py * ux, -reach, reach);
-    const auto [alongFrom, alongTo] = within (ux, py * uy, 0.0f, length);
+    const auto [acrossFrom, acrossTo] = within (s.inverseAcross, py * s.ux, -reach, reach);
+    const auto [alongFrom, alongTo] = within (s.inverseAlong, py * s.uy, 0.0f, s.length);
 
     if (std::max (acrossFrom, alongFrom) <= std::min (acrossTo, alongTo))
     {
@@ -305,17 +317,20 @@ std::pair<float, float> PolylineStrokes::withinReach (float py, float dx, float 
         to = std::min (acrossTo, alongTo);
     }
 
-    disc (dx, dy);
+    disc (s.dx, s.dy);
 
-    if (! fromStart)
+    if (! s.fromStart)
     {
         disc (0.0f, 0.0f);
         return {from, to};
     }
 
     // Only the part from the start on: a short segment's disc around its end reaches behind it.
-    const auto [startFrom, startTo] = within (ux, py * uy, 0.0f, std::numeric_limits<float>::max());
-    return {std::max (from, startFrom), std::min (to, startTo)};
+    if (s.inverseAlong == 0.0f)
+        return py * s.uy < 0.0f ? none : std::pair (from, to);
+
+    const auto start = -py * s.uy * s.inverseAlong;
+    return s.ux > 0.0f ? std::pair (std::max (from, start), to) : std::pair (from, std::min (to, start));
 }
 
 void PolylineStrokes::coverFromDistances()

@@ -57,10 +57,20 @@ private:
         juce::uint32 butt = 0;
     };
 
-    /** The x offsets from a segment's start (0, 0) to (dx, dy) between which the row at height py
-        (from its start) lies within reach of it, or with fromStart of the part of it from the start
-        on (its points nearest to the start left out); from > to where none of it does. */
-    std::pair<float, float> withinReach (float py, float dx, float dy, float length, bool fromStart) const;
+    /** A segment from (0, 0) to (dx, dy), of length, and its direction's parts and their
+        inverses (0 for none), worked out once for all its rows. */
+    struct SegmentReach
+    {
+        SegmentReach (float dx, float dy, float length, bool fromStart) noexcept;
+
+        float dx, dy, length;
+        bool fromStart; // only the part of it from the start on, its points nearest the start left out
+        float ux = 0.0f, uy = 0.0f, inverseAlong = 0.0f, inverseAcross = 0.0f;
+    };
+
+    /** The x offsets from the segment's start between which the row at height py (from its start)
+        lies within reach of it; from > to where none of it does. */
+    std::pair<float, float> withinReach (float py, const SegmentReach& segment) const;
     void coverFromDistances();
 
     /** Each stroke's coverage of pixel (x, y) of the area, which with nearEnds may lie behind a
