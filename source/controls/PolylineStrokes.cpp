@@ -19,43 +19,10 @@ namespace
 // A pixel's square reaches ½√2 (0.7071) from its centre: farther edges leave it whole or empty.
 constexpr auto pixelReach = 0.708f;
 
-/** The part of a pixel (a unit square) on the inner side of a straight edge whose unit normal is
-    (nx, ny), when the pixel's centre lies t inside it (negative: outside): exact for a straight
-    edge, linear across the middle and quadratic where the edge crosses a corner of the square. */
-float areaInside (float t, float nx, float ny) noexcept
+/** Selects a where mask is set, b elsewhere. */
+__m128 blendLanes (__m128 mask, __m128 a, __m128 b) noexcept
 {
-    const auto a = std::max (std::abs (nx), std::abs (ny));
-    const auto b = std::min (std::abs (nx), std::abs (ny));
-    const auto halfSpan = 0.5f * (a + b);
-
-    if (t >= halfSpan)
-        return 1.0f;
-
-    if (t <= -halfSpan)
-        return 0.0f;
-
-    const auto halfMiddle = 0.5f * (a - b);
-
-    if (std::abs (t) <= halfMiddle)
-        return 0.5f + t / a;
-
-    // Beyond the middle the edge cuts a triangle off one corner (b > 0 here: otherwise the
-    // middle reaches the square's sides).
-    const auto u = halfSpan - std::abs (t);
-    const auto corner = u * u / (2.0f * a * b);
-    return t > 0.0f ? 1.0f - corner : corner;
-}
-
-/** Coverage of a pixel whose centre lies `distance` from the middle of a band `halfWidth` to
-    either side, in the direction (nx, ny) across the band, given inner, the part of the pixel
-    inside the band's near edge (areaInside (halfWidth - distance, nx, ny)): less what lies past
-    its far edge, which leaves the pixel alone once it is pixelReach from the centre. */
-float bandCoverage (float inner, float halfWidth, float distance, float nx, float ny) noexcept
-{
-    if (halfWidth + distance >= pixelReach)
-        return inner;
-
-    return std::clamp (inner + areaInside (halfWidth + distance, nx, ny) - 1.0f, 0.0f, 1.0f);
+    return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b));
 }
 
 /** Stores candidate in record (each a distance², an offset and a tag) where its distance is the
@@ -64,8 +31,63 @@ void keepNearer (float* record, __m128 candidate) noexcept
 {
     const auto current = _mm_loadu_ps (record);
     const auto nearer = _mm_cmplt_ss (candidate, current);
-    const auto mask = _mm_shuffle_ps (nearer, nearer, 0);
-    _mm_storeu_ps (record, _mm_or_ps (_mm_and_ps (mask, candidate), _mm_andnot_ps (mask, current)));
+    _mm_storeu_ps (record, blendLanes (_mm_shuffle_ps (nearer, nearer, 0), candidate, current));
+}
+
+/** The part of a pixel (a unit square) on the inner side of a straight edge whose unit normal is
+    (nx, ny), when the pixel's centre lies t inside it (negative: outside): exact for a straight
+    edge, linear across the middle and quadratic where the edge crosses a corner of the square.
+    Four edges at once, one to a lane. */
+__m128 areasInside (__m128 t, __m128 nx, __m128 ny) noexcept
+{
+    const auto sign = _mm_set1_ps (-0.0f), half = _mm_set1_ps (0.5f), one = _mm_set1_ps (1.0f);
+    const auto absX = _mm_andnot_ps (sign, nx), absY = _mm_andnot_ps (sign, ny);
+    const auto a = _mm_max_ps (absX, absY), b = _mm_min_ps (absX, absY);
+    const auto halfSpan = _mm_mul_ps (half, _mm_add_ps (a, b));
+    const auto halfMiddle = _mm_mul_ps (half, _mm_sub_ps (a, b));
+    const auto absT = _mm_andnot_ps (sign, t);
+    const auto middle = _mm_add_ps (half, _mm_div_ps (t, a));
+
+    // Beyond the middle the edge cuts a triangle off one corner. (Where b is 0 this is no number,
+    // and the middle reaches the square's sides instead.)
+    const auto u = _mm_sub_ps (halfSpan, absT);
+    const auto corner = _mm_div_ps (_mm_mul_ps (u, u), _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (2.0f), a), b));
+
+    auto area = blendLanes (_mm_cmpgt_ps (t, _mm_setzero_ps()), _mm_sub_ps (one, corner), corner);
+    area = blendLanes (_mm_cmple_ps (absT, halfMiddle), middle, area);
+    area = blendLanes (_mm_cmple_ps (t, _mm_xor_ps (sign, halfSpan)), _mm_setzero_ps(), area);
+    return blendLanes (_mm_cmpge_ps (t, halfSpan), one, area);
+}
+
+/** Coverage of pixels whose centres lie `distance` from the middle of a band `halfWidth` to
+    either side, in the direction (nx, ny) across the band, given inner, the part of each pixel
+    inside the band's near edge (areasInside (halfWidth - distance, nx, ny)): less what lies past
+    its far edge, which leaves the pixel alone once it is pixelReach from the centre. For the
+    lanes set in lanes (bit i for lane i); the others may hold anything. */
+__m128 bandCoverages (__m128 inner, __m128 halfWidth, __m128 distance, __m128 nx, __m128 ny,
+                      int lanes) noexcept
+{
+    const auto farEdge = _mm_add_ps (halfWidth, distance);
+    const auto leftAlone = _mm_cmpge_ps (farEdge, _mm_set1_ps (pixelReach));
+
+    if ((_mm_movemask_ps (leftAlone) & lanes) == lanes)
+        return inner;
+
+    const auto cut = _mm_sub_ps (_mm_add_ps (inner, areasInside (farEdge, nx, ny)), _mm_set1_ps (1.0f));
+    return blendLanes (leftAlone, inner, _mm_min_ps (_mm_max_ps (cut, _mm_setzero_ps()), _mm_set1_ps (1.0f)));
+}
+
+/** areasInside for one edge. */
+float areaInside (float t, float nx, float ny) noexcept
+{
+    return _mm_cvtss_f32 (areasInside (_mm_set_ss (t), _mm_set_ss (nx), _mm_set_ss (ny)));
+}
+
+/** bandCoverages for one pixel. */
+float bandCoverage (float inner, float halfWidth, float distance, float nx, float ny) noexcept
+{
+    return _mm_cvtss_f32 (bandCoverages (_mm_set_ss (inner), _mm_set_ss (halfWidth), _mm_set_ss (distance),
+                                         _mm_set_ss (nx), _mm_set_ss (ny), 1));
 }
 
 juce::uint8 toLevel (float coverage) noexcept
@@ -73,6 +95,12 @@ juce::uint8 toLevel (float coverage) noexcept
     return (juce::uint8) (coverage * 255.0f + 0.5f);
 }
 } // namespace
+
+struct PolylineStrokes::SideEdges
+{
+    __m128 distance, nx, ny;
+    int near; // bit s for side s, where its nearest point lies within reach
+};
 
 void PolylineStrokes::rasterise (const std::vector<juce::Point<float>>& points,
                                  const std::vector<Stroke>& newStrokes)
@@ -360,54 +388,105 @@ void PolylineStrokes::coverFromDistances()
 
         for (int x = 0; x < width; ++x)
         {
-            if ((x >= behind[0].first && x < behind[0].second) ||
-                (x >= behind[1].first && x < behind[1].second))
-                coverPixel<true> (x, y);
-            else
-                coverPixel<false> (x, y);
+            coverPixel (x, y,
+                        (x >= behind[0].first && x < behind[0].second) ||
+                            (x >= behind[1].first && x < behind[1].second));
         }
     }
 }
 
-template <bool nearEnds> void PolylineStrokes::coverPixel (int x, int y)
+void PolylineStrokes::coverPixel (int x, int y, bool nearEnds)
 {
     const auto k = (size_t) y * (size_t) width + (size_t) x;
-    const juce::Point<float> centre ((float) (x + origin.x) + 0.5f, (float) (y + origin.y) + 0.5f);
     const auto reach2 = reach * reach;
 
-    // The pixel's records: its sides', and near the butt ends, those of the pixels behind them.
-    constexpr auto numRecords = nearEnds ? numSides + 2 : numSides;
-    const auto* records = nearest.data() + k * numSides;
-    std::array<Nearest, nearEnds ? numSides + 2 : 1> withEnds;
+    // The four sides' records, a field to a vector.
+    const auto* record = &nearest[k * numSides].distance2;
+    auto d2 = _mm_loadu_ps (record), ex = _mm_loadu_ps (record + 4), ey = _mm_loadu_ps (record + 8),
+         tags = _mm_loadu_ps (record + 12);
+    _MM_TRANSPOSE4_PS (d2, ex, ey, tags);
 
-    if constexpr (nearEnds)
+    const auto nearLanes = _mm_cmplt_ps (d2, _mm_set1_ps (reach2));
+    const auto butt = _mm_and_si128 (_mm_castps_si128 (tags), _mm_set1_epi32 (3));
+    const auto buttEndLanes =
+        _mm_or_si128 (_mm_cmpeq_epi32 (butt, _mm_set1_epi32 (1)), _mm_cmpeq_epi32 (butt, _mm_set1_epi32 (2)));
+    const auto near = _mm_movemask_ps (nearLanes);
+    const auto behindNear = [&] (size_t end)
     {
-        std::copy (records, records + numSides, withEnds.begin());
+        const auto* behind = buttEnds[end].behindRecord (x, y);
+        return behind != nullptr && behind->distance2 < reach2;
+    };
 
-        for (size_t end = 1; end <= 2; ++end)
-        {
-            const auto* behind = buttEnds[end].behindRecord (x, y);
-            withEnds[numSides + end - 1] = behind != nullptr ? *behind : Nearest{reach2};
-        }
-
-        records = withEnds.data();
+    // Beside a butt end of the line, the band is cut across and the joints are cut back.
+    if ((_mm_movemask_ps (_mm_and_ps (nearLanes, _mm_castsi128_ps (buttEndLanes))) != 0) ||
+        (nearEnds && (behindNear (1) || behindNear (2))))
+    {
+        coverBesideButtEnds (x, y);
+        return;
     }
 
-    auto near = false, nearButtEnd = false;
-
-    for (size_t r = 0; r < numRecords; ++r)
-    {
-        const auto& n = records[r];
-        near = near || n.distance2 < reach2;
-        nearButtEnd = nearButtEnd || (n.distance2 < reach2 && (n.butt() == 1 || n.butt() == 2));
-    }
-
-    if (! near)
+    if (near == 0)
     {
         for (size_t i = 0; i < numLayers; ++i)
             coverage[i][k] = 0;
 
         return;
+    }
+
+    // The nearest side's distance (the others' are farther, or reach where none).
+    auto least = _mm_min_ps (d2, _mm_shuffle_ps (d2, d2, _MM_SHUFFLE (2, 3, 0, 1)));
+    least = _mm_min_ps (least, _mm_shuffle_ps (least, least, _MM_SHUFFLE (1, 0, 3, 2)));
+    const auto nearest2 = _mm_cvtss_f32 (least);
+
+    SideEdges edges{};
+    auto edgesReady = false;
+
+    for (size_t i = 0; i < numLayers; ++i)
+    {
+        if (nearest2 <= wholeWithin2[i])
+        {
+            coverage[i][k] = 255;
+            continue;
+        }
+
+        if (nearest2 >= noneBeyond2[i])
+        {
+            coverage[i][k] = 0;
+            continue;
+        }
+
+        if (! edgesReady)
+        {
+            // Each side's distance and the edge's normal, from its nearest point to the centre
+            // (any at the point itself).
+            edges.distance = _mm_sqrt_ps (d2);
+            const auto apart = _mm_cmpgt_ps (edges.distance, _mm_set1_ps (1.0e-6f));
+            edges.nx =
+                blendLanes (apart, _mm_div_ps (ex, edges.distance), _mm_setr_ps (1.0f, -1.0f, 1.0f, 1.0f));
+            edges.ny = _mm_and_ps (apart, _mm_div_ps (ey, edges.distance));
+            edges.near = near;
+            edgesReady = true;
+        }
+
+        coverage[i][k] = toLevel (coverOfSides (edges, strokes[i].halfWidth));
+    }
+}
+
+void PolylineStrokes::coverBesideButtEnds (int x, int y)
+{
+    const auto k = (size_t) y * (size_t) width + (size_t) x;
+    const juce::Point<float> centre ((float) (x + origin.x) + 0.5f, (float) (y + origin.y) + 0.5f);
+    const auto reach2 = reach * reach;
+
+    // The pixel's records: its sides', and those of the butt ends it lies behind.
+    constexpr auto numRecords = numSides + 2;
+    std::array<Nearest, numRecords> records;
+    std::copy_n (nearest.data() + k * numSides, numSides, records.begin());
+
+    for (size_t end = 1; end <= 2; ++end)
+    {
+        const auto* behind = buttEnds[end].behindRecord (x, y);
+        records[numSides + end - 1] = behind != nullptr ? *behind : Nearest{reach2};
     }
 
     // A pixel past a butt end of the line is covered by a round joint on another side only
@@ -428,66 +507,30 @@ template <bool nearEnds> void PolylineStrokes::coverPixel (int x, int y)
 
     auto anyPastButt = false;
 
-    for (size_t r = 0; r < numRecords && nearButtEnd; ++r)
-        anyPastButt = anyPastButt || (records[r].distance2 < reach2 && pastButt (records[r].butt()));
+    for (const auto& n : records)
+        anyPastButt = anyPastButt || (n.distance2 < reach2 && pastButt (n.butt()));
 
-    std::array<bool, numRecords> used{};
-    auto nearest2 = reach2;
+    // Each used record's nearest point: its distance and the edge's normal, from there to the
+    // centre. A butt end's band is cut across as well: every stroke takes the clip.
+    std::array<Edge, numRecords> edges;
+    size_t numEdges = 0;
 
     for (size_t r = 0; r < numRecords; ++r)
     {
         const auto& n = records[r];
-        used[r] =
-            n.distance2 < reach2 && ! (anyPastButt && n.butt() == jointNearest && outsideJoint (n.joint()));
 
-        if (used[r])
-            nearest2 = std::min (nearest2, n.distance2);
+        if (n.distance2 >= reach2 || (anyPastButt && n.butt() == jointNearest && outsideJoint (n.joint())))
+            continue;
+
+        auto& e = edges[numEdges++];
+        e.butt = n.butt();
+        e.distance = std::sqrt (n.distance2);
+        e.normal = e.distance > 1.0e-6f ? juce::Point<float> (n.offsetX, n.offsetY) / e.distance
+                                        : juce::Point<float> (r == 1 ? -1.0f : 1.0f, 0.0f);
     }
-
-    // Each used record's nearest point: its distance and the edge's normal, from there to the
-    // centre; worked out for the first stroke that needs the clip.
-    std::array<Edge, numRecords> edges;
-    size_t numEdges = 0;
-    auto edgesReady = false;
 
     for (size_t i = 0; i < numLayers; ++i)
-    {
-        // A butt end's band is cut across as well: those pixels always take the clip.
-        if (! nearButtEnd)
-        {
-            if (nearest2 <= wholeWithin2[i])
-            {
-                coverage[i][k] = 255;
-                continue;
-            }
-
-            if (nearest2 >= noneBeyond2[i])
-            {
-                coverage[i][k] = 0;
-                continue;
-            }
-        }
-
-        if (! edgesReady)
-        {
-            for (size_t r = 0; r < numRecords; ++r)
-            {
-                if (! used[r])
-                    continue;
-
-                const auto& n = records[r];
-                auto& e = edges[numEdges++];
-                e.butt = n.butt();
-                e.distance = std::sqrt (n.distance2);
-                e.normal = e.distance > 1.0e-6f ? juce::Point<float> (n.offsetX, n.offsetY) / e.distance
-                                                : juce::Point<float> (r == 1 ? -1.0f : 1.0f, 0.0f);
-            }
-
-            edgesReady = true;
-        }
-
         coverage[i][k] = toLevel (coverOf (edges.data(), numEdges, strokes[i].halfWidth, centre));
-    }
 }
 
 namespace
@@ -557,6 +600,71 @@ struct Polygon
 };
 } // namespace
 
+namespace
+{
+/** The square less the inside of each of n edges: where q . (nxs[i], nys[i]) >= offsets[i]. In
+    one of the two buffers. */
+const Polygon& outsideEdges (const float* nxs, const float* nys, const float* offsets, size_t n,
+                             Polygon (&buffers)[2]) noexcept
+{
+    auto* outside = &buffers[0];
+    auto* cut = &buffers[1];
+    outside->setSquare();
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        outside->cut (nxs[i], nys[i], offsets[i], *cut);
+        std::swap (outside, cut);
+    }
+
+    return *outside;
+}
+} // namespace
+
+float PolylineStrokes::coverOfSides (const SideEdges& sides, float halfWidth)
+{
+    // As coverOf, four sides at once.
+    const auto halfWidths = _mm_set1_ps (halfWidth);
+    const auto inner = areasInside (_mm_sub_ps (halfWidths, sides.distance), sides.nx, sides.ny);
+    const auto c = bandCoverages (inner, halfWidths, sides.distance, sides.nx, sides.ny, sides.near);
+
+    if ((_mm_movemask_ps (_mm_cmpge_ps (c, _mm_set1_ps (1.0f))) & sides.near) != 0)
+        return 1.0f;
+
+    const auto partial = _mm_movemask_ps (_mm_cmpgt_ps (c, _mm_setzero_ps())) & sides.near;
+
+    if (partial == 0)
+        return 0.0f;
+
+    alignas (16) float inners[4];
+    _mm_store_ps (inners, inner);
+
+    // Where one edge alone covers part of the pixel, the part of the square inside it.
+    if ((partial & (partial - 1)) == 0)
+        return inners[partial == 1 ? 0 : partial == 2 ? 1 : partial == 4 ? 2 : 3];
+
+    alignas (16) float distances[4], nxs[4], nys[4];
+    _mm_store_ps (distances, sides.distance);
+    _mm_store_ps (nxs, sides.nx);
+    _mm_store_ps (nys, sides.ny);
+    std::array<float, numSides> cutX, cutY, offsets;
+    size_t n = 0;
+
+    for (size_t side = 0; side < numSides; ++side)
+    {
+        if ((partial >> side & 1) != 0)
+        {
+            cutX[n] = nxs[side];
+            cutY[n] = nys[side];
+            offsets[n++] = halfWidth - distances[side];
+        }
+    }
+
+    Polygon buffers[2];
+    return std::clamp (1.0f - outsideEdges (cutX.data(), cutY.data(), offsets.data(), n, buffers).area(),
+                       0.0f, 1.0f);
+}
+
 float PolylineStrokes::coverOf (const Edge* edges, size_t numEdges, float halfWidth,
                                 juce::Point<float> centre) const
 {
@@ -604,16 +712,17 @@ float PolylineStrokes::coverOf (const Edge* edges, size_t numEdges, float halfWi
         return numPartial == 0 ? 0.0f : partialInside[0];
 
     // The square less each edge's inside: where q . normal >= the edge's offset from the centre.
-    Polygon polygons[2];
-    auto* outside = &polygons[0];
-    auto* cut = &polygons[1];
-    outside->setSquare();
+    std::array<float, numSides + 2> cutX, cutY, offsets;
 
     for (size_t i = 0; i < numPartial; ++i)
     {
-        outside->cut (partial[i]->normal.x, partial[i]->normal.y, halfWidth - partial[i]->distance, *cut);
-        std::swap (outside, cut);
+        cutX[i] = partial[i]->normal.x;
+        cutY[i] = partial[i]->normal.y;
+        offsets[i] = halfWidth - partial[i]->distance;
     }
+
+    Polygon buffers[2];
+    const auto* outside = &outsideEdges (cutX.data(), cutY.data(), offsets.data(), numPartial, buffers);
 
     // Less the bands: the part of the polygon inside them comes off (a part inside both, of a
     // short line, once).

@@ -75,10 +75,17 @@ private:
 
     /** Each stroke's coverage of pixel (x, y) of the area, which with nearEnds may lie behind a
         butt end. */
-    template <bool nearEnds> void coverPixel (int x, int y);
+    void coverPixel (int x, int y, bool nearEnds);
+    /** The same for a pixel beside a butt end: its band is cut across, and past the end the joints
+        are cut back to their sectors. */
+    void coverBesideButtEnds (int x, int y);
     /** The coverage (0..1) of the pixel whose centre lies at centre by a stroke of halfWidth, from
         the edges of its used sides. */
     float coverOf (const Edge* edges, size_t numEdges, float halfWidth, juce::Point<float> centre) const;
+    /** A pixel's four sides' edges, each side's in its own lane. */
+    struct SideEdges;
+    /** As coverOf, from the four sides' edges of a pixel beside no butt end. */
+    static float coverOfSides (const SideEdges& sides, float halfWidth);
     void coverSingleSegment (juce::Point<float> a, juce::Point<float> b);
 
     /** The pixels of the area within reach of the segment a-b: left, top, right, bottom (the
