@@ -303,8 +303,10 @@ std::pair<float, float> PolylineStrokes::withinReach (float py, const SegmentRea
     // The points within reach of the segment from (0, 0) to (dx, dy) form a capsule, which is
     // convex: on the row at height py they span from the least to the greatest x of its parts
     // there, the discs around both ends and the band between them.
-    constexpr auto none = std::pair (std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest());
-    constexpr auto all = std::pair (std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max());
+    static constexpr auto none =
+        std::pair (std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest());
+    static constexpr auto all =
+        std::pair (std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max());
     auto from = none.first, to = none.second;
 
     const auto disc = [&] (float cx, float cy)
