@@ -145,67 +145,66 @@ void saveSideBySide (const juce::Image& framework, const juce::Image& ours, cons
 
     savePicture (sheet, name);
 }
+
+/** One white stroke of thickness along the polyline through points, rasterised here, with each
+    pixel of area expected within 24 levels of the framework's stroke of the same line. */
+PolylineStrokes expectNearTheFrameworksStroke (const std::vector<juce::Point<float>>& points, float thickness,
+                                               juce::Rectangle<int> area)
+{
+    juce::Path line;
+
+    for (size_t i = 0; i < points.size(); ++i)
+        DisplayPainting::addPolylinePoint (line, (int) i, points[i].x, points[i].y);
+
+    juce::Image framework (juce::Image::SingleChannel, area.getRight(), area.getBottom(), true);
+    {
+        juce::Graphics g (framework);
+        g.setColour (juce::Colours::white);
+        g.strokePath (
+            line, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+    }
+
+    PolylineStrokes ours;
+    ours.rasterise (points, {{juce::Colours::white, 0.5f * thickness}});
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            EXPECT_NEAR (ours.getCoverage (0, x, y), framework.getPixelAt (x, y).getAlpha(), 24)
+                << x << "," << y;
+
+    return ours;
+}
 } // namespace
 
 // Two steep segments of a dense trace, each covering one side of a pixel column, cover it whole
 // between them, as the framework's stroke of their union does: the nearest segment alone gives half.
 TEST (PolylineStrokes, SegmentsCoveringAPixelFromEitherSideCoverItWhole)
 {
-    const std::vector<juce::Point<float>> points{
-        {115.597f, 41.379f}, {116.243f, 34.562f}, {116.888f, 34.498f}, {117.534f, 91.718f},
-        {118.18f, 43.073f},  {118.826f, 47.933f}, {119.472f, 90.749f}, {120.117f, 79.032f}};
-    constexpr auto thickness = 1.5f;
-    juce::Path line;
-
-    for (size_t i = 0; i < points.size(); ++i)
-        DisplayPainting::addPolylinePoint (line, (int) i, points[i].x, points[i].y);
-
-    juce::Image framework (juce::Image::SingleChannel, 240, 120, true);
-    {
-        juce::Graphics g (framework);
-        g.setColour (juce::Colours::white);
-        g.strokePath (
-            line, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
-    }
-
-    PolylineStrokes ours;
-    ours.rasterise (points, {{juce::Colours::white, 0.5f * thickness}});
-    EXPECT_EQ (ours.getCoverage (0, 118, 75), 255);
-
     // Along the columns the inner segments cross, between their turns.
-    for (int y = 55; y < 76; ++y)
-        for (int x = 117; x < 119; ++x)
-            EXPECT_NEAR (ours.getCoverage (0, x, y), framework.getPixelAt (x, y).getAlpha(), 24)
-                << x << "," << y;
+    const auto ours =
+        expectNearTheFrameworksStroke ({{115.597f, 41.379f},
+                                        {116.243f, 34.562f},
+                                        {116.888f, 34.498f},
+                                        {117.534f, 91.718f},
+                                        {118.18f, 43.073f},
+                                        {118.826f, 47.933f},
+                                        {119.472f, 90.749f},
+                                        {120.117f, 79.032f}},
+                                       1.5f, juce::Rectangle<int>::leftTopRightBottom (117, 55, 119, 76));
+    EXPECT_EQ (ours.getCoverage (0, 118, 75), 255);
 }
 
 // Just behind a noisy trace's start, beside its butt end, pixels lie in the band of the steep
 // segment after next: covered whole, as the framework covers them, though the end is nearer.
 TEST (PolylineStrokes, PixelsBeforeTheStartKeepALaterSegmentsBand)
 {
-    const std::vector<juce::Point<float>> points{{10.0f, 52.970f},   {11.292f, 53.304f}, {12.583f, 3.977f},
-                                                 {13.875f, 73.619f}, {15.166f, 77.619f}, {16.458f, 7.631f}};
-    constexpr auto thickness = 12.0f;
-    juce::Path line;
-
-    for (size_t i = 0; i < points.size(); ++i)
-        DisplayPainting::addPolylinePoint (line, (int) i, points[i].x, points[i].y);
-
-    juce::Image framework (juce::Image::SingleChannel, 40, 90, true);
-    {
-        juce::Graphics g (framework);
-        g.setColour (juce::Colours::white);
-        g.strokePath (
-            line, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
-    }
-
-    PolylineStrokes ours;
-    ours.rasterise (points, {{juce::Colours::white, 0.5f * thickness}});
-
-    for (int y = 48; y < 54; ++y)
-        for (int x = 8; x < 12; ++x)
-            EXPECT_NEAR (ours.getCoverage (0, x, y), framework.getPixelAt (x, y).getAlpha(), 24)
-                << x << "," << y;
+    expectNearTheFrameworksStroke ({{10.0f, 52.970f},
+                                    {11.292f, 53.304f},
+                                    {12.583f, 3.977f},
+                                    {13.875f, 73.619f},
+                                    {15.166f, 77.619f},
+                                    {16.458f, 7.631f}},
+                                   12.0f, juce::Rectangle<int>::leftTopRightBottom (8, 48, 12, 54));
 }
 
 // A trace ends square at its last point even where its segments are shorter than its glow is
