@@ -621,6 +621,100 @@ const Polygon& outsideEdges (const float* nxs, const float* nys, const float* of
 
     return *outside;
 }
+
+/** Four segments p + t d, one to a lane, each kept from low to high along t. */
+struct Segments
+{
+    __m128 px, py, dx, dy, low, high;
+
+    /** Keeps, in the lanes of mask, the part of each where q . (mx, my) >= w. Along a segment
+        that is a + t b >= 0: a bound on t from below where b > 0, from above where b < 0, and all
+        or nothing where b is 0. */
+    void keep (__m128 mx, __m128 my, __m128 w, __m128 mask) noexcept
+    {
+        const auto zero = _mm_setzero_ps();
+        const auto a = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (px, mx), _mm_mul_ps (py, my)), w);
+        const auto b = _mm_add_ps (_mm_mul_ps (dx, mx), _mm_mul_ps (dy, my));
+        const auto bound = _mm_div_ps (_mm_xor_ps (a, _mm_set1_ps (-0.0f)), b);
+        const auto none = _mm_and_ps (_mm_cmpeq_ps (b, zero), _mm_cmplt_ps (a, zero));
+
+        low = blendLanes (_mm_and_ps (mask, _mm_cmpgt_ps (b, zero)), _mm_max_ps (low, bound), low);
+        high = blendLanes (_mm_and_ps (mask, _mm_cmplt_ps (b, zero)), _mm_min_ps (high, bound), high);
+        high = blendLanes (_mm_and_ps (mask, none), low, high);
+    }
+
+    /** In the lanes of mask, each kept part's cross product (its start's with its end's): what
+        it adds to twice the area of a polygon whose boundary it is part of, walked anticlockwise. */
+    __m128 crossProducts (__m128 mask) const noexcept
+    {
+        const auto end = _mm_max_ps (low, high);
+        const auto ax = _mm_add_ps (px, _mm_mul_ps (low, dx)), ay = _mm_add_ps (py, _mm_mul_ps (low, dy));
+        const auto bx = _mm_add_ps (px, _mm_mul_ps (end, dx)), by = _mm_add_ps (py, _mm_mul_ps (end, dy));
+        return _mm_and_ps (mask, _mm_sub_ps (_mm_mul_ps (ax, by), _mm_mul_ps (ay, bx)));
+    }
+};
+
+/** The area of the pixel's square (around its centre) outside each edge in the lanes of edges
+    (bit i for lane i): where q . (nx, ny) >= offset in each. As the square less each edge's
+    inside in turn would give, without building the polygon and without a branch on its
+    vertices: walked anticlockwise, its boundary is the parts of the square's sides outside every
+    edge and, along each edge's line, the part inside the square and outside the other edges, and
+    its area is half the sum of those parts' cross products. */
+float areaOutsideEdges (__m128 nx, __m128 ny, __m128 offset, int edges) noexcept
+{
+    const auto all = _mm_castsi128_ps (_mm_set1_epi32 (-1));
+    const auto zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), minusOne = _mm_set1_ps (-1.0f);
+    const auto minusHalf = _mm_set1_ps (-0.5f),
+               infinity = _mm_set1_ps (std::numeric_limits<float>::infinity());
+    const auto laneBits = _mm_setr_epi32 (1, 2, 4, 8);
+    const auto lanesOf = [&] (int bits)
+    {
+        const auto b = _mm_and_si128 (_mm_set1_epi32 (bits), laneBits);
+        return _mm_castsi128_ps (_mm_cmpeq_epi32 (b, laneBits));
+    };
+
+    // The square's sides, each from a corner towards the next, anticlockwise.
+    Segments sides{_mm_setr_ps (-0.5f, 0.5f, 0.5f, -0.5f),
+                   _mm_setr_ps (-0.5f, -0.5f, 0.5f, 0.5f),
+                   _mm_setr_ps (1.0f, 0.0f, -1.0f, 0.0f),
+                   _mm_setr_ps (0.0f, 1.0f, 0.0f, -1.0f),
+                   zero,
+                   one};
+
+    // Each edge's line, through its point nearest the centre, with the outside on its left; first
+    // the part inside the square (which bounds it on both sides: a unit direction is steep along
+    // one axis at least).
+    Segments lines{_mm_mul_ps (offset, nx),
+                   _mm_mul_ps (offset, ny),
+                   ny,
+                   _mm_xor_ps (nx, _mm_set1_ps (-0.0f)),
+                   _mm_xor_ps (infinity, _mm_set1_ps (-0.0f)),
+                   infinity};
+    lines.keep (one, zero, minusHalf, all);
+    lines.keep (minusOne, zero, minusHalf, all);
+    lines.keep (zero, one, minusHalf, all);
+    lines.keep (zero, minusOne, minusHalf, all);
+
+    alignas (16) float nxs[4], nys[4], offsets[4];
+    _mm_store_ps (nxs, nx);
+    _mm_store_ps (nys, ny);
+    _mm_store_ps (offsets, offset);
+
+    for (int j = 0; j < 4; ++j)
+    {
+        if ((edges >> j & 1) == 0)
+            continue;
+
+        const auto mx = _mm_set1_ps (nxs[j]), my = _mm_set1_ps (nys[j]), w = _mm_set1_ps (offsets[j]);
+        sides.keep (mx, my, w, all);
+        lines.keep (mx, my, w, lanesOf (0xf & ~(1 << j)));
+    }
+
+    auto twiceArea = _mm_add_ps (sides.crossProducts (all), lines.crossProducts (lanesOf (edges)));
+    twiceArea = _mm_add_ps (twiceArea, _mm_movehl_ps (twiceArea, twiceArea));
+    twiceArea = _mm_add_ss (twiceArea, _mm_shuffle_ps (twiceArea, twiceArea, 1));
+    return 0.5f * _mm_cvtss_f32 (twiceArea);
+}
 } // namespace
 
 float PolylineStrokes::coverOfSides (const SideEdges& sides, float halfWidth)
@@ -645,26 +739,9 @@ float PolylineStrokes::coverOfSides (const SideEdges& sides, float halfWidth)
     if ((partial & (partial - 1)) == 0)
         return inners[partial == 1 ? 0 : partial == 2 ? 1 : partial == 4 ? 2 : 3];
 
-    alignas (16) float distances[4], nxs[4], nys[4];
-    _mm_store_ps (distances, sides.distance);
-    _mm_store_ps (nxs, sides.nx);
-    _mm_store_ps (nys, sides.ny);
-    std::array<float, numSides> cutX, cutY, offsets;
-    size_t n = 0;
-
-    for (size_t side = 0; side < numSides; ++side)
-    {
-        if ((partial >> side & 1) != 0)
-        {
-            cutX[n] = nxs[side];
-            cutY[n] = nys[side];
-            offsets[n++] = halfWidth - distances[side];
-        }
-    }
-
-    Polygon buffers[2];
-    return std::clamp (1.0f - outsideEdges (cutX.data(), cutY.data(), offsets.data(), n, buffers).area(),
-                       0.0f, 1.0f);
+    return std::clamp (
+        1.0f - areaOutsideEdges (sides.nx, sides.ny, _mm_sub_ps (halfWidths, sides.distance), partial), 0.0f,
+        1.0f);
 }
 
 float PolylineStrokes::coverOf (const Edge* edges, size_t numEdges, float halfWidth,
