@@ -622,6 +622,12 @@ const Polygon& outsideEdges (const float* nxs, const float* nys, const float* of
     return *outside;
 }
 
+/** -v, lane by lane. */
+__m128 negated (__m128 v) noexcept
+{
+    return _mm_xor_ps (v, _mm_set1_ps (-0.0f));
+}
+
 /** Four segments p + t d, one to a lane, each kept from low to high along t. */
 struct Segments
 {
@@ -635,7 +641,7 @@ struct Segments
         const auto zero = _mm_setzero_ps();
         const auto a = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (px, mx), _mm_mul_ps (py, my)), w);
         const auto b = _mm_add_ps (_mm_mul_ps (dx, mx), _mm_mul_ps (dy, my));
-        const auto bound = _mm_div_ps (_mm_xor_ps (a, _mm_set1_ps (-0.0f)), b);
+        const auto bound = _mm_div_ps (negated (a), b);
         const auto none = _mm_and_ps (_mm_cmpeq_ps (b, zero), _mm_cmplt_ps (a, zero));
 
         low = blendLanes (_mm_and_ps (mask, _mm_cmpgt_ps (b, zero)), _mm_max_ps (low, bound), low);
@@ -684,12 +690,8 @@ float areaOutsideEdges (__m128 nx, __m128 ny, __m128 offset, int edges) noexcept
     // Each edge's line, through its point nearest the centre, with the outside on its left; first
     // the part inside the square (which bounds it on both sides: a unit direction is steep along
     // one axis at least).
-    Segments lines{_mm_mul_ps (offset, nx),
-                   _mm_mul_ps (offset, ny),
-                   ny,
-                   _mm_xor_ps (nx, _mm_set1_ps (-0.0f)),
-                   _mm_xor_ps (infinity, _mm_set1_ps (-0.0f)),
-                   infinity};
+    Segments lines{
+        _mm_mul_ps (offset, nx), _mm_mul_ps (offset, ny), ny, negated (nx), negated (infinity), infinity};
     lines.keep (one, zero, minusHalf, all);
     lines.keep (minusOne, zero, minusHalf, all);
     lines.keep (zero, one, minusHalf, all);
@@ -721,7 +723,8 @@ float PolylineStrokes::coverOfSides (const SideEdges& sides, float halfWidth)
 {
     // As coverOf, four sides at once.
     const auto halfWidths = _mm_set1_ps (halfWidth);
-    const auto inner = areasInside (_mm_sub_ps (halfWidths, sides.distance), sides.nx, sides.ny);
+    const auto offsets = _mm_sub_ps (halfWidths, sides.distance); // each edge's, from the centre
+    const auto inner = areasInside (offsets, sides.nx, sides.ny);
     const auto c = bandCoverages (inner, halfWidths, sides.distance, sides.nx, sides.ny, sides.near);
 
     if ((_mm_movemask_ps (_mm_cmpge_ps (c, _mm_set1_ps (1.0f))) & sides.near) != 0)
@@ -739,9 +742,7 @@ float PolylineStrokes::coverOfSides (const SideEdges& sides, float halfWidth)
     if ((partial & (partial - 1)) == 0)
         return inners[partial == 1 ? 0 : partial == 2 ? 1 : partial == 4 ? 2 : 3];
 
-    return std::clamp (
-        1.0f - areaOutsideEdges (sides.nx, sides.ny, _mm_sub_ps (halfWidths, sides.distance), partial), 0.0f,
-        1.0f);
+    return std::clamp (1.0f - areaOutsideEdges (sides.nx, sides.ny, offsets, partial), 0.0f, 1.0f);
 }
 
 float PolylineStrokes::coverOf (const Edge* edges, size_t numEdges, float halfWidth,
