@@ -1,24 +1,26 @@
 // kelvane_bare_window [--timers]: an application of the framework's whose one window holds nothing
 // but an opaque 800 x 990 component, painted once; titled "Kelvane bare window", open until its
 // close button is pressed or the process is stopped. With --timers it also runs three timers that
-// do nothing, every 33, 33 and 50 ms, as the app's editor, scope and spectrum do. The window
+// do nothing, at the periods of the app's editor, scope and spectrum (33, 33 and 50 ms). The window
 // benchmark (bench/window-cpu bare, bare-timers) measures what an idle window costs the framework
 // alone, beside the app's own idle window.
+#include "controls/GlitchOscilloscope.h"
+#include "controls/SpectrumAnalyzer.h"
+#include "editor/VantorEditor.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 
 namespace
 {
-constexpr int contentWidth = 800, contentHeight = 990;
-
 class Blank final : public juce::Component
 {
 public:
     Blank()
     {
         setOpaque (true);
-        setSize (contentWidth, contentHeight);
+        setSize (VantorEditor::designWidth, VantorEditor::designHeight);
     }
 
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff100c28)); }
@@ -66,19 +68,13 @@ public:
 
         if (commandLine.trim() == "--timers")
         {
-            timers[0].startTimer (33);
-            timers[1].startTimer (33);
-            timers[2].startTimer (50);
+            timers[0].startTimer (VantorEditor::timerMilliseconds);
+            timers[1].startTimer (GlitchOscilloscope::refreshMilliseconds);
+            timers[2].startTimer (SpectrumAnalyzer::pollMilliseconds);
         }
     }
 
-    void shutdown() override
-    {
-        for (auto& t : timers)
-            t.stopTimer();
-
-        window = nullptr;
-    }
+    void shutdown() override { window = nullptr; }
 
 private:
     std::unique_ptr<BareWindow> window;

@@ -16,7 +16,6 @@ constexpr juce::uint32 border = 0x599933ff;
 constexpr juce::uint32 labelColour = 0xf2aa88cc;
 constexpr float cornerSize = 8.0f;
 constexpr float headroom = 0.88f; // ±1 reaches 6 % from the edges
-constexpr int refreshMilliseconds = 33;
 constexpr float widestStroke = 6.0f;
 } // namespace
 

@@ -12,6 +12,9 @@
 class GlitchOscilloscope final : public juce::Component, private juce::Timer
 {
 public:
+    /** The period of the timer that reads the ring. */
+    static constexpr int refreshMilliseconds = 33;
+
     explicit GlitchOscilloscope (VantorProcessor& processor);
     ~GlitchOscilloscope() override;
 

@@ -25,6 +25,12 @@ __m128 blendLanes (__m128 mask, __m128 a, __m128 b) noexcept
     return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b));
 }
 
+/** -v, lane by lane. */
+__m128 negated (__m128 v) noexcept
+{
+    return _mm_xor_ps (v, _mm_set1_ps (-0.0f));
+}
+
 /** Stores candidate in record (each a distance², an offset and a tag) where its distance is the
     less, without a branch: which of the two is nearer is as good as random on a noisy trace. */
 void keepNearer (float* record, __m128 candidate) noexcept
@@ -55,7 +61,7 @@ __m128 areasInside (__m128 t, __m128 nx, __m128 ny) noexcept
 
     auto area = blendLanes (_mm_cmpgt_ps (t, _mm_setzero_ps()), _mm_sub_ps (one, corner), corner);
     area = blendLanes (_mm_cmple_ps (absT, halfMiddle), middle, area);
-    area = blendLanes (_mm_cmple_ps (t, _mm_xor_ps (sign, halfSpan)), _mm_setzero_ps(), area);
+    area = blendLanes (_mm_cmple_ps (t, negated (halfSpan)), _mm_setzero_ps(), area);
     return blendLanes (_mm_cmpge_ps (t, halfSpan), one, area);
 }
 
@@ -620,12 +626,6 @@ const Polygon& outsideEdges (const float* nxs, const float* nys, const float* of
     }
 
     return *outside;
-}
-
-/** -v, lane by lane. */
-__m128 negated (__m128 v) noexcept
-{
-    return _mm_xor_ps (v, _mm_set1_ps (-0.0f));
 }
 
 /** Four segments p + t d, one to a lane, each kept from low to high along t. */

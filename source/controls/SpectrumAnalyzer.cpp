@@ -14,7 +14,6 @@ constexpr juce::uint32 line = 0xffcc55ff;
 constexpr juce::uint32 border = 0x599933ff;
 constexpr float cornerSize = 16.0f;
 constexpr float headroom = 0.88f; // a full-scale level reaches 12 % below the top
-constexpr int pollMilliseconds = 50;
 constexpr float widestStroke = 5.0f;
 } // namespace
 

@@ -17,6 +17,8 @@ class SpectrumAnalyzer final : public juce::Component, private juce::Timer
 {
 public:
     static constexpr int numPoints = 256;
+    /** The period of the timer that polls for a ready frame. */
+    static constexpr int pollMilliseconds = 50;
 
     explicit SpectrumAnalyzer (VantorProcessor& processor);
     ~SpectrumAnalyzer() override;

@@ -12,7 +12,6 @@ constexpr juce::uint32 reverseAccent = 0xff22ff88;
 constexpr juce::uint32 randomizeAccent = 0xffbb44ff;
 constexpr juce::uint32 readOutColour = 0xffcc99ff;
 constexpr int resizerSize = 16;
-constexpr int timerMilliseconds = 33;
 
 const juce::StringArray& bandNames()
 {

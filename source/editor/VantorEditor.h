@@ -29,6 +29,8 @@ class VantorEditor final : public juce::AudioProcessorEditor, public juce::FileD
 public:
     static constexpr int designWidth = 800;
     static constexpr int designHeight = 990;
+    /** The period of the timer that mirrors the processor into the controls. */
+    static constexpr int timerMilliseconds = 33;
     static constexpr int numValueLabels = 19;
 
     explicit VantorEditor (VantorProcessor& processor);
