@@ -1,5 +1,7 @@
 #include "PresetSelector.h"
 
+#include "presets/HeldSlots.h"
+
 #include "HeaderPalette.h"
 
 namespace
@@ -115,14 +117,17 @@ void PresetSelector::follow (const std::array<float, numSlots>& slots)
 {
     const auto before = getDisplayedText();
 
-    if (current && current->slots == slots)
+    // Compared as the parameters hold them: a block snaps a preset's values to their steps.
+    const auto held = heldSlots (slots);
+
+    if (current && heldSlots (current->slots) == held)
     {
         changed = false;
     }
     else
     {
-        const auto match = std::find_if (listed.begin(), listed.end(),
-                                         [&slots] (const PresetEntry& e) { return e.preset && e.preset->slots == slots; });
+        const auto match = std::find_if (listed.begin(), listed.end(), [&held] (const PresetEntry& e)
+                                         { return e.preset && heldSlots (e.preset->slots) == held; });
 
         if (match != listed.end())
         {

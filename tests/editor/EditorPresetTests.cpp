@@ -57,6 +57,39 @@ TEST_F (EditorPresetTest, ChoosingAPresetRestoresItsSlotsAndTheControlsFollow)
     EXPECT_FALSE (editor->filterButton->getToggleState());
 }
 
+// Whatever was playing before, a factory preset chosen in the window, or restored by a host, shows
+// its own name unmarked once blocks have run: the parameters hold its values snapped to their
+// steps, and the name compares what they hold.
+TEST_F (EditorPresetTest, EveryFactoryPresetShowsItsNameAfterBlocksFromEveryOther)
+{
+    auto& selector = *editor->presetSelector;
+    const auto& all = PresetLibrary::factoryPresets();
+    processor->prepareToPlay (44100.0, 256);
+
+    for (size_t from = 0; from < all.size(); ++from)
+    {
+        for (size_t to = 0; to < all.size(); ++to)
+        {
+            SCOPED_TRACE (all[from].name + " then " + all[to].name);
+            selector.chooseEntry (from);
+            processOneBlock();
+            editor->timerCallback();
+
+            selector.chooseEntry (to);
+            processOneBlock();
+            processOneBlock();
+            editor->timerCallback();
+            EXPECT_EQ (selector.getDisplayedText(), all[to].name);
+
+            const auto blob = all[to].stateBlob();
+            processor->setStateInformation (blob.getData(), (int) blob.getSize());
+            processOneBlock();
+            editor->timerCallback();
+            EXPECT_EQ (selector.getDisplayedText(), all[to].name);
+        }
+    }
+}
+
 TEST_F (EditorPresetTest, SelectorPixelsInTheHeaderAtOneAndTwoTimes)
 {
     const juce::Colour headerBar (0xff1c1040), box (0xff9933ff), arrow (0xffcc44ff), name (0xffdd66ff);
