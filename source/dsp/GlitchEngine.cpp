@@ -1,4 +1,5 @@
 #include "GlitchEngine.h"
+#include "Phase.h"
 
 #include "BitCrusher.h"
 
@@ -174,17 +175,7 @@ void GlitchEngine::crush (float& x, const Settings& s) noexcept
 
 void GlitchEngine::modulate (float& l, float& r, const Settings& s) noexcept
 {
-    modPhase += s.modStep;
-
-    if (modPhase > 1.0f)
-    {
-        modPhase -= 1.0f;
-
-        // A step of more than a cycle (a tempo-synced rate from an absurd host tempo) would leave
-        // the phase growing, and an infinite one would make it NaN: the phase keeps its fraction.
-        if (modPhase > 1.0f)
-            modPhase = std::isfinite (modPhase) ? modPhase - std::floor (modPhase) : 0.0f;
-    }
+    modPhase = wrapPhase (modPhase + s.modStep);
 
     const auto m = std::sin (twoPi * modPhase);
     l = juce::jlimit (-1.0f, 1.0f, l * m * s.amount + l * (1.0f - s.amount));
@@ -193,10 +184,7 @@ void GlitchEngine::modulate (float& l, float& r, const Settings& s) noexcept
 
 void GlitchEngine::gate (float& l, float& r, const Settings& s) noexcept
 {
-    gatePhase += s.gateStep;
-
-    if (gatePhase > 1.0f)
-        gatePhase -= 1.0f;
+    gatePhase = wrapPhase (gatePhase + s.gateStep);
 
     const auto g = gatePhase < 0.5f ? 1.0f : 1.0f - s.amount;
     l *= g;

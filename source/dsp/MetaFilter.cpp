@@ -1,4 +1,5 @@
 #include "MetaFilter.h"
+#include "Phase.h"
 
 MetaFilter::Type MetaFilter::typeFor (float typeControl) noexcept
 {
@@ -38,20 +39,9 @@ void MetaFilter::resetModulation() noexcept
     envelope = 0.0f;
 }
 
-void MetaFilter::collectPosted() noexcept
-{
-    BiquadCoefficients c;
-
-    if (mailbox.collect (c))
-        install (c);
-}
-
 void MetaFilter::blockStep (const Settings& s, int numSamples, double sampleRate) noexcept
 {
-    lfoPhase += s.lfoRateHz * (float) numSamples / (float) sampleRate;
-
-    while (lfoPhase > 1.0f)
-        lfoPhase -= 1.0f;
+    lfoPhase = wrapPhase (lfoPhase + s.lfoRateHz * (float) numSamples / (float) sampleRate);
 
     const auto lfo = std::sin (juce::MathConstants<float>::twoPi * lfoPhase);
     const auto cutoff = s.cutoffHz * (1.0f + lfo * s.lfoDepth) * std::exp2 (envelope * s.envelopeAmount * 4.0f);

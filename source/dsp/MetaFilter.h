@@ -1,15 +1,13 @@
 #pragma once
 
-#include "CoefficientMailbox.h"
 #include "StageFilters.h"
 
 /**
     The resonant low-/high-/band-pass filter on both channels, with a block-rate sine LFO and a peak
     envelope follower on its cutoff.
 
-    Thread rules: everything runs on the audio thread except post(), which any other thread may call
-    (the processor's coefficient refresh); the posted set is picked up by collectPosted() at the next
-    block start.
+    Thread rules: audio thread (or while no block runs). The coefficients are designed by
+    blockStep() at every block start, from the block's own settings.
 */
 class MetaFilter
 {
@@ -43,12 +41,6 @@ public:
 
     /** LFO phase and envelope back to 0. */
     void resetModulation() noexcept;
-
-    /** Any thread but the audio thread: offers a coefficient set for the next block start. */
-    void post (const BiquadCoefficients& c) noexcept { mailbox.post (c); }
-
-    /** Audio thread: installs a posted set, if any. */
-    void collectPosted() noexcept;
 
     /** Audio thread, once per block: advances the LFO by the block's duration and installs the
         modulated coefficients (also for zero-sample blocks and while the filter is switched off). */
@@ -96,5 +88,4 @@ private:
 
     float lfoPhase = 0.0f; // 0..1
     float envelope = 0.0f; // linear peak level
-    CoefficientMailbox<6> mailbox;
 };

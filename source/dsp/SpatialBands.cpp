@@ -57,28 +57,3 @@ void SpatialBands::follow (double sampleRate, const Settings& s) noexcept
     followedRate = sampleRate;
     followedInstalled = true;
 }
-
-void SpatialBands::post (const Coefficients& c) noexcept
-{
-    std::array<float, 6 * numBands> flat;
-
-    for (size_t b = 0; b < numBands; ++b)
-        std::copy (c[b].begin(), c[b].end(), flat.begin() + (std::ptrdiff_t) (6 * b));
-
-    mailbox.post (flat);
-}
-
-void SpatialBands::collectPosted() noexcept
-{
-    std::array<float, 6 * numBands> flat;
-
-    if (! mailbox.collect (flat))
-        return;
-
-    Coefficients c;
-
-    for (size_t b = 0; b < numBands; ++b)
-        std::copy (flat.begin() + (std::ptrdiff_t) (6 * b), flat.begin() + (std::ptrdiff_t) (6 * b + 6), c[b].begin());
-
-    install (c);
-}

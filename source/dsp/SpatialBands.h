@@ -1,6 +1,5 @@
 #pragma once
 
-#include "CoefficientMailbox.h"
 #include "StageFilters.h"
 
 /**
@@ -8,8 +7,8 @@
     filters (Low, Mid, High, Air) whose gains follow the band widths, scales the side by the mean
     width and recombines.
 
-    Thread rules: audio thread, except post(), which any other thread may call; a posted set is
-    installed by collectPosted() at the next block start.
+    Thread rules: audio thread (or while no block runs). follow() designs the coefficients at
+    every block start, from the block's own settings.
 */
 class SpatialBands
 {
@@ -39,12 +38,6 @@ public:
         leaves as it is: the same coefficients, without designing them again. */
     void follow (double sampleRate, const Settings& s) noexcept;
 
-    /** Any thread but the audio thread. */
-    void post (const Coefficients& c) noexcept;
-
-    /** Audio thread: installs a posted set, if any. */
-    void collectPosted() noexcept;
-
     /** Audio thread, per stereo sample. */
     void process (float& l, float& r, float scale) noexcept
     {
@@ -73,6 +66,4 @@ private:
     Settings followed;
     double followedRate = 0.0;
     bool followedInstalled = false;
-
-    CoefficientMailbox<6 * numBands> mailbox;
 };

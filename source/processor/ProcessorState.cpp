@@ -91,6 +91,10 @@ void VantorProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (state == nullptr || ! state->hasTagName (stateTag))
         return;
 
+    // Text that is not a number reads as 0; a number that is not finite as a float (NaN,
+    // infinities, "1e999") counts as missing, as writeSlot would ignore it.
+    std::array<std::optional<float>, numSlots> restored;
+
     for (int slot = 0; slot < numSlots; ++slot)
     {
         const auto name = attributeName (slot);
@@ -98,14 +102,44 @@ void VantorProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (! state->hasAttribute (name))
             continue;
 
-        // Text that is not a number reads as 0; a number that is not finite as a float (NaN,
-        // infinities, "1e999") counts as missing: writeSlot ignores it.
-        writeSlot (slot, (float) withCappedExponent (state->getStringAttribute (name)).getDoubleValue());
+        const auto value = (float) withCappedExponent (state->getStringAttribute (name)).getDoubleValue();
+
+        if (std::isfinite (value))
+            restored[(size_t) slot] = value;
     }
 
-    if (prepared.load())
+    // The blocks play the whole restored set while the slots and parameters take it one by one
+    // (each assignment tells the host), so that no block plays part of the old state and part of
+    // the new. A restore begun from a host's notification inside this one just assigns its values.
+    const juce::ScopedLock writers (restoreLock);
+    const auto outermost = ++restoreDepth == 1;
+    const auto sequence = restoreSequence.load (std::memory_order_relaxed);
+
+    if (outermost)
     {
-        updateMetaFilter();
-        updateBandFilters();
+        restoreSequence.store (sequence + 1u, std::memory_order_relaxed);
+        std::atomic_thread_fence (std::memory_order_release);
+
+        // A slot the state leaves out keeps what the block would read for it now.
+        std::array<float, numSlots> now;
+        readParameters (now);
+
+        for (size_t slot = 0; slot < restored.size(); ++slot)
+        {
+            const auto& value = restored[slot];
+            restoredSlots[slot].store (value ? heldValue ((int) slot, *value) : now[slot], std::memory_order_relaxed);
+        }
+
+        restoreSequence.store (sequence + 2u, std::memory_order_release);
+        std::atomic_thread_fence (std::memory_order_release);
     }
+
+    for (size_t slot = 0; slot < restored.size(); ++slot)
+        if (const auto& value = restored[slot])
+            writeSlot ((int) slot, *value);
+
+    if (outermost)
+        restoreSequence.store (sequence + 4u, std::memory_order_release);
+
+    --restoreDepth;
 }

@@ -1,6 +1,7 @@
 #include "VantorProcessor.h"
 
 #include "dsp/BitCrusher.h"
+#include "dsp/Phase.h"
 
 namespace
 {
@@ -34,6 +35,11 @@ double wrapSamplePosition (double position, int length) noexcept
     position -= length;
     return position < length ? position : std::fmod (position, (double) length);
 }
+
+float finiteOrZero (float x) noexcept
+{
+    return std::abs (x) <= std::numeric_limits<float>::max() ? x : 0.0f;
+}
 } // namespace
 
 
@@ -55,7 +61,10 @@ VantorProcessor::VantorProcessor (EditorFactory makeEditor)
     formatManager.registerBasicFormats();
 
     for (size_t i = 0; i < slotValues.size(); ++i)
+    {
         slotValues[i].store (initialSlotValues[i], std::memory_order_relaxed);
+        restoredSlots[i].store (initialSlotValues[i], std::memory_order_relaxed);
+    }
 
     createParameters();
 }
@@ -198,59 +207,37 @@ void VantorProcessor::writeSlot (int index, float value)
 
 void VantorProcessor::setSlotValue (int index, float value)
 {
-    if (index < 0 || index >= numSlots)
-        return;
-
     writeSlot (index, value);
-
-    if (! prepared.load())
-        return;
-
-    if (index == Slot::cutoff || index == Slot::resonance || index == Slot::filterType)
-        updateMetaFilter();
-    else if (index >= Slot::bandFreq1 && index <= Slot::bandWidth1 + 3)
-        updateBandFilters();
-}
-
-//==============================================================================
-void VantorProcessor::updateMetaFilter()
-{
-    if (! prepared.load())
-        return;
-
-    metaFilter.post (MetaFilter::design (currentSampleRate.load(), readSlot (slotValues[Slot::cutoff]),
-                                         readSlot (slotValues[Slot::resonance]),
-                                         MetaFilter::typeFor (readSlot (slotValues[Slot::filterType]))));
 }
 
 namespace
 {
-SpatialBands::Settings bandSettingsFrom (const std::array<std::atomic<float>, numSlots>& slots)
+SpatialBands::Settings bandSettingsFrom (const std::array<float, numSlots>& slots) noexcept
 {
     SpatialBands::Settings s;
 
     for (size_t b = 0; b < SpatialBands::numBands; ++b)
     {
-        s.frequenciesHz[b] = slots[Slot::bandFreq1 + b].load (std::memory_order_relaxed);
-        s.widths[b] = slots[Slot::bandWidth1 + b].load (std::memory_order_relaxed);
+        s.frequenciesHz[b] = slots[Slot::bandFreq1 + b];
+        s.widths[b] = slots[Slot::bandWidth1 + b];
     }
 
     return s;
 }
 } // namespace
 
-void VantorProcessor::updateBandFilters()
-{
-    if (! prepared.load())
-        return;
-
-    spatialBands.post (SpatialBands::design (currentSampleRate.load(), bandSettingsFrom (slotValues)));
-}
-
 //==============================================================================
 void VantorProcessor::prepareToPlay (double sampleRate, int)
 {
-    currentSampleRate.store (sampleRate);
+    // A rate that is no rate (zero, negative, not finite, or beyond any audio interface's) would
+    // make every rate-derived step infinite or every length overflow: the processor keeps the last
+    // rate it could use, 44.1 kHz before any.
+    constexpr double highestSampleRate = 1.0e6;
+
+    if (sampleRate > 0.0 && sampleRate <= highestSampleRate)
+        currentSampleRate.store (sampleRate);
+
+    sampleRate = currentSampleRate.load();
 
     metaFilter.reset();
     spatialBands.reset();
@@ -271,8 +258,6 @@ void VantorProcessor::prepareToPlay (double sampleRate, int)
     glitch.prepare();
 
     prepared.store (true);
-    updateMetaFilter();
-    updateBandFilters();
 }
 
 void VantorProcessor::releaseResources()
@@ -287,49 +272,123 @@ void VantorProcessor::releaseResources()
 }
 
 //==============================================================================
-void VantorProcessor::snapshotParameters()
+float VantorProcessor::heldValue (int slot, float value) const noexcept
 {
-    auto store = [this] (int slot, float v) { slotValues[(size_t) slot].store (v, std::memory_order_relaxed); };
+    // What the slot's parameter holds once assigned value as assignParameter assigns it: the
+    // current value within round-off, else the value clamped and snapped by its range.
+    const auto heldByFloat = [value] (const juce::AudioParameterFloat* p)
+    { return p == nullptr ? value : withinRoundOff (p->get(), value) ? p->get() : p->convertFrom0to1 (p->convertTo0to1 (value)); };
+
+    switch (slot)
+    {
+        case Slot::amount: return heldByFloat (amountParam);
+        case Slot::rate: return heldByFloat (rateParam);
+        case Slot::crush: return heldByFloat (crushParam);
+        case Slot::pitch: return heldByFloat (pitchParam);
+        case Slot::gain: return heldByFloat (gainParam);
+        case Slot::dryWet: return heldByFloat (drywetParam);
+        case Slot::mode: return modeParam == nullptr ? value : (float) glitchModeFrom (value);
+        case Slot::freeze: return freezeParam == nullptr ? value : value > 0.5f ? 1.0f : 0.0f;
+        case Slot::reverse: return reverseParam == nullptr ? value : value > 0.5f ? 1.0f : 0.0f;
+        default: return heldByFloat (slotParams[(size_t) slot]);
+    }
+}
+
+void VantorProcessor::readParameters (std::array<float, numSlots>& into) const noexcept
+{
+    // The slots without a parameter as the table holds them; the others from their parameters.
+    for (size_t k = 0; k < into.size(); ++k)
+        into[k] = readSlot (slotValues[k]);
 
     // A host can hand a parameter NaN as its normalised value, and the framework keeps it; the slot
     // then keeps its value, brought into the parameter's range, rather than feed NaN to the chain.
-    auto storeFloat = [this, &store] (int slot, const juce::AudioParameterFloat* p)
+    const auto fromFloat = [&into] (int slot, const juce::AudioParameterFloat* p)
     {
         if (p == nullptr)
             return;
 
         const auto v = p->get();
-        store (slot, v == v ? v : juce::jlimit (p->range.start, p->range.end, readSlot (slotValues[(size_t) slot])));
+        auto& value = into[(size_t) slot];
+        value = v == v ? v : juce::jlimit (p->range.start, p->range.end, value);
     };
 
-    storeFloat (Slot::amount, amountParam);
-    storeFloat (Slot::rate, rateParam);
+    fromFloat (Slot::amount, amountParam);
+    fromFloat (Slot::rate, rateParam);
+    fromFloat (Slot::crush, crushParam);
+    fromFloat (Slot::pitch, pitchParam);
+    fromFloat (Slot::dryWet, drywetParam);
+    fromFloat (Slot::gain, gainParam);
+
+    if (modeParam != nullptr)
+        into[Slot::mode] = (float) modeParam->get();
+
+    if (freezeParam != nullptr)
+        into[Slot::freeze] = freezeParam->get() ? 1.0f : 0.0f;
+
+    if (reverseParam != nullptr)
+        into[Slot::reverse] = reverseParam->get() ? 1.0f : 0.0f;
+
+    for (size_t k = 0; k < slotParams.size(); ++k)
+        fromFloat ((int) k, slotParams[k]);
+}
+
+void VantorProcessor::takeSnapshot (const juce::MidiBuffer& midi) noexcept
+{
+    // The parameters, or the set of a restore that is assigning them: read whole, or, when a
+    // restore began or moved on meanwhile (twice running), the last block's values again.
+    std::array<float, numSlots> base;
+
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        const auto before = restoreSequence.load (std::memory_order_acquire);
+        const auto restoreAssigning = (before & 3u) == 2u;
+
+        if (restoreAssigning)
+            for (size_t k = 0; k < base.size(); ++k)
+                base[k] = restoredSlots[k].load (std::memory_order_relaxed);
+        else
+            readParameters (base);
+
+        std::atomic_thread_fence (std::memory_order_acquire);
+        const auto after = restoreSequence.load (std::memory_order_relaxed);
+
+        // A restore that only began writing its set while the parameters were read has assigned
+        // none of them yet.
+        if (after == before || (after == before + 1u && (before & 3u) == 0u))
+        {
+            baseSlots = base;
+            break;
+        }
+    }
+
+    blockSlots = baseSlots;
 
     const auto division = syncDivision.load (std::memory_order_relaxed);
     const auto bpm = hostBpm.load (std::memory_order_relaxed);
 
     if (division >= 0 && division < (int) syncDivisionFactors.size() && bpm > 0.0f)
-        store (Slot::rate, bpm / 60.0f * syncDivisionFactors[(size_t) division]);
+        blockSlots[Slot::rate] = bpm / 60.0f * syncDivisionFactors[(size_t) division];
 
-    storeFloat (Slot::crush, crushParam);
-    storeFloat (Slot::pitch, pitchParam);
-    storeFloat (Slot::dryWet, drywetParam);
-    storeFloat (Slot::gain, gainParam);
+    applyMidi (midi);
 
-    if (modeParam != nullptr)
-        store (Slot::mode, (float) modeParam->get());
+    // Every value in the stages' ranges, whatever wrote it: a parameter's range for the slots with
+    // one, and for the rate the range the tempo sync can reach (a tempo of 7500 BPM at 1/32).
+    constexpr float highestRate = 1000.0f;
 
-    if (freezeParam != nullptr)
-        store (Slot::freeze, freezeParam->get() ? 1.0f : 0.0f);
+    for (const auto& info : parameterTable)
+    {
+        auto& v = blockSlots[(size_t) info.slot];
+        const auto highest = info.slot == Slot::rate ? highestRate : info.maxValue;
+        const auto lowest = info.slot == Slot::rate ? 0.0f : info.minValue;
+        v = v == v ? juce::jlimit (lowest, highest, v) : info.defaultValue;
 
-    if (reverseParam != nullptr)
-        store (Slot::reverse, reverseParam->get() ? 1.0f : 0.0f);
-
-    for (size_t k = 0; k < slotParams.size(); ++k)
-        storeFloat ((int) k, slotParams[k]);
+        // The table holds what the block plays for the slots with a parameter (the next block
+        // reads the parameters again); the others keep what was written to them.
+        slotValues[(size_t) info.slot].store (v, std::memory_order_relaxed);
+    }
 }
 
-void VantorProcessor::readMidi (const juce::MidiBuffer& midi)
+void VantorProcessor::applyMidi (const juce::MidiBuffer& midi) noexcept
 {
     // Raw bytes: building MidiMessage objects could allocate for long system-exclusive events.
     for (const auto event : midi)
@@ -350,19 +409,20 @@ void VantorProcessor::readMidi (const juce::MidiBuffer& midi)
             const auto v = (float) data2 / 127.0f;
 
             if (data1 == 1)
-                slotValues[Slot::amount].store (v, std::memory_order_relaxed);
+                blockSlots[Slot::amount] = v;
             else if (data1 == 7)
-                slotValues[Slot::dryWet].store (v, std::memory_order_relaxed);
+                blockSlots[Slot::dryWet] = v;
             else if (data1 == 74)
-                slotValues[Slot::rate].store (0.1f * std::pow (100.0f, v), std::memory_order_relaxed);
+                blockSlots[Slot::rate] = 0.1f * std::pow (100.0f, v);
         }
     }
 }
 
-VantorProcessor::BlockValues VantorProcessor::deriveBlockValues() const
+VantorProcessor::BlockValues VantorProcessor::deriveBlockValues (const std::array<float, numSlots>& slots,
+                                                                 double sampleRate) noexcept
 {
-    const auto slot = [this] (int k) { return readSlot (slotValues[(size_t) k]); };
-    const auto sr = (float) currentSampleRate.load (std::memory_order_relaxed);
+    const auto slot = [&slots] (int k) { return slots[(size_t) k]; };
+    const auto sr = (float) sampleRate;
     BlockValues b;
 
     auto& g = b.glitch;
@@ -393,7 +453,7 @@ VantorProcessor::BlockValues VantorProcessor::deriveBlockValues() const
     b.dryWet = slot (Slot::dryWet);
     const auto gainDb = slot (Slot::gain);
     b.outputGain = gainDb > -100.0f ? std::pow (10.0f, gainDb * 0.05f) : 0.0f;
-    b.widthScale = SpatialBands::widthScale (bandSettingsFrom (slotValues));
+    b.widthScale = SpatialBands::widthScale (bandSettingsFrom (slots));
 
     b.grainMix = slot (Slot::grainMix);
     b.grainOn = b.grainMix > 0.001f;
@@ -424,18 +484,14 @@ void VantorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
             if (const auto bpm = position->getBpm())
                 hostBpm.store ((float) *bpm, std::memory_order_relaxed);
 
-    snapshotParameters();
+    // Every slot is read once, here; nothing later in the block reads the table.
+    takeSnapshot (midiMessages);
 
     const auto sr = currentSampleRate.load (std::memory_order_relaxed);
 
-    // The band filters follow the slot table at every block; a set handed over by another thread
-    // since the last block is superseded here.
-    spatialBands.collectPosted();
-
+    // The band filters follow the block's settings (and stay as they are until prepared).
     if (prepared.load (std::memory_order_relaxed))
-        spatialBands.follow (sr, bandSettingsFrom (slotValues));
-
-    readMidi (midiMessages);
+        spatialBands.follow (sr, bandSettingsFrom (blockSlots));
 
     // The loader swaps the sample under the lock: its size and rate are read only while it is held.
     const auto sampleLocked = sampleLock.tryEnter();
@@ -445,23 +501,24 @@ void VantorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     const auto samplePlaying = sampleLocked && sampleLoaded.load() && sampleEnabled.load() && sampleLength > 0
                                && sampleChannels > 0 && sampleStep > 0.0 && std::isfinite (sampleStep);
 
-    metaFilter.collectPosted();
     MetaFilter::Settings filterSettings;
-    filterSettings.cutoffHz = readSlot (slotValues[Slot::cutoff]);
-    filterSettings.resonance = readSlot (slotValues[Slot::resonance]);
-    filterSettings.lfoRateHz = readSlot (slotValues[Slot::lfoRate]);
-    filterSettings.lfoDepth = readSlot (slotValues[Slot::lfoDepth]);
-    filterSettings.type = readSlot (slotValues[Slot::filterType]);
-    filterSettings.envelopeAmount = readSlot (slotValues[Slot::envelopeAmount]);
+    filterSettings.cutoffHz = blockSlots[Slot::cutoff];
+    filterSettings.resonance = blockSlots[Slot::resonance];
+    filterSettings.lfoRateHz = blockSlots[Slot::lfoRate];
+    filterSettings.lfoDepth = blockSlots[Slot::lfoDepth];
+    filterSettings.type = blockSlots[Slot::filterType];
+    filterSettings.envelopeAmount = blockSlots[Slot::envelopeAmount];
     metaFilter.blockStep (filterSettings, numSamples, sr);
 
     // Kept in the processor rather than on the stack: the sample loop reads it throughout, and
     // where it lies then no longer depends on the calling thread's stack.
-    blockValues = deriveBlockValues();
+    blockValues = deriveBlockValues (blockSlots, sr);
     const auto& b = blockValues;
 
     if (triggerRequested.exchange (false))
         glitch.startEvent (b.glitch, random);
+
+    auto stageFault = false;
 
     if (numChannels > 0)
     {
@@ -502,6 +559,11 @@ void VantorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
                 if (samplePosition >= sampleLength)
                     samplePosition = wrapSamplePosition (samplePosition, sampleLength);
             }
+
+            // A sample that is not finite (from the host, or in a loaded file) would stay in every
+            // filter and delay it reaches: it enters as silence.
+            l = finiteOrZero (l);
+            r = finiteOrZero (r);
 
             const auto dryL = l, dryR = r;
 
@@ -547,6 +609,14 @@ void VantorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
             l *= b.outputGain;
             r *= b.outputGain;
 
+            // Finite input can still overflow a stage (a full-scale pair near float's limit, made
+            // louder): the host gets silence for that sample, and the stages start again clean.
+            if (! (std::abs (l) <= std::numeric_limits<float>::max() && std::abs (r) <= std::numeric_limits<float>::max()))
+            {
+                l = r = 0.0f;
+                stageFault = true;
+            }
+
             left[i] = l;
 
             if (stereo)
@@ -568,6 +638,18 @@ void VantorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     if (sampleLocked)
         sampleLock.exit();
+
+    if (stageFault)
+        resetStagesAfterAFault();
+}
+
+void VantorProcessor::resetStagesAfterAFault() noexcept
+{
+    metaFilter.reset();
+    metaFilter.resetModulation();
+    spatialBands.reset();
+    pitchShifter.reset();
+    grainDelay.reset();
 }
 
 void VantorProcessor::computePanGains (const BlockValues& b, int count) noexcept
@@ -600,10 +682,7 @@ void VantorProcessor::computePanGains (const BlockValues& b, int count) noexcept
 
     for (int n = 0; n < count; ++n)
     {
-        panPhase += b.panStep;
-
-        while (panPhase > 1.0f)
-            panPhase -= 1.0f;
+        panPhase = wrapPhase (panPhase + b.panStep);
 
         positions[(size_t) n] = juce::jlimit (-1.0f, 1.0f, b.pan + b.panDepth * std::sin (twoPi * panPhase));
     }

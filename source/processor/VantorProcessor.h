@@ -68,22 +68,20 @@ public:
     /** Slot value for 0..35, else 0. Any thread. */
     float getSlotValue (int index) const noexcept;
 
-    /** Message thread: writes a slot (unclamped), assigns its parameter (notifying the host) and,
-        when prepared, refreshes the filter coefficients the slot feeds. Indices outside 0..35 and
-        values that are not finite are ignored. */
+    /** Message thread: writes a slot (unclamped) and assigns its parameter (notifying the host).
+        Indices outside 0..35 and values that are not finite are ignored. The next block plays it. */
     void setSlotValue (int index, float value);
 
-    /** Message thread: setSlotValue without the coefficient refresh (the editor's direct write). */
+    /** Message thread: the editor's direct write of a slot and its parameter; the same as
+        setSlotValue. */
     void writeSlot (int index, float value);
 
-    /** Any thread but the audio thread (or while no block runs): unmodulated metafilter
-        coefficients from slots 12, 13 and 16, handed to the audio thread for its next block.
-        Does nothing until prepared. */
-    void updateMetaFilter();
-
-    /** Audio thread: installs band filter coefficients from slots 4..11 directly. Other threads:
-        hands them over for the next block. Does nothing until prepared. */
-    void updateBandFilters();
+    /** Any thread: the metafilter's (slots 12, 13, 16) and the band filters' (slots 4..11)
+        coefficient refreshes. Every block designs both filters from its own snapshot as it
+        starts, so a changed slot reaches the filters at the next block and nothing is handed over
+        here: these do nothing, prepared or not. */
+    void updateMetaFilter() noexcept {}
+    void updateBandFilters() noexcept {}
 
     /** Message thread: decodes a whole audio file and swaps it in as the looped input sample.
         Returns an empty string on success, else a message for the user. */
@@ -113,6 +111,10 @@ public:
     /** Pitch shifter window and grain length in samples, as prepareToPlay set them. */
     int getPitchWindowSize() const noexcept { return pitchShifter.getWindowSize(); }
     int getGrainSize() const noexcept { return grainDelay.getGrainSize(); }
+
+    /** The 36 values the last block played, as its snapshot took them. Audio thread, or while no
+        block runs (tests and the soak run look at it between blocks). */
+    const std::array<float, numSlots>& getBlockSlots() const noexcept { return blockSlots; }
 
     //==============================================================================
     // Analysis taps: written by the audio thread, read by the editor's displays.
@@ -177,9 +179,12 @@ private:
 
     void createParameters();
     void assignParameter (int slot, float value);
-    void snapshotParameters();
-    void readMidi (const juce::MidiBuffer& midi);
-    BlockValues deriveBlockValues() const;
+    float heldValue (int slot, float value) const noexcept;
+    void readParameters (std::array<float, numSlots>& into) const noexcept;
+    void takeSnapshot (const juce::MidiBuffer& midi) noexcept;
+    void applyMidi (const juce::MidiBuffer& midi) noexcept;
+    void resetStagesAfterAFault() noexcept;
+    static BlockValues deriveBlockValues (const std::array<float, numSlots>& slots, double sampleRate) noexcept;
     void computePanGains (const BlockValues& b, int count) noexcept;
     void runSpectrumFrame() noexcept;
     static float readSlot (const std::atomic<float>& slot) noexcept { return slot.load (std::memory_order_relaxed); }
@@ -194,6 +199,23 @@ private:
     juce::Random random;
 
     BlockValues blockValues; // the current block's, audio thread only
+
+    // The block's snapshot of the slot table: what the parameters held (or a restore handed over
+    // whole) with the slots that have no parameter, before the tempo and the MIDI controllers
+    // override it (baseSlots), and after, clamped to what the stages take (blockSlots). Every
+    // value the chain uses in a block comes from blockSlots. Audio thread only.
+    std::array<float, numSlots> baseSlots = initialSlotValues;
+    std::array<float, numSlots> blockSlots = initialSlotValues;
+
+    // A restore hands its whole set of values to the blocks while it assigns the parameters one by
+    // one. restoreSequence counts in fours per restore: +1 while restoredSlots is written, +2 while
+    // the parameters and slots are assigned (a block then plays restoredSlots), +4 when done (the
+    // parameters hold the set). The message thread writes both, under restoreLock among writers;
+    // the audio thread only reads them and never waits.
+    std::array<std::atomic<float>, numSlots> restoredSlots;
+    std::atomic<juce::uint32> restoreSequence { 0 };
+    juce::CriticalSection restoreLock;
+    int restoreDepth = 0; // restores under way on the thread holding restoreLock
     float panPhase = 0.0f;
 
     // The panner's gains (cos and sin of the pan angle) depend on no audio, so they are worked out

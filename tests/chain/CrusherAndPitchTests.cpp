@@ -33,23 +33,34 @@ TEST_F (CrusherAndPitchTest, CrusherIsSkippedAtTheThreshold)
 
 TEST_F (CrusherAndPitchTest, CrusherStepsAndNoClipping)
 {
+    // Worked by hand: 2^(16 - 14.5 crush) steps per unit (2^8.75 = 430.539 at 0.5, 2^1.5 = 2.8284 at
+    // 1, 2^12.375 = 5311.85 at 0.25); the input times that, to the nearest whole step; that many
+    // steps. Inputs beyond ±1 keep their level: nothing clips.
     struct Case
     {
         float crush, input;
+        int steps;      // input × steps per unit, rounded
+        float expected; // steps / steps per unit
     };
 
-    const Case cases[] = { { 0.5f, 0.3f }, { 0.5f, -0.123456f }, { 1.0f, 0.3f }, { 1.0f, 0.1f }, { 1.0f, -0.9f },
-                           { 1.0f, 1.5f },  { 1.0f, -3.0f } };
+    const Case cases[] = {
+        { 0.5f, 0.3f, 129, 0.29962445f },        // 129.16
+        { 0.5f, -0.123456f, -53, -0.12310152f }, // -53.15
+        { 0.25f, 0.5f, 2656, 0.50001367f },      // 2655.93
+        { 1.0f, 0.3f, 1, 0.35355339f },          // 0.85
+        { 1.0f, 0.1f, 0, 0.0f },                 // 0.28
+        { 1.0f, -0.9f, -3, -1.06066017f },       // -2.55
+        { 1.0f, 1.5f, 4, 1.41421356f },          // 4.24
+        { 1.0f, -3.0f, -8, -2.82842712f },       // -8.49
+    };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (std::to_string (c.crush) + " " + std::to_string (c.input));
+        SCOPED_TRACE (std::to_string (c.crush) + " " + std::to_string (c.input) + " " + std::to_string (c.steps));
         setParameter ("crush", c.crush);
-        const auto steps = std::exp2 (16.0f - c.crush * 14.5f);
-        const auto expected = std::round (c.input * steps) / steps;
         const auto out = render (constant (c.input), 64);
-        EXPECT_FLOAT_EQ (out.getSample (0, 10), expected);
-        EXPECT_FLOAT_EQ (out.getSample (1, 10), expected);
+        EXPECT_NEAR (out.getSample (0, 10), c.expected, 1e-6f);
+        EXPECT_NEAR (out.getSample (1, 10), c.expected, 1e-6f);
     }
 
     // At full crush a sine takes only a handful of distinct levels.

@@ -86,10 +86,10 @@ TEST (MetaFilterUnit, EnvelopeRaisesTheCutoffByFourOctavesPerUnit)
     EXPECT_NEAR (filter->getEnvelope(), 0.5f * std::exp (-1.0f), 1e-3f);
 }
 
-TEST (MetaFilterUnit, BlockStepInstallsItsDesignAgainAfterAPostedSet)
+TEST (MetaFilterUnit, BlockStepDesignsForEachNewSetting)
 {
-    // A block step whose cutoff is unchanged keeps the coefficients it designed; a set posted
-    // since (and installed at the block start) must not stay in their place.
+    // A block step whose settings are unchanged keeps the coefficients it designed; a new cutoff,
+    // resonance, type or rate is a new design.
     auto filter = std::make_unique<MetaFilter>();
     MetaFilter::Settings s;
     s.cutoffHz = 2000.0f;
@@ -98,15 +98,48 @@ TEST (MetaFilterUnit, BlockStepInstallsItsDesignAgainAfterAPostedSet)
 
     filter->blockStep (s, 0, 48000.0);
     expectInstalled (*filter, own);
+    filter->blockStep (s, 0, 48000.0);
+    expectInstalled (*filter, own);
 
-    filter->post (MetaFilter::design (48000.0, 300.0f, 0.7f, MetaFilter::Type::highPass));
-    filter->collectPosted();
+    auto other = s;
+    other.cutoffHz = 300.0f;
+    other.resonance = 0.7f;
+    other.type = 0.5f;
+    filter->blockStep (other, 0, 48000.0);
+    expectInstalled (*filter, MetaFilter::design (48000.0, 300.0f, 0.7f, MetaFilter::Type::highPass));
     filter->blockStep (s, 0, 48000.0);
     expectInstalled (*filter, own);
 
     // A new rate with the same settings is a new design.
     filter->blockStep (s, 0, 96000.0);
     expectInstalled (*filter, MetaFilter::design (96000.0, 2000.0f, 2.0f, MetaFilter::Type::lowPass));
+}
+
+// However large the LFO's step (a rate or a block length that no control gives), a block step
+// returns at once with the phase inside one cycle and coefficients a filter can run.
+TEST (MetaFilterUnit, AnyLfoStepWrapsAtOnce)
+{
+    const float rates[] = { 0.5f, 1.0e4f, 1.6777216e7f, 3.0e7f, 1.0e30f, std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN(), -1.0e30f };
+
+    for (const auto rate : rates)
+    {
+        SCOPED_TRACE (rate);
+        auto filter = std::make_unique<MetaFilter>();
+        MetaFilter::Settings s;
+        s.lfoRateHz = rate;
+        s.lfoDepth = 1.0f;
+
+        for (int block = 0; block < 4; ++block)
+        {
+            filter->blockStep (s, 4096, 48000.0);
+            EXPECT_GE (filter->getLfoPhase(), 0.0f);
+            EXPECT_LE (filter->getLfoPhase(), 1.0f);
+
+            for (const auto c : filter->getInstalled())
+                EXPECT_TRUE (std::isfinite (c));
+        }
+    }
 }
 
 TEST (MetaFilterUnit, DesignClampsCutoffAndQ)

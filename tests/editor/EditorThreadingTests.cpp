@@ -11,12 +11,14 @@ TEST_F (EditorThreadingTest, EditorWorksWhileBlocksRun)
     processor->prepareToPlay (48000.0, 128);
     std::atomic<bool> done { false };
 
-    std::thread audio ([this, &done]
+    std::atomic<int> blocks { 0 }, nonFiniteBlocks { 0 };
+
+    std::thread audio ([&]
                        {
                            juce::AudioBuffer<float> buffer (2, 128);
                            juce::Random noise (9);
 
-                           while (! done.load())
+                           while (! done.load() || blocks.load() < 100)
                            {
                                for (int ch = 0; ch < 2; ++ch)
                                    for (int i = 0; i < 128; ++i)
@@ -24,6 +26,11 @@ TEST_F (EditorThreadingTest, EditorWorksWhileBlocksRun)
 
                                juce::MidiBuffer midi;
                                processor->processBlock (buffer, midi);
+
+                               if (! std::isfinite (buffer.getMagnitude (0, 128)))
+                                   ++nonFiniteBlocks;
+
+                               ++blocks;
                            }
                        });
 
@@ -58,4 +65,17 @@ TEST_F (EditorThreadingTest, EditorWorksWhileBlocksRun)
 
     done = true;
     audio.join();
+
+    EXPECT_GE (blocks.load(), 100);
+    EXPECT_EQ (nonFiniteBlocks.load(), 0);
+
+    // Once the blocks stop, the next tick shows what the processor holds, and the last knob writes
+    // reached the host parameters.
+    const auto cutoff = processor->getSlotValue (Slot::cutoff);
+    processOneBlock();
+    e.timerCallback();
+    EXPECT_FLOAT_EQ (e.amountKnob->getValue(), processor->getSlotValue (Slot::amount));
+    EXPECT_FLOAT_EQ (e.cutoffKnob->getValue(), processor->getSlotValue (Slot::cutoff));
+    EXPECT_NEAR (plainValue ("mfreq"), cutoff, 0.006f);
+    EXPECT_EQ (e.filterButton->getToggleState(), processor->getSlotValue (Slot::filterOn) > 0.5f);
 }

@@ -86,18 +86,57 @@ TEST_F (EditorWiringTest, KnobMovesWriteSlotsParametersAndReadOuts)
     EXPECT_FLOAT_EQ (e.xyPad->getX(), 0.7f);
 }
 
-TEST_F (EditorWiringTest, FilterKnobsRefreshCoefficientsOnlyWhenPrepared)
+TEST_F (EditorWiringTest, FilterKnobsReachTheFilterAtTheNextBlock)
 {
     // Not prepared: the slot and parameter change, nothing else happens (and nothing breaks).
     editor->cutoffKnob->setValue (300.0f);
     EXPECT_FLOAT_EQ (processor->getSlotValue (12), 300.0f);
 
-    processor->prepareToPlay (44100.0, 256);
+    // Prepared, with the filter on: a band-pass at 300 Hz, Q 5, passes a 300 Hz tone and takes
+    // most of a 5 kHz one away; moved to 5 kHz, the next block does the opposite.
+    processor->prepareToPlay (44100.0, 4096);
+    click (*editor->filterButton);
     editor->resonanceKnob->setValue (5.0f);
     editor->filterModeKnob->setValue (0.9f);
     processOneBlock();
     EXPECT_FLOAT_EQ (processor->getSlotValue (13), 5.0f);
     EXPECT_FLOAT_EQ (processor->getSlotValue (16), 0.9f);
+
+    const auto levels = [this]
+    {
+        juce::AudioBuffer<float> b (2, 4096);
+        std::array<double, 2> result {};
+        const double tones[] = { 300.0, 5000.0 };
+
+        for (size_t t = 0; t < 2; ++t)
+        {
+            for (int block = 0; block < 2; ++block) // the second block, once the filter has settled
+            {
+                for (int i = 0; i < 4096; ++i)
+                {
+                    const auto v = (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * tones[t] * (block * 4096 + i) / 44100.0));
+                    b.setSample (0, i, v);
+                    b.setSample (1, i, v);
+                }
+
+                juce::MidiBuffer m;
+                processor->processBlock (b, m);
+            }
+
+            result[t] = b.getRMSLevel (0, 2048, 2048) / (0.5 / std::sqrt (2.0));
+        }
+
+        return result;
+    };
+
+    const auto at300 = levels();
+    EXPECT_GT (at300[0], 0.9);
+    EXPECT_LT (at300[1], 0.1);
+
+    editor->cutoffKnob->setValue (5000.0f);
+    const auto at5000 = levels();
+    EXPECT_LT (at5000[0], 0.1);
+    EXPECT_GT (at5000[1], 0.9);
 }
 
 TEST_F (EditorWiringTest, PadMovesRateAndAmountTogether)

@@ -268,3 +268,43 @@ TEST_F (FactoryPresetTest, SoundPresetsDoWhatTheirNamesSay)
         c.check (render (c.input, 44100 * 3), dry);
     }
 }
+
+// One sample that is not a number, or not finite, in the input is heard as that sample alone:
+// from the next block on every preset plays finite samples again, with notes, a held glitch and
+// a dropped-in value far beyond full scale besides.
+TEST_F (FactoryPresetTest, EachRecoversFromASampleThatIsNotFinite)
+{
+    const float faults[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(), 3.0e38f };
+
+    for (const auto& preset : PresetLibrary::factoryPresets())
+    {
+        for (const auto fault : faults)
+        {
+            SCOPED_TRACE (preset.name + " " + juce::String (fault));
+            use (preset.name);
+            const auto tone = sine (220.0f, 0.5f, sampleRate);
+            const auto in = [&tone, fault] (int ch, int i) { return i == 1000 + 37 * ch ? fault : tone (ch, i); };
+            const auto out = render (in, 88200, 512, 2, [] (int block, juce::MidiBuffer& midi)
+                                     {
+                                         if (block % 20 == 0)
+                                             midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+                                     });
+
+            auto firstNonFinite = -1, nonFiniteAfter = 0;
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < out.getNumSamples(); ++i)
+                    if (! std::isfinite (out.getSample (ch, i)))
+                    {
+                        if (firstNonFinite < 0)
+                            firstNonFinite = i;
+
+                        if (i >= 1536) // the block after the one with the fault
+                            ++nonFiniteAfter;
+                    }
+
+            EXPECT_EQ (nonFiniteAfter, 0) << "first at " << firstNonFinite;
+        }
+    }
+}

@@ -349,3 +349,36 @@ TEST_F (BlockProcessingTest, PrepareSetsWindowAndGrainSizes)
         EXPECT_FALSE (processor->prepared.load());
     }
 }
+
+// A host that prepares with a rate that is no rate keeps the processor on the last one it could
+// use (44.1 kHz before any): blocks then run in their usual time and give finite output.
+TEST_F (BlockProcessingTest, SampleRatesThatAreNoRateKeepTheLastUsableOne)
+{
+    const double rates[] = { 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), 1e300 };
+
+    for (const auto previous : { 0.0, 96000.0 })
+    {
+        for (const auto rate : rates)
+        {
+            SCOPED_TRACE (juce::String (previous) + " then " + juce::String (rate));
+            processor = std::make_unique<VantorProcessor>();
+
+            if (previous > 0.0)
+                processor->prepareToPlay (previous, 256);
+
+            processor->prepareToPlay (rate, 256);
+            EXPECT_EQ (processor->currentSampleRate.load(), previous > 0.0 ? previous : 44100.0);
+
+            setParameter ("mdepth", 0.5f);
+            setParameter ("pandep", 1.0f);
+            setParameter ("panrate", 10.0f);
+            setParameter ("gmix", 0.5f);
+            processor->setSlotValue (33, 1.0f);
+            const auto out = render (sine (440.0f, 0.5f, 44100.0), 4096, 256);
+
+            for (int ch = 0; ch < 2; ++ch)
+                ASSERT_TRUE (std::isfinite (out.getMagnitude (ch, 0, 4096)));
+        }
+    }
+}

@@ -1,11 +1,31 @@
 #include "ProcessorFixture.h"
+#include "Sanitizers.h"
 
+#include <chrono>
 #include <thread>
 
 namespace
 {
 using ThreadingTest = ProcessorFixture;
+
+/** A saved state whose slots hold these texts, as a host or a hand-edited file might give them. */
+juce::MemoryBlock stateBlob (const std::function<juce::String (int)>& slotText)
+{
+    juce::XmlElement state ("VantorState");
+
+    for (int slot = 0; slot < numSlots; ++slot)
+        state.setAttribute ("p" + juce::String (slot), slotText (slot));
+
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (state, blob);
+    return blob;
 }
+
+void restore (VantorProcessor& p, const juce::MemoryBlock& blob)
+{
+    p.setStateInformation (blob.getData(), (int) blob.getSize());
+}
+} // namespace
 
 // One thread writes filter slots (each refresh hands coefficients to the audio thread) while
 // another processes blocks. Under ThreadSanitizer this proves the hand-over has no data race; in
@@ -56,17 +76,31 @@ TEST_F (ThreadingTest, EditorSideWritesWhileBlocksRun)
     prepare (44100.0, 128);
     std::atomic<bool> done { false };
 
-    std::thread audio ([this, &done]
+    std::atomic<int> blocks { 0 }, nonFiniteBlocks { 0 };
+
+    std::thread audio ([&]
                        {
                            juce::AudioBuffer<float> buffer (2, 128);
-                           buffer.clear();
+                           juce::Random noise (5);
 
-                           while (! done.load())
+                           while (! done.load() || blocks.load() < 100)
                            {
+                               for (int i = 0; i < 128; ++i)
+                                   buffer.setSample (0, i, noise.nextFloat() - 0.5f);
+
+                               buffer.copyFrom (1, 0, buffer, 0, 0, 128);
                                juce::MidiBuffer midi;
                                processor->processBlock (buffer, midi);
+
+                               if (! std::isfinite (buffer.getMagnitude (0, 128)))
+                                   ++nonFiniteBlocks;
+
+                               ++blocks;
                            }
                        });
+
+    auto scopeSum = 0.0f;
+    auto framesSeen = 0;
 
     for (int n = 0; n < 5000; ++n)
     {
@@ -74,15 +108,35 @@ TEST_F (ThreadingTest, EditorSideWritesWhileBlocksRun)
         processor->holdActive = (n % 3) == 0;
         processor->syncDivision = n % 6 - 1;
         processor->setSlotValue (n % 36, (float) (n % 7) * 0.1f);
-        juce::ignoreUnused (processor->spectrumReady.exchange (false));
-        float sum = 0.0f;
+
+        if (processor->spectrumReady.exchange (false))
+            ++framesSeen;
+
         for (auto& s : processor->scopeBuffer)
-            sum += s.load (std::memory_order_relaxed);
-        juce::ignoreUnused (sum);
+            scopeSum += std::abs (s.load (std::memory_order_relaxed));
     }
 
     done = true;
     audio.join();
+
+    EXPECT_GE (blocks.load(), 100);
+    EXPECT_EQ (nonFiniteBlocks.load(), 0);
+    EXPECT_TRUE (std::isfinite (scopeSum));
+
+    // What the editor side wrote last holds once the audio thread has caught up: the request is
+    // taken by the next block, the bound slots settle to their parameters, and a slot without one
+    // keeps the value written to it.
+    processor->syncDivision = -1;
+    juce::AudioBuffer<float> buffer (2, 1024);
+    buffer.clear();
+    processBlock (buffer);
+    processBlock (buffer);
+    EXPECT_FALSE (processor->triggerRequested.load());
+    EXPECT_FALSE (processor->holdActive.load()); // n = 4999
+    EXPECT_FLOAT_EQ (processor->getSlotValue (31), 0.1f); // n = 4999: slot 31, 0.1
+    EXPECT_FLOAT_EQ (processor->getSlotValue (Slot::amount), 0.5f); // n = 4968: slot 0, 0.5
+    EXPECT_FLOAT_EQ (plainValue ("amount"), 0.5f);
+    EXPECT_GT (framesSeen + (processor->spectrumReady.load() ? 1 : 0), 0);
 }
 
 // One thread loads sample files of different lengths, channel counts and rates again and again
@@ -136,4 +190,155 @@ TEST_F (ThreadingTest, SampleLoadsWhileBlocksRun)
     done = true;
     audio.join();
     folder.deleteRecursively();
+}
+
+// One thread restores states with absurd values in every slot, and writes the same values
+// slot by slot, while another processes blocks with every stage reachable. However the writes
+// interleave with a block, its output stays finite and it takes no longer than an ordinary block
+// would on a loaded machine.
+TEST_F (ThreadingTest, ExtremeValuesWrittenWhileBlocksRunNeverReachTheChain)
+{
+    prepare (48000.0, 256);
+    const juce::String texts[] = { "1e10", "-1e30", "nan", "inf", "-inf", "3.4e38", "1e-30", "0", "1" };
+    const float values[] = { 1e10f, -1e30f, std::numeric_limits<float>::quiet_NaN(),
+                             std::numeric_limits<float>::infinity(), 3.4e38f, -1e10f };
+    std::vector<juce::MemoryBlock> blobs;
+
+    for (const auto& text : texts)
+        blobs.push_back (stateBlob ([&text] (int) { return text; }));
+
+    // Mixed states: each slot takes a different one of the texts.
+    for (int shift = 1; shift < 4; ++shift)
+        blobs.push_back (stateBlob ([&texts, shift] (int slot)
+                                    { return texts[(size_t) (slot * shift) % std::size (texts)]; }));
+
+    constexpr int blocks = 10000;
+    const auto limit = std::chrono::milliseconds (KELVANE_UNDER_SANITIZER ? 500 : 50);
+    std::atomic<bool> done { false };
+    std::atomic<int> nonFiniteBlocks { 0 }, slowBlocks { 0 };
+
+    std::thread audio ([&]
+                       {
+                           juce::AudioBuffer<float> buffer (2, 256);
+                           juce::Random noise (3);
+
+                           for (int n = 0; n < blocks; ++n)
+                           {
+                               for (int ch = 0; ch < 2; ++ch)
+                                   for (int i = 0; i < 256; ++i)
+                                       buffer.setSample (ch, i, noise.nextFloat() - 0.5f);
+
+                               auto midi = n % 7 == 0 ? noteOn() : juce::MidiBuffer();
+                               const auto start = std::chrono::steady_clock::now();
+                               processor->processBlock (buffer, midi);
+
+                               if (std::chrono::steady_clock::now() - start > limit)
+                                   ++slowBlocks;
+
+                               for (int ch = 0; ch < 2; ++ch)
+                                   for (int i = 0; i < 256; ++i)
+                                       if (! std::isfinite (buffer.getSample (ch, i)))
+                                       {
+                                           ++nonFiniteBlocks;
+                                           ch = 2;
+                                           break;
+                                       }
+                           }
+
+                           done = true;
+                       });
+
+    int writes = 0;
+
+    for (; ! done.load(); ++writes)
+    {
+        restore (*processor, blobs[(size_t) writes % blobs.size()]);
+
+        for (int slot = 0; slot < numSlots; ++slot)
+            processor->setSlotValue (slot, values[(size_t) (slot + writes) % std::size (values)]);
+    }
+
+    audio.join();
+    EXPECT_GT (writes, 0);
+    EXPECT_EQ (nonFiniteBlocks.load(), 0);
+    EXPECT_EQ (slowBlocks.load(), 0);
+}
+
+// Two states that differ in every slot, restored in turn while blocks run: each block plays all
+// of one of them, never part of each.
+TEST_F (ThreadingTest, EveryBlockPlaysOneWholeRestoredState)
+{
+    // The values on the parameters' grids, so that each state is exactly what its block plays.
+    const auto valueIn = [] (int slot, float where)
+    {
+        for (const auto& info : parameterTable)
+        {
+            if (info.slot != slot)
+                continue;
+
+            if (info.kind == ParameterKind::integer)
+                return where < 0.5f ? 1.0f : 4.0f;
+
+            if (info.kind == ParameterKind::toggle)
+                return where < 0.5f ? 0.0f : 1.0f;
+
+            return info.minValue + std::round ((info.maxValue - info.minValue) * where * 100.0f) / 100.0f;
+        }
+
+        return slot == 31 ? 60.0f + where : where < 0.5f ? 0.0f : 1.0f;
+    };
+
+    std::array<juce::MemoryBlock, 2> blobs;
+    std::array<std::array<float, numSlots>, 2> played;
+
+    for (size_t k = 0; k < 2; ++k)
+    {
+        const auto where = k == 0 ? 0.25f : 0.75f;
+        blobs[k] = stateBlob ([&valueIn, where] (int slot) { return juce::String (valueIn (slot, where), 9); });
+
+        VantorProcessor alone;
+        alone.prepareToPlay (44100.0, 64);
+        restore (alone, blobs[k]);
+        juce::AudioBuffer<float> buffer (2, 64);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        alone.processBlock (buffer, midi);
+        played[k] = alone.getBlockSlots();
+    }
+
+    for (size_t slot = 0; slot < (size_t) numSlots; ++slot)
+        ASSERT_NE (played[0][slot], played[1][slot]) << slot;
+
+    prepare (44100.0, 64);
+    std::atomic<bool> done { false };
+    std::atomic<int> mixedBlocks { 0 }, blocksOfEach[2] { { 0 }, { 0 } };
+
+    std::thread audio ([&]
+                       {
+                           juce::AudioBuffer<float> buffer (2, 64);
+
+                           for (int n = 0; n < 20000; ++n)
+                           {
+                               buffer.clear();
+                               juce::MidiBuffer midi;
+                               processor->processBlock (buffer, midi);
+                               const auto& slots = processor->getBlockSlots();
+
+                               if (slots == played[0])
+                                   ++blocksOfEach[0];
+                               else if (slots == played[1])
+                                   ++blocksOfEach[1];
+                               else
+                                   ++mixedBlocks;
+                           }
+
+                           done = true;
+                       });
+
+    for (size_t n = 0; ! done.load(); ++n)
+        restore (*processor, blobs[n % 2]);
+
+    audio.join();
+    EXPECT_EQ (mixedBlocks.load(), 0);
+    EXPECT_GT (blocksOfEach[0].load() + blocksOfEach[1].load(), 0);
 }
