@@ -334,11 +334,11 @@ void VantorProcessor::readParameters (std::array<float, numSlots>& into) const n
 
 void VantorProcessor::takeSnapshot (const juce::MidiBuffer& midi) noexcept
 {
-    // The parameters, or the set of a restore that is assigning them: read whole, or, when a
-    // restore began or moved on meanwhile (twice running), the last block's values again.
+    // The parameters, or the set of a restore that is assigning them: read whole, or, when
+    // restores moved on meanwhile (three times running), the last block's values again.
     std::array<float, numSlots> base;
 
-    for (int attempt = 0; attempt < 2; ++attempt)
+    for (int attempt = 0; attempt < 3; ++attempt)
     {
         const auto before = restoreSequence.load (std::memory_order_acquire);
         const auto restoreAssigning = (before & 3u) == 2u;
@@ -352,9 +352,13 @@ void VantorProcessor::takeSnapshot (const juce::MidiBuffer& midi) noexcept
         std::atomic_thread_fence (std::memory_order_acquire);
         const auto after = restoreSequence.load (std::memory_order_relaxed);
 
-        // A restore that only began writing its set while the parameters were read has assigned
-        // none of them yet.
-        if (after == before || (after == before + 1u && (before & 3u) == 0u))
+        // Read whole when nothing moved, or when what moved did not touch what was read: a restore
+        // that only began writing its set assigned no parameter yet, and one that finished
+        // assigning leaves its set as it was until the next one begins.
+        const auto whole = after == before || (after == before + 1u && (before & 3u) == 0u)
+                           || (after == before + 2u && restoreAssigning);
+
+        if (whole)
         {
             baseSlots = base;
             break;

@@ -310,6 +310,7 @@ TEST_F (ThreadingTest, EveryBlockPlaysOneWholeRestoredState)
         ASSERT_NE (played[0][slot], played[1][slot]) << slot;
 
     prepare (44100.0, 64);
+    restore (*processor, blobs[1]);
     std::atomic<bool> done { false };
     std::atomic<int> mixedBlocks { 0 }, blocksOfEach[2] { { 0 }, { 0 } };
 
