@@ -13,39 +13,40 @@ constexpr juce::uint32 randomizeAccent = 0xffbb44ff;
 constexpr juce::uint32 readOutColour = 0xffcc99ff;
 constexpr int resizerSize = 16;
 
-const juce::StringArray& bandNames()
-{
-    static const juce::StringArray names { "LOW", "MID", "HIGH", "AIR" };
-    return names;
-}
-
 const char* const modeNames[] = { "STUTTER", "CRUSH", "MODULATOR", "GATER", "STRETCHER", "SCATTER" };
 
-struct KnobInfo
+constexpr int grainKnobSlots[] = { Slot::grainMix, Slot::grainTime, Slot::grainFeedback, Slot::grainPitch, Slot::grainSpray };
+constexpr int pannerKnobSlots[] = { Slot::pan, Slot::panRate, Slot::panDepth };
+
+/** The knob of a slot's parameter, with its label, range, default and tooltip. A knob on the
+    logarithmic taper (the rate) turns over its travel 0..1 instead of the parameter's range. */
+std::unique_ptr<RotaryKnob> makeKnob (int slot)
 {
-    const char* name;
-    float minValue, maxValue, initialValue;
-    const char* tooltip;
-    int slot;
-};
+    const auto& info = *parameterForSlot (slot);
+    auto knob = info.taper == Taper::logarithmic
+                    ? std::make_unique<RotaryKnob> (info.knobLabel, 0.0f, 1.0f, VantorEditor::positionFromRate (info.defaultValue))
+                    : std::make_unique<RotaryKnob> (info.knobLabel, info.minValue, info.maxValue, info.defaultValue);
 
-constexpr KnobInfo grainKnobInfo[] = {
-    { "GRAIN MIX", 0.0f, 1.0f, 0.0f, "Grain delay dry/wet mix.", Slot::grainMix },
-    { "TIME", 10.0f, 1000.0f, 250.0f, "Grain delay time in milliseconds.", Slot::grainTime },
-    { "FEEDBACK", 0.0f, 0.95f, 0.3f, "Grain delay feedback amount.", Slot::grainFeedback },
-    { "GR PITCH", -12.0f, 12.0f, 0.0f, "Transpose the delayed grains in semitones.", Slot::grainPitch },
-    { "SPRAY", 0.0f, 1.0f, 0.2f, "Randomize grain positions for a diffuse cloud.", Slot::grainSpray },
-};
+    if (info.tooltip != nullptr)
+        knob->setTooltip (info.tooltip);
 
-constexpr KnobInfo pannerKnobInfo[] = {
-    { "PAN", -1.0f, 1.0f, 0.0f, "Manual stereo pan position.", Slot::pan },
-    { "AUTO RATE", 0.0f, 10.0f, 0.0f, "Auto-pan LFO speed.", Slot::panRate },
-    { "AUTO DEPTH", 0.0f, 1.0f, 0.0f, "Auto-pan depth (0 = off).", Slot::panDepth },
-};
+    return knob;
+}
 
-std::unique_ptr<RotaryKnob> makeKnob (const char* name, float minValue, float maxValue, float initialValue)
+/** A knob's value as its read-out writes it, after the prefix. */
+juce::String readOutText (const ParameterInfo& info, float value)
 {
-    return std::make_unique<RotaryKnob> (name, minValue, maxValue, initialValue);
+    switch (info.readOutFormat)
+    {
+        case ReadOutFormat::percent: return juce::String (value * 100.0f, 0) + "%";
+        case ReadOutFormat::rate: return VantorEditor::formatRate (VantorEditor::rateFromPosition (value));
+        case ReadOutFormat::frequency: return VantorEditor::formatFrequency (value);
+        case ReadOutFormat::decimals: return juce::String (value, info.decimals) + info.readOutSuffix;
+        case ReadOutFormat::filterType: return value < 0.33f ? "LPF" : value < 0.66f ? "HPF" : "BPF";
+        case ReadOutFormat::none: break;
+    }
+
+    return {};
 }
 
 /** Read-out positions in design units, by read-out index. */
@@ -65,42 +66,40 @@ VantorEditor::VantorEditor (VantorProcessor& p)
     : juce::AudioProcessorEditor (p)
     , vantor (p)
 {
+    // Each knob is its parameter's, and the read-outs and the timer find it by its slot.
+    const auto knobFor = [this] (int slot)
+    {
+        auto knob = makeKnob (slot);
+        knobsBySlot[(size_t) slot] = knob.get();
+        return knob;
+    };
+
     spectrumAnalyzer = std::make_unique<SpectrumAnalyzer> (vantor);
     addAndMakeVisible (*spectrumAnalyzer);
 
-    amountKnob = makeKnob ("AMOUNT", 0.0f, 1.0f, 0.0f);
-    amountKnob->setTooltip ("Intensity of the glitch effect.");
-    rateKnob = makeKnob ("RATE", 0.0f, 1.0f, 0.5f);
+    amountKnob = knobFor (Slot::amount);
+    rateKnob = knobFor (Slot::rate);
     rateKnob->textFromValueFunction = [] (float v) { return formatRate (rateFromPosition (v)); };
-    rateKnob->setTooltip ("How often glitch events fire.");
-    crushKnob = makeKnob ("BIT CRUSH", 0.0f, 1.0f, 0.0f);
-    crushKnob->setTooltip ("Bit reduction for digital grit.");
-    pitchKnob = makeKnob ("PITCH", -12.0f, 12.0f, 0.0f);
-    pitchKnob->setTooltip ("Granular pitch shift in semitones.");
+    crushKnob = knobFor (Slot::crush);
+    pitchKnob = knobFor (Slot::pitch);
 
     for (auto* k : { amountKnob.get(), rateKnob.get(), crushKnob.get(), pitchKnob.get() })
         addAndMakeVisible (*k);
 
     for (int i = 0; i < 4; ++i)
     {
-        const auto& name = bandNames()[i];
-        const float frequencies[] = { 200.0f, 800.0f, 3000.0f, 8000.0f };
-        auto freq = std::make_unique<RotaryKnob> (name + " FREQ", 20.0f, 20000.0f, frequencies[i]);
-        freq->setTooltip (name + " side-EQ band frequency.");
-        auto width = std::make_unique<RotaryKnob> (name + " WIDTH", 0.0f, 1.0f, 0.5f);
-        width->setTooltip (name + " stereo width.");
-        bandFreqKnobs.push_back (std::move (freq));
-        bandWidthKnobs.push_back (std::move (width));
+        bandFreqKnobs.push_back (knobFor (Slot::bandFreq1 + i));
+        bandWidthKnobs.push_back (knobFor (Slot::bandWidth1 + i));
         addAndMakeVisible (*bandFreqKnobs.back());
         addAndMakeVisible (*bandWidthKnobs.back());
     }
 
-    cutoffKnob = makeKnob ("CUTOFF", 20.0f, 20000.0f, 1000.0f);
-    resonanceKnob = makeKnob ("RESONANCE", 0.1f, 10.0f, 0.707f);
-    lfoKnob = makeKnob ("LFO FREQ", 0.1f, 10.0f, 0.5f);
-    depthKnob = makeKnob ("DEPTH", 0.0f, 1.0f, 0.0f);
-    filterModeKnob = makeKnob ("MODE", 0.0f, 1.0f, 0.0f);
-    envKnob = makeKnob ("ENV FOLLOW", 0.0f, 1.0f, 0.0f);
+    cutoffKnob = knobFor (Slot::cutoff);
+    resonanceKnob = knobFor (Slot::resonance);
+    lfoKnob = knobFor (Slot::lfoRate);
+    depthKnob = knobFor (Slot::lfoDepth);
+    filterModeKnob = knobFor (Slot::filterType);
+    envKnob = knobFor (Slot::envelopeAmount);
 
     for (auto* k : { cutoffKnob.get(), resonanceKnob.get(), lfoKnob.get(), depthKnob.get(), filterModeKnob.get(),
                      envKnob.get() })
@@ -118,7 +117,7 @@ VantorEditor::VantorEditor (VantorProcessor& p)
         writeSlot (Slot::filterOn, on ? 1.0f : 0.0f);
     };
 
-    masterKnob = makeKnob ("MASTER", -40.0f, 40.0f, 0.0f);
+    masterKnob = knobFor (Slot::gain);
     addAndMakeVisible (*masterKnob);
 
     for (int i = 0; i < numValueLabels; ++i)
@@ -168,8 +167,7 @@ VantorEditor::VantorEditor (VantorProcessor& p)
     addAndMakeVisible (*randomizeButton);
     randomizeButton->onClick = [this] { randomize(); };
 
-    dryWetKnob = makeKnob ("DRY/WET", 0.0f, 1.0f, 1.0f);
-    dryWetKnob->setTooltip ("Blend between dry input and processed signal.");
+    dryWetKnob = knobFor (Slot::dryWet);
     addAndMakeVisible (*dryWetKnob);
     dryWetKnob->onValueChange = [this] (float v) { writeSlot (Slot::dryWet, v); };
 
@@ -223,17 +221,20 @@ VantorEditor::VantorEditor (VantorProcessor& p)
     envKnob->onValueChange = writesSlot (Slot::envelopeAmount);
     masterKnob->onValueChange = writesSlot (Slot::gain);
 
-    // Drags of these six knobs are gestures on their parameters.
-    const std::pair<RotaryKnob*, juce::AudioProcessorParameter*> gestures[] = {
-        { amountKnob.get(), vantor.amountParam }, { rateKnob.get(), vantor.rateParam },
-        { crushKnob.get(), vantor.crushParam },   { pitchKnob.get(), vantor.pitchParam },
-        { dryWetKnob.get(), vantor.drywetParam }, { masterKnob.get(), vantor.gainParam },
-    };
+    for (size_t i = 0; i < grainKnobs.size(); ++i)
+        grainKnobs[i] = knobFor (grainKnobSlots[i]);
 
-    for (const auto& gesture : gestures)
+    for (size_t i = 0; i < pannerKnobs.size(); ++i)
+        pannerKnobs[i] = knobFor (pannerKnobSlots[i]);
+
+    // Drags of the knobs whose parameters take gestures are gestures on them.
+    for (const auto& info : parameterTable)
     {
-        auto* knob = gesture.first;
-        auto* parameter = gesture.second; // a plain variable: lambdas cannot capture a structured binding
+        if (! info.gesture)
+            continue;
+
+        auto* parameter = vantor.getSlotParameter (info.slot);
+        auto* knob = knobsBySlot[(size_t) info.slot];
         knob->onDragStart = [parameter] { if (parameter != nullptr) parameter->beginChangeGesture(); };
         knob->onDragEnd = [parameter] { if (parameter != nullptr) parameter->endChangeGesture(); };
     }
@@ -247,20 +248,6 @@ VantorEditor::VantorEditor (VantorProcessor& p)
         rateKnob->setAlpha (division < 0 ? 1.0f : 0.45f);
     };
 
-    for (size_t i = 0; i < grainKnobs.size(); ++i)
-        grainKnobs[i] = makeKnob (grainKnobInfo[i].name, grainKnobInfo[i].minValue, grainKnobInfo[i].maxValue,
-                                  grainKnobInfo[i].initialValue);
-
-    for (size_t i = 0; i < pannerKnobs.size(); ++i)
-        pannerKnobs[i] = makeKnob (pannerKnobInfo[i].name, pannerKnobInfo[i].minValue, pannerKnobInfo[i].maxValue,
-                                   pannerKnobInfo[i].initialValue);
-
-    for (size_t i = 0; i < grainKnobs.size(); ++i)
-        grainKnobs[i]->setTooltip (grainKnobInfo[i].tooltip);
-
-    for (size_t i = 0; i < pannerKnobs.size(); ++i)
-        pannerKnobs[i]->setTooltip (pannerKnobInfo[i].tooltip);
-
     for (auto& k : grainKnobs)
         addAndMakeVisible (*k);
 
@@ -268,10 +255,10 @@ VantorEditor::VantorEditor (VantorProcessor& p)
         addAndMakeVisible (*k);
 
     for (size_t i = 0; i < grainKnobs.size(); ++i)
-        grainKnobs[i]->onValueChange = [this, slot = grainKnobInfo[i].slot] (float v) { writeSlot (slot, v); };
+        grainKnobs[i]->onValueChange = [this, slot = grainKnobSlots[i]] (float v) { writeSlot (slot, v); };
 
     for (size_t i = 0; i < pannerKnobs.size(); ++i)
-        pannerKnobs[i]->onValueChange = [this, slot = pannerKnobInfo[i].slot] (float v) { writeSlot (slot, v); };
+        pannerKnobs[i]->onValueChange = [this, slot = pannerKnobSlots[i]] (float v) { writeSlot (slot, v); };
 
     updateValueLabels();
 
@@ -419,17 +406,11 @@ void VantorEditor::updateValueLabels()
     // The value each read-out shows, in read-out order. The texts follow these values alone: the
     // same values write the same texts, which the timer would otherwise format again 30 times a
     // second.
-    const std::array<float, numValueLabels> values{
-        amountKnob->getValue(),       rateKnob->getValue(),
-        crushKnob->getValue(),        pitchKnob->getValue(),
-        bandFreqKnobs[0]->getValue(), bandWidthKnobs[0]->getValue(),
-        bandFreqKnobs[1]->getValue(), bandWidthKnobs[1]->getValue(),
-        bandFreqKnobs[2]->getValue(), bandWidthKnobs[2]->getValue(),
-        bandFreqKnobs[3]->getValue(), bandWidthKnobs[3]->getValue(),
-        cutoffKnob->getValue(),       resonanceKnob->getValue(),
-        lfoKnob->getValue(),          depthKnob->getValue(),
-        filterModeKnob->getValue(),   masterKnob->getValue(),
-        envKnob->getValue()};
+    std::array<float, numValueLabels> values{};
+
+    for (const auto& info : parameterTable)
+        if (info.readOut >= 0)
+            values[(size_t) info.readOut] = knobsBySlot[(size_t) info.slot]->getValue();
 
     // (Compared bit for bit: -0 and 0 write "-0%" and "0%".)
     if (readOutsWritten && std::memcmp (values.data(), readOutValues.data(), sizeof (values)) == 0)
@@ -437,27 +418,11 @@ void VantorEditor::updateValueLabels()
 
     readOutValues = values;
     readOutsWritten = true;
-    const auto percent = [] (float v) { return juce::String (v * 100.0f, 0) + "%"; };
     juce::String texts[numValueLabels];
 
-    texts[0] = "Intensity: " + percent (values[0]);
-    texts[1] = "Speed: " + formatRate (rateFromPosition (values[1]));
-    texts[2] = "Crush: " + percent (values[2]);
-    texts[3] = "Pitch: " + juce::String (values[3], 1) + " st";
-
-    for (size_t i = 0; i < 4; ++i)
-    {
-        texts[4 + 2 * i] = bandNames()[(int) i] + " F: " + formatFrequency (values[4 + 2 * i]);
-        texts[5 + 2 * i] = bandNames()[(int) i] + " W: " + juce::String (values[5 + 2 * i], 2);
-    }
-
-    texts[12] = "Cutoff: " + formatFrequency (values[12]);
-    texts[13] = "Res: " + juce::String (values[13], 2);
-    texts[14] = "LFO: " + juce::String (values[14], 2) + " Hz";
-    texts[15] = "Depth: " + percent (values[15]);
-    texts[16] = juce::String ("Mode: ") + (values[16] < 0.33f ? "LPF" : values[16] < 0.66f ? "HPF" : "BPF");
-    texts[17] = "Master: " + juce::String (values[17], 1) + " dB";
-    texts[18] = "Env: " + percent (values[18]);
+    for (const auto& info : parameterTable)
+        if (info.readOut >= 0)
+            texts[info.readOut] = info.readOutPrefix + readOutText (info, values[(size_t) info.readOut]);
 
     for (int i = 0; i < numValueLabels; ++i)
         valueLabels[(size_t) i]->setText (texts[i], juce::dontSendNotification);
@@ -466,33 +431,10 @@ void VantorEditor::updateValueLabels()
 void VantorEditor::timerCallback()
 {
     const auto slot = [this] (int k) { return vantor.getSlotValue (k); };
-    const auto mirror = [&slot] (RotaryKnob& knob, int k) { knob.setValue (slot (k), false); };
 
-    mirror (*amountKnob, Slot::amount);
-    rateKnob->setValue (positionFromRate (slot (Slot::rate)), false);
-    mirror (*crushKnob, Slot::crush);
-    mirror (*pitchKnob, Slot::pitch);
-
-    for (int i = 0; i < 4; ++i)
-    {
-        mirror (*bandFreqKnobs[(size_t) i], Slot::bandFreq1 + i);
-        mirror (*bandWidthKnobs[(size_t) i], Slot::bandWidth1 + i);
-    }
-
-    mirror (*cutoffKnob, Slot::cutoff);
-    mirror (*resonanceKnob, Slot::resonance);
-    mirror (*lfoKnob, Slot::lfoRate);
-    mirror (*depthKnob, Slot::lfoDepth);
-    mirror (*filterModeKnob, Slot::filterType);
-    mirror (*envKnob, Slot::envelopeAmount);
-    mirror (*masterKnob, Slot::gain);
-    mirror (*dryWetKnob, Slot::dryWet);
-
-    for (size_t i = 0; i < grainKnobs.size(); ++i)
-        mirror (*grainKnobs[i], grainKnobInfo[i].slot);
-
-    for (size_t i = 0; i < pannerKnobs.size(); ++i)
-        mirror (*pannerKnobs[i], pannerKnobInfo[i].slot);
+    for (const auto& info : parameterTable)
+        if (auto* knob = knobsBySlot[(size_t) info.slot])
+            knob->setValue (info.taper == Taper::logarithmic ? positionFromRate (slot (info.slot)) : slot (info.slot), false);
 
     const auto held = vantor.holdActive.load();
     const auto mode = truncateToInt (slot (Slot::mode));

@@ -126,6 +126,7 @@ private:
     CornerKeeper cornerKeeper;
     juce::Image staticPicture;
     float staticPictureScale = 0.0f;
+    std::array<RotaryKnob*, numSlots> knobsBySlot{}; // the knob of each slot's parameter, or null
     // The knob values the read-outs were last written from, once they have been.
     std::array<float, numValueLabels> readOutValues{};
     bool readOutsWritten = false;

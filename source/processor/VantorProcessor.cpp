@@ -151,6 +151,23 @@ juce::AudioProcessorEditor* VantorProcessor::createEditor()
     return editorFactory != nullptr ? editorFactory (*this) : nullptr;
 }
 
+juce::RangedAudioParameter* VantorProcessor::getSlotParameter (int slot) const noexcept
+{
+    switch (slot)
+    {
+        case Slot::amount: return amountParam;
+        case Slot::rate: return rateParam;
+        case Slot::crush: return crushParam;
+        case Slot::pitch: return pitchParam;
+        case Slot::gain: return gainParam;
+        case Slot::dryWet: return drywetParam;
+        case Slot::mode: return modeParam;
+        case Slot::freeze: return freezeParam;
+        case Slot::reverse: return reverseParam;
+        default: return slot >= 0 && slot < numSlots ? slotParams[(size_t) slot] : nullptr;
+    }
+}
+
 juce::RangedAudioParameter* VantorProcessor::getParameterById (const juce::String& id) const
 {
     for (auto* p : getParameters())
@@ -408,16 +425,10 @@ void VantorProcessor::applyMidi (const juce::MidiBuffer& midi) noexcept
         {
             triggerRequested.store (true);
         }
-        else if (status == 0xb0)
+        else if (status == 0xb0 && data1 < controllerParameters.size())
         {
-            const auto v = (float) data2 / 127.0f;
-
-            if (data1 == 1)
-                blockSlots[Slot::amount] = v;
-            else if (data1 == 7)
-                blockSlots[Slot::dryWet] = v;
-            else if (data1 == 74)
-                blockSlots[Slot::rate] = 0.1f * std::pow (100.0f, v);
+            if (const auto* info = controllerParameters[data1])
+                blockSlots[(size_t) info->slot] = plainFromTravel (*info, (float) data2 / 127.0f);
         }
     }
 }

@@ -96,6 +96,9 @@ public:
         promises, found on opening or while reading. */
     static juce::String damagedFileMessage (const juce::File& file);
 
+    /** The host parameter bound to a slot, or null for the slots without one. Any thread. */
+    juce::RangedAudioParameter* getSlotParameter (int slot) const noexcept;
+
     /** Message thread: the host parameter with this ID, or null. For the renderer, tests and
         benchmarks; the audio thread reaches parameters only through the stored pointers. */
     juce::RangedAudioParameter* getParameterById (const juce::String& id) const;
