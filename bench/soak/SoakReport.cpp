@@ -50,12 +50,11 @@ juce::String describeSettings (const std::array<float, numSlots>& slots)
     juce::StringArray parts;
 
     for (const auto& info : parameterTable)
-        if (slots[(size_t) info.slot] != initialSlotValues[(size_t) info.slot])
+        if (info.slot != noSlot && slots[(size_t) info.slot] != initialSlotValues[(size_t) info.slot])
             parts.add (juce::String (info.id) + "=" + juce::String (slots[(size_t) info.slot], 3));
 
     for (const auto& [slot, name] :
-         {std::pair{Slot::filterOn, "filter"}, std::pair{Slot::autoTriggerOn, "autotrigger"},
-          std::pair{Slot::autoTriggerBlock, "autotrigger-block"}})
+         {std::pair{Slot::autoTriggerBlock, "autotrigger-block"}})
         if (slots[(size_t) slot] != initialSlotValues[(size_t) slot])
             parts.add (juce::String (name) + "=" + juce::String (slots[(size_t) slot], 3));
 

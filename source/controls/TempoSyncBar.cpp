@@ -28,6 +28,17 @@ void TempoSyncBar::mouseDown (const juce::MouseEvent& e)
         onSelectionChange (selected);
 }
 
+void TempoSyncBar::setSelected (int division)
+{
+    const auto k = division >= 0 && division < numCells ? division : -1;
+
+    if (k != selected)
+    {
+        selected = k;
+        repaint();
+    }
+}
+
 void TempoSyncBar::paint (juce::Graphics& g)
 {
     const auto h = (float) getHeight();

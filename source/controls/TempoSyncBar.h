@@ -20,6 +20,9 @@ public:
 
     int getSelected() const noexcept { return selected; }
 
+    /** Shows a division (-1 none, else a cell) without calling onSelectionChange. */
+    void setSelected (int division);
+
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
 

@@ -114,7 +114,17 @@ VantorEditor::VantorEditor (VantorProcessor& p)
     {
         const auto on = filterButton->getToggleState();
         filterButton->setButtonText (on ? "FILTER ON" : "FILTER OFF");
+
+        // A click is a whole gesture on the switch's host parameter.
+        auto* parameter = vantor.getSlotParameter (Slot::filterOn);
+
+        if (parameter != nullptr)
+            parameter->beginChangeGesture();
+
         writeSlot (Slot::filterOn, on ? 1.0f : 0.0f);
+
+        if (parameter != nullptr)
+            parameter->endChangeGesture();
     };
 
     masterKnob = knobFor (Slot::gain);
@@ -244,6 +254,15 @@ VantorEditor::VantorEditor (VantorProcessor& p)
     tempoSyncBar->onSelectionChange = [this] (int division)
     {
         vantor.syncDivision.exchange (division);
+
+        // The host's "Sync" parameter follows, as one gesture.
+        if (auto* sync = vantor.syncParam; sync != nullptr && sync->getIndex() != division + 1)
+        {
+            sync->beginChangeGesture();
+            *sync = division + 1;
+            sync->endChangeGesture();
+        }
+
         // Dimmed while the rate follows the host tempo; it stays usable.
         rateKnob->setAlpha (division < 0 ? 1.0f : 0.45f);
     };
@@ -433,7 +452,7 @@ void VantorEditor::timerCallback()
     const auto slot = [this] (int k) { return vantor.getSlotValue (k); };
 
     for (const auto& info : parameterTable)
-        if (auto* knob = knobsBySlot[(size_t) info.slot])
+        if (auto* knob = info.slot != noSlot ? knobsBySlot[(size_t) info.slot] : nullptr)
             knob->setValue (info.taper == Taper::logarithmic ? positionFromRate (slot (info.slot)) : slot (info.slot), false);
 
     const auto held = vantor.holdActive.load();
@@ -441,6 +460,13 @@ void VantorEditor::timerCallback()
 
     for (int i = 0; i < (int) modeButtons.size(); ++i)
         modeButtons[(size_t) i]->setToggleState (i == mode && held, juce::dontSendNotification);
+
+    // The tempo sync as the host's automation (or the renderer) left it.
+    if (const auto division = vantor.syncDivision.load(); tempoSyncBar->getSelected() != division)
+    {
+        tempoSyncBar->setSelected (division);
+        rateKnob->setAlpha (division < 0 ? 1.0f : 0.45f);
+    }
 
     freezeButton->setToggleState (slot (Slot::freeze) > 0.5f, juce::dontSendNotification);
     reverseButton->setToggleState (slot (Slot::reverse) > 0.5f, juce::dontSendNotification);

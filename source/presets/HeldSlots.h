@@ -15,10 +15,14 @@ inline std::array<float, numSlots> heldSlots (std::array<float, numSlots> slots)
 {
     for (const auto& info : parameterTable)
     {
+        if (info.slot == noSlot)
+            continue;
+
         auto& v = slots[(size_t) info.slot];
 
         switch (info.kind)
         {
+            case ParameterKind::choice: break;
             case ParameterKind::integer: v = (float) glitchModeFrom (v); break;
             case ParameterKind::toggle: v = v > 0.5f ? 1.0f : 0.0f; break;
             case ParameterKind::floating:

@@ -8,7 +8,8 @@ enum class ParameterKind
 {
     floating, // AudioParameterFloat, linear, 0.01 step
     integer,  // AudioParameterInt, step 1
-    toggle    // AudioParameterBool
+    toggle,   // AudioParameterBool
+    choice    // AudioParameterChoice over choiceNames, index 0 first
 };
 
 /** How a control's travel (0..1: a knob's position, a MIDI controller's value over 127) maps onto a
@@ -57,11 +58,25 @@ struct ParameterInfo
 
     // The MIDI controller that plays the parameter for one block (-1: none), over its taper.
     int midiController = -1;
+
+    // A choice's names, in index order.
+    const char* const* choiceNames = nullptr;
+    int numChoices = 0;
 };
 
-/** The 31 host parameters in host order. The order, IDs, names and ranges are the plug-in's public
-    interface: hosts save automation and projects by them. */
-inline constexpr std::array<ParameterInfo, 31> parameterTable { {
+/** The slot of a parameter that has none: the tempo sync's division lives in the processor's
+    syncDivision, which the window and the renderer also write. */
+inline constexpr int noSlot = -1;
+
+/** The tempo sync's choices: off, then the divisions of syncDivision 0..4. */
+inline constexpr const char* syncChoiceNames[] = { "Off", "1/2", "1/4", "1/8", "1/16", "1/32" };
+
+/** The host parameters in host order: the 31 of the first release, then each one added since, in
+    the order they were added. The order, IDs, names and ranges are the plug-in's public interface:
+    hosts save automation and projects by them, so a row is only ever added at the end. */
+inline constexpr int firstReleaseParameters = 31;
+
+inline constexpr std::array<ParameterInfo, 34> parameterTable { {
     // id, name, kind, min, max, default, slot; knob, tooltip, taper, gesture; read-out; controller
     { "amount", "Amount", ParameterKind::floating, 0.0f, 1.0f, 0.0f, 0,
       "AMOUNT", "Intensity of the glitch effect.", Taper::linear, true,
@@ -142,6 +157,12 @@ inline constexpr std::array<ParameterInfo, 31> parameterTable { {
       "AUTO RATE", "Auto-pan LFO speed." },
     { "pandep", "Auto Pan Depth", ParameterKind::floating, 0.0f, 1.0f, 0.0f, 30,
       "AUTO DEPTH", "Auto-pan depth (0 = off)." },
+
+    // Added since: the window's switches, for hosts to automate.
+    { "filter", "Filter", ParameterKind::toggle, 0.0f, 1.0f, 0.0f, 33 },
+    { "autotrig", "Auto Trigger", ParameterKind::toggle, 0.0f, 1.0f, 0.0f, 34 },
+    { "sync", "Sync", ParameterKind::choice, 0.0f, 5.0f, 0.0f, noSlot,
+      nullptr, nullptr, Taper::linear, false, -1, "", ReadOutFormat::none, 0, "", -1, syncChoiceNames, 6 },
 } };
 
 inline constexpr int numSlots = 36;
@@ -150,7 +171,7 @@ inline constexpr int numSlots = 36;
 inline constexpr const ParameterInfo* parameterForSlot (int slot) noexcept
 {
     for (const auto& info : parameterTable)
-        if (info.slot == slot)
+        if (info.slot == slot && slot != noSlot)
             return &info;
 
     return nullptr;
@@ -186,7 +207,8 @@ inline constexpr std::array<float, numSlots> initialSlotValues = []
     slots[31] = 60.0f;
 
     for (const auto& info : parameterTable)
-        slots[(size_t) info.slot] = info.defaultValue;
+        if (info.slot != noSlot)
+            slots[(size_t) info.slot] = info.defaultValue;
 
     return slots;
 }();

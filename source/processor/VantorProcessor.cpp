@@ -90,7 +90,19 @@ void VantorProcessor::createParameters()
             case ParameterKind::toggle:
             {
                 auto p = std::make_unique<juce::AudioParameterBool> (id, info.name, info.defaultValue > 0.5f);
-                (info.slot == Slot::freeze ? freezeParam : reverseParam) = p.get();
+                auto*& named = info.slot == Slot::freeze     ? freezeParam
+                               : info.slot == Slot::reverse  ? reverseParam
+                               : info.slot == Slot::filterOn ? filterParam
+                                                             : autoTriggerParam;
+                named = p.get();
+                addParameter (p.release());
+                break;
+            }
+            case ParameterKind::choice:
+            {
+                auto p = std::make_unique<juce::AudioParameterChoice> (
+                    id, info.name, juce::StringArray (info.choiceNames, info.numChoices), (int) info.defaultValue);
+                syncParam = p.get();
                 addParameter (p.release());
                 break;
             }
@@ -164,6 +176,8 @@ juce::RangedAudioParameter* VantorProcessor::getSlotParameter (int slot) const n
         case Slot::mode: return modeParam;
         case Slot::freeze: return freezeParam;
         case Slot::reverse: return reverseParam;
+        case Slot::filterOn: return filterParam;
+        case Slot::autoTriggerOn: return autoTriggerParam;
         default: return slot >= 0 && slot < numSlots ? slotParams[(size_t) slot] : nullptr;
     }
 }
@@ -205,6 +219,8 @@ void VantorProcessor::assignParameter (int slot, float value)
         case Slot::mode: if (modeParam != nullptr) *modeParam = glitchModeFrom (value); break;
         case Slot::freeze: if (freezeParam != nullptr) *freezeParam = value > 0.5f; break;
         case Slot::reverse: if (reverseParam != nullptr) *reverseParam = value > 0.5f; break;
+        case Slot::filterOn: if (filterParam != nullptr) *filterParam = value > 0.5f; break;
+        case Slot::autoTriggerOn: if (autoTriggerParam != nullptr) *autoTriggerParam = value > 0.5f; break;
         default:
             if (auto* p = slotParams[(size_t) slot])
                 assignFloat (*p, value);
@@ -307,6 +323,8 @@ float VantorProcessor::heldValue (int slot, float value) const noexcept
         case Slot::mode: return modeParam == nullptr ? value : (float) glitchModeFrom (value);
         case Slot::freeze: return freezeParam == nullptr ? value : value > 0.5f ? 1.0f : 0.0f;
         case Slot::reverse: return reverseParam == nullptr ? value : value > 0.5f ? 1.0f : 0.0f;
+        case Slot::filterOn: return filterParam == nullptr ? value : value > 0.5f ? 1.0f : 0.0f;
+        case Slot::autoTriggerOn: return autoTriggerParam == nullptr ? value : value > 0.5f ? 1.0f : 0.0f;
         default: return heldByFloat (slotParams[(size_t) slot]);
     }
 }
@@ -344,6 +362,12 @@ void VantorProcessor::readParameters (std::array<float, numSlots>& into) const n
 
     if (reverseParam != nullptr)
         into[Slot::reverse] = reverseParam->get() ? 1.0f : 0.0f;
+
+    if (filterParam != nullptr)
+        into[Slot::filterOn] = filterParam->get() ? 1.0f : 0.0f;
+
+    if (autoTriggerParam != nullptr)
+        into[Slot::autoTriggerOn] = autoTriggerParam->get() ? 1.0f : 0.0f;
 
     for (size_t k = 0; k < slotParams.size(); ++k)
         fromFloat ((int) k, slotParams[k]);
@@ -384,6 +408,18 @@ void VantorProcessor::takeSnapshot (const juce::MidiBuffer& midi) noexcept
 
     blockSlots = baseSlots;
 
+    // The "Sync" parameter and syncDivision agree: a change of the parameter (the host's
+    // automation, the window's bar) sets the division; a division stored without it (the renderer,
+    // a test) holds until the parameter changes.
+    if (syncParam != nullptr)
+    {
+        if (const auto choice = syncParam->getIndex(); choice != lastSyncChoice)
+        {
+            lastSyncChoice = choice;
+            syncDivision.store (choice - 1, std::memory_order_relaxed);
+        }
+    }
+
     const auto division = syncDivision.load (std::memory_order_relaxed);
     const auto bpm = hostBpm.load (std::memory_order_relaxed);
 
@@ -398,6 +434,9 @@ void VantorProcessor::takeSnapshot (const juce::MidiBuffer& midi) noexcept
 
     for (const auto& info : parameterTable)
     {
+        if (info.slot == noSlot)
+            continue;
+
         auto& v = blockSlots[(size_t) info.slot];
         const auto highest = info.slot == Slot::rate ? highestRate : info.maxValue;
         const auto lowest = info.slot == Slot::rate ? 0.0f : info.minValue;

@@ -141,6 +141,9 @@ public:
     juce::AudioParameterInt* modeParam = nullptr;
     juce::AudioParameterBool* freezeParam = nullptr;
     juce::AudioParameterBool* reverseParam = nullptr;
+    juce::AudioParameterBool* filterParam = nullptr;      // slot 33
+    juce::AudioParameterBool* autoTriggerParam = nullptr; // slot 34
+    juce::AudioParameterChoice* syncParam = nullptr;      // off, then syncDivision 0..4
     std::array<juce::AudioParameterFloat*, numSlots> slotParams {}; // slots 4-16, 23-30, 35
 
     /** The slot table: plain values read by the DSP; each entry is read and written whole by both
@@ -208,6 +211,7 @@ private:
     // override it (baseSlots), and after, clamped to what the stages take (blockSlots). Every
     // value the chain uses in a block comes from blockSlots. Audio thread only.
     std::array<float, numSlots> baseSlots = initialSlotValues;
+    int lastSyncChoice = 0; // the "Sync" parameter's index the last block saw
     std::array<float, numSlots> blockSlots = initialSlotValues;
 
     // A restore hands its whole set of values to the blocks while it assigns the parameters one by

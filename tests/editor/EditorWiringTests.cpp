@@ -214,11 +214,14 @@ TEST_F (EditorWiringTest, TempoSyncSelectionDimsTheRateKnob)
     EXPECT_EQ (processor->syncDivision.load(), -1);
     EXPECT_FLOAT_EQ (editor->rateKnob->getAlpha(), 1.0f);
 
-    // The selection lives in the bar: a new editor starts without one, the processor keeps it.
+    // A new editor starts without a selection and shows the processor's at its first tick.
     bar.mouseDown (mouseAt (bar, cellX (1), 7.0f));
     openEditor();
     EXPECT_EQ (editor->tempoSyncBar->getSelected(), -1);
     EXPECT_EQ (processor->syncDivision.load(), 1);
+    editor->timerCallback();
+    EXPECT_EQ (editor->tempoSyncBar->getSelected(), 1);
+    EXPECT_NEAR (editor->rateKnob->getAlpha(), 0.45f, 0.003f);
 }
 
 TEST_F (EditorWiringTest, RandomizeDrawsInOrder)
@@ -418,4 +421,37 @@ TEST_F (EditorWiringTest, HugeModeSlotShowsNoModeButton)
         for (auto& b : editor->modeButtons)
             EXPECT_FALSE (b->getToggleState());
     }
+}
+
+// The filter switch and the tempo-sync bar move their host parameters as whole gestures, and the
+// host's automation of them shows in the window at the next tick.
+TEST_F (EditorWiringTest, SwitchesAndTheSyncBarAreInStepWithTheirParameters)
+{
+    GestureRecorder recorder;
+
+    for (auto* p : processor->getParameters())
+        p->addListener (&recorder);
+
+    click (*editor->filterButton);
+    auto& bar = *editor->tempoSyncBar;
+    bar.mouseDown (mouseAt (bar, 3.0f, 7.0f)); // "1/2"
+
+    for (auto* p : processor->getParameters())
+        p->removeListener (&recorder);
+
+    const auto filter = processor->filterParam->getParameterIndex();
+    const auto sync = processor->syncParam->getParameterIndex();
+    const std::vector<std::pair<int, bool>> expected { { filter, true }, { filter, false }, { sync, true }, { sync, false } };
+    EXPECT_EQ (recorder.gestures, expected);
+    EXPECT_TRUE (processor->filterParam->get());
+    EXPECT_EQ (processor->syncParam->getIndex(), 1);
+
+    setParameter ("filter", 0.0f);
+    setParameter ("sync", 5.0f); // "1/32"
+    processOneBlock();
+    editor->timerCallback();
+    EXPECT_FALSE (editor->filterButton->getToggleState());
+    EXPECT_EQ (editor->filterButton->getButtonText(), "FILTER OFF");
+    EXPECT_EQ (editor->tempoSyncBar->getSelected(), 4);
+    EXPECT_EQ (processor->syncDivision.load(), 4);
 }

@@ -144,14 +144,15 @@ TEST (HostedVst3, PublishesItsParametersProcessesAndKeepsState)
     const juce::StringArray expectedIds { "amount", "rate",   "crush",  "pitch",  "drywet", "gain",  "mode",   "freeze",
                                           "reverse", "sfreq1", "sfreq2", "sfreq3", "sfreq4", "swid1", "swid2", "swid3",
                                           "swid4", "mfreq",  "mres",   "mlfo",   "mdepth", "mtype", "menv",   "gmix",
-                                          "gtime", "gfb",    "gpitch", "gspray", "pan",    "panrate", "pandep" };
+                                          "gtime", "gfb",    "gpitch", "gspray", "pan",    "panrate", "pandep",
+                                          "filter", "autotrig", "sync" };
     // The wrapper publishes each parameter under a number derived from its string ID (the
     // framework's hash, top bit cleared for hosts that dislike negative IDs), then its own bypass
     // and the hidden parameters that carry MIDI controllers (VST3 has no controller events).
     const auto& params = plugin.getParameters();
-    ASSERT_GE (params.size(), 32);
+    ASSERT_GE (params.size(), 35);
 
-    for (int i = 0; i < 31; ++i)
+    for (int i = 0; i < expectedIds.size(); ++i)
     {
         auto* p = dynamic_cast<juce::HostedAudioProcessorParameter*> (params[i]);
         ASSERT_NE (p, nullptr);
@@ -161,9 +162,11 @@ TEST (HostedVst3, PublishesItsParametersProcessesAndKeepsState)
 
     EXPECT_EQ (params[0]->getName (64), "Amount");
     EXPECT_EQ (params[30]->getName (64), "Auto Pan Depth");
-    EXPECT_EQ (params[31], plugin.getBypassParameter());
+    EXPECT_EQ (params[31]->getName (64), "Filter");
+    EXPECT_EQ (params[33]->getName (64), "Sync");
+    EXPECT_EQ (params[34], plugin.getBypassParameter());
 
-    for (int i = 32; i < params.size(); ++i)
+    for (int i = 35; i < params.size(); ++i)
         ASSERT_FALSE (params[i]->isAutomatable()) << params[i]->getName (64);
 
     plugin.setPlayConfigDetails (2, 2, 44100.0, 512);

@@ -55,7 +55,7 @@ using ParameterTest = ProcessorFixture;
 TEST_F (ParameterTest, PublishesThirtyOneParametersInHostOrder)
 {
     const auto& params = processor->getParameters();
-    ASSERT_EQ (params.size(), 31);
+    ASSERT_EQ (params.size(), 34); // the 31 below, then those added since (tested on their own)
 
     for (int i = 0; i < 31; ++i)
     {
@@ -181,7 +181,9 @@ TEST_F (ParameterTest, SetSlotValueWritesSlotAndParameter)
         { 13, 20.0f, "mres", 10.0f, 20.0f },  // parameter clamps, slot does not
         { 24, 500.0f, "gtime", 500.0f, 500.0f },
         { 35, 0.4f, "menv", 0.4f, 0.4f },
-        { 33, 1.0f, nullptr, 0.0f, 1.0f },    // filter switch has no parameter
+        { 33, 1.0f, "filter", 1.0f, 1.0f },   // the filter switch's parameter
+        { 34, 0.7f, "autotrig", 1.0f, 0.7f }, // the auto-trigger's
+        { 22, 1.0f, nullptr, 0.0f, 1.0f },    // the auto-trigger block has no parameter
         { 31, 42.0f, nullptr, 0.0f, 42.0f },
     };
 
@@ -346,5 +348,112 @@ TEST_F (ParameterTest, SnapshotSettlesSlotsFromParameters)
     EXPECT_FLOAT_EQ (processor->getSlotValue (18), 2.0f);
     EXPECT_FLOAT_EQ (processor->getSlotValue (20), 0.0f);
     EXPECT_FLOAT_EQ (processor->getSlotValue (13), 10.0f);
-    EXPECT_FLOAT_EQ (processor->getSlotValue (33), 1.0f); // no parameter: keeps its value
+    EXPECT_FLOAT_EQ (processor->getSlotValue (33), 1.0f); // its parameter, switched on with it
+}
+
+// After the 31 of the first release come the window's switches, so that hosts can automate them:
+// the filter and the auto-trigger (bound to slots 33 and 34) and the tempo sync's division.
+TEST_F (ParameterTest, TheWindowsSwitchesFollowTheFirstReleaseParameters)
+{
+    const auto& params = processor->getParameters();
+    ASSERT_EQ (params.size(), 34);
+
+    struct Expected
+    {
+        const char* id;
+        const char* name;
+    };
+
+    const Expected added[] = { { "filter", "Filter" }, { "autotrig", "Auto Trigger" }, { "sync", "Sync" } };
+
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (params[31 + i]);
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p->getParameterID(), juce::String (added[i].id));
+        EXPECT_EQ (p->getName (100), juce::String (added[i].name));
+        EXPECT_TRUE (p->isAutomatable());
+        EXPECT_EQ (p->getValue(), 0.0f); // off
+    }
+
+    EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (params[31]), nullptr);
+    EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (params[32]), nullptr);
+    auto* sync = dynamic_cast<juce::AudioParameterChoice*> (params[33]);
+    ASSERT_NE (sync, nullptr);
+    EXPECT_EQ (sync->choices, juce::StringArray ({ "Off", "1/2", "1/4", "1/8", "1/16", "1/32" }));
+    EXPECT_EQ (processor->getSlotParameter (Slot::filterOn), params[31]);
+    EXPECT_EQ (processor->getSlotParameter (Slot::autoTriggerOn), params[32]);
+}
+
+// A host that automates the switches is heard: the filter's cutoff takes a high tone away once
+// "Filter" is on, "Auto Trigger" glitches without a note, "Sync" locks the rate to the tempo.
+TEST_F (ParameterTest, HostAutomationOfTheSwitchesReachesTheSound)
+{
+    prepare (44100.0, 512);
+    setParameter ("mfreq", 300.0f);
+    const auto tone = sine (5000.0f, 0.5f, sampleRate);
+
+    auto out = render (tone, 8192);
+    EXPECT_NEAR (toneLevel (out, 0, 4096, 4096, 5000.0, sampleRate), 0.5, 0.01);
+
+    setParameter ("filter", 1.0f);
+    out = render (tone, 8192);
+    EXPECT_EQ (processor->getSlotValue (Slot::filterOn), 1.0f);
+    EXPECT_LT (toneLevel (out, 0, 4096, 4096, 5000.0, sampleRate), 0.01);
+
+    setParameter ("filter", 0.0f);
+    setParameter ("amount", 1.0f);
+    setParameter ("rate", 10.0f);
+    const auto changed = [&tone] (const juce::AudioBuffer<float>& b)
+    {
+        int n = 0;
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            n += std::abs (b.getSample (0, i) - tone (0, i)) > 1.0e-3f ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ (changed (render (tone, 44100)), 0);
+
+    setParameter ("autotrig", 1.0f);
+    EXPECT_GT (changed (render (tone, 44100)), 1000);
+    EXPECT_EQ (processor->getSlotValue (Slot::autoTriggerOn), 1.0f);
+
+    FixedTempoPlayHead head (120.0);
+    processor->setPlayHead (&head);
+    setParameter ("sync", 3.0f); // "1/8": two events a beat
+    render (tone, 512);
+    EXPECT_EQ (processor->syncDivision.load(), 2);
+    EXPECT_FLOAT_EQ (processor->getSlotValue (Slot::rate), 4.0f);
+
+    // A division stored without the parameter (the window's bar stores both) holds until the
+    // parameter moves again.
+    processor->syncDivision = 4;
+    render (tone, 512);
+    EXPECT_FLOAT_EQ (processor->getSlotValue (Slot::rate), 16.0f);
+    setParameter ("sync", 0.0f);
+    render (tone, 512);
+    EXPECT_EQ (processor->syncDivision.load(), -1);
+    EXPECT_FLOAT_EQ (processor->getSlotValue (Slot::rate), 10.0f);
+    processor->setPlayHead (nullptr);
+}
+
+// States saved before the switches had parameters switch them on through their slots, and a
+// state saved now is the same 36 slots.
+TEST_F (ParameterTest, StatesSwitchTheNewParametersThroughTheirSlots)
+{
+    juce::XmlElement state ("VantorState");
+    state.setAttribute ("p33", 1.0);
+    state.setAttribute ("p34", 1.0);
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (state, blob);
+    processor->setStateInformation (blob.getData(), (int) blob.getSize());
+
+    EXPECT_EQ (plainValue ("filter"), 1.0f);
+    EXPECT_EQ (plainValue ("autotrig"), 1.0f);
+
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumAttributes(), 36);
+    EXPECT_EQ (xml->getStringAttribute ("p33"), "1.0");
 }
