@@ -8,6 +8,21 @@ namespace
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
 }
 
+GlitchEngine::Settings GlitchEngine::Settings::from (const ChainControls& c, float sampleRate) noexcept
+{
+    Settings s;
+    s.sampleRate = sampleRate;
+    s.amount = c.amount;
+    s.rate = c.rate;
+    s.mode = c.mode >= 5.0f ? 5 : c.mode > 0.0f ? (int) c.mode : 0; // truncated; NaN gives 0
+    s.freeze = c.freeze;
+    s.reverse = c.reverse;
+    s.autoTriggerOn = c.autoTriggerOn;
+    s.autoTriggerBlocked = c.autoTriggerBlocked;
+    s.derive();
+    return s;
+}
+
 void GlitchEngine::Settings::derive() noexcept
 {
     sliceLength = juce::jlimit (minSliceLength, maxSliceLength, (int) (sampleRate / std::max (rate, 0.5f)));

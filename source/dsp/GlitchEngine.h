@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ChainControls.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -34,9 +36,12 @@ public:
     static constexpr int maxSliceLength = 32768;
     static constexpr int minSliceLength = 1024;
 
-    /** Values fixed for one block. */
+    /** Values fixed for one block, made by from(). */
     struct Settings
     {
+        /** The block's values, with those the engine derives from them. */
+        static Settings from (const ChainControls& c, float sampleRate) noexcept;
+
         float sampleRate = 44100.0f;
         float amount = 0.0f;
         float rate = 1.0f; // events per second
@@ -58,6 +63,9 @@ public:
         /** Fills the derived values from the plain ones above. */
         void derive() noexcept;
     };
+
+    /** The rings keep their contents; see prepare(). */
+    void reset() noexcept { prepare(); }
 
     /** Back to idle with the history writer at 0; the recorded contents stay. */
     void prepare() noexcept;

@@ -8,6 +8,24 @@ void GrainDelay::setGrainSize (int samples) noexcept
     fillHannTable (window, grainSize);
 }
 
+GrainDelay::Settings GrainDelay::Settings::from (const ChainControls& c, float sampleRate) noexcept
+{
+    Settings s;
+    s.mix = c.grainMix;
+    s.on = s.mix > 0.001f;
+    s.delay = juce::jlimit (1.0f, 524284.0f, c.grainTimeMs * 0.001f * sampleRate);
+    s.feedback = juce::jlimit (0.0f, 0.95f, c.grainFeedback);
+    s.ratio = std::exp2 (c.grainPitch / 12.0f);
+    s.spray = juce::jlimit (0.0f, 1.0f, c.grainSpray) * 0.05f * sampleRate;
+    return s;
+}
+
+void GrainDelay::prepare (double sampleRate) noexcept
+{
+    setGrainSize (juce::jlimit (256, 8192, (int) (sampleRate * 0.06)));
+    reset();
+}
+
 void GrainDelay::reset() noexcept
 {
     for (auto& line : lines)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ChainControls.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -19,7 +21,22 @@ public:
 
     static constexpr int maxGrainSize = 8192;
 
+    struct Settings
+    {
+        bool on = false;      // the mix above 0.001
+        float mix = 0.0f;     // 0..1 of the grains in the pair
+        float delay = 1.0f;   // samples behind the writer
+        float feedback = 0.0f;
+        float ratio = 1.0f;   // grain playback speed
+        float spray = 0.0f;   // samples of scatter
+
+        static Settings from (const ChainControls& c, float sampleRate) noexcept;
+    };
+
     GrainDelay() { setGrainSize (grainSize); }
+
+    /** The grain length for a sample rate (60 ms, 256..8192 samples), and reset(). */
+    void prepare (double sampleRate) noexcept;
 
     /** Grain length in samples, 2..8192; prepare sets 60 ms clamped to 256..8192. */
     void setGrainSize (int samples) noexcept;

@@ -1,6 +1,22 @@
 #include "MetaFilter.h"
 #include "Phase.h"
 
+MetaFilter::Settings MetaFilter::Settings::from (const ChainControls& c, float sampleRate) noexcept
+{
+    Settings s;
+    s.cutoffHz = c.cutoffHz;
+    s.resonance = c.resonance;
+    s.lfoRateHz = c.lfoRateHz;
+    s.lfoDepth = c.lfoDepth;
+    s.type = c.filterType;
+    s.envelopeAmount = c.envelopeAmount;
+    s.on = c.filterOn;
+    s.envelopeOn = c.envelopeAmount > 0.001f;
+    s.attack = attackCoefficient (sampleRate);
+    s.release = releaseCoefficient (sampleRate);
+    return s;
+}
+
 MetaFilter::Type MetaFilter::typeFor (float typeControl) noexcept
 {
     if (typeControl < 0.33f)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChainControls.h"
 #include "StageFilters.h"
 
 /**
@@ -28,6 +29,12 @@ public:
         float lfoDepth = 0.0f;
         float type = 0.0f;
         float envelopeAmount = 0.0f;
+
+        bool on = false;          // the filter runs on the pair
+        bool envelopeOn = false;  // the follower runs (above 0.001)
+        float attack = 0.0f, release = 0.0f;
+
+        static Settings from (const ChainControls& c, float sampleRate) noexcept;
     };
 
     /** Type by thirds of the 0..1 type control: below 0.33 low-pass, below 0.66 high-pass, else band-pass. */

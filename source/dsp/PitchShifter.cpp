@@ -10,6 +10,20 @@ void PitchShifter::setWindowSize (int samples) noexcept
     fillHannTable (window, windowSize);
 }
 
+PitchShifter::Settings PitchShifter::Settings::from (const ChainControls& c) noexcept
+{
+    Settings s;
+    s.on = std::abs (c.pitch) > 0.05f;
+    s.ratio = std::exp2 (c.pitch / 12.0f);
+    return s;
+}
+
+void PitchShifter::prepare (double sampleRate) noexcept
+{
+    setWindowSize (std::clamp ((int) (sampleRate * 0.04), 256, 4096));
+    reset();
+}
+
 void PitchShifter::reset() noexcept
 {
     for (auto& line : lines)

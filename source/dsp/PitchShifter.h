@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ChainControls.h"
+
 #include <array>
 #include <cstddef>
 
@@ -17,7 +19,18 @@ public:
 
     static constexpr int maxWindowSize = 4096;
 
+    struct Settings
+    {
+        bool on = false;     // from a twentieth of a semitone either way
+        float ratio = 1.0f; // playback speed
+
+        static Settings from (const ChainControls& c) noexcept;
+    };
+
     PitchShifter() { setWindowSize (windowSize); }
+
+    /** The window for a sample rate (40 ms, 256..4096 samples), and reset(). */
+    void prepare (double sampleRate) noexcept;
 
     /** Window length in samples, 2..4096 (prepare sets 40 ms, clamped to 256..4096). Takes effect
         as is; call reset() to restart the taps from it. */

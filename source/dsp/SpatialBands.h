@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChainControls.h"
 #include "StageFilters.h"
 
 /**
@@ -20,6 +21,14 @@ public:
     {
         std::array<float, numBands> frequenciesHz { 200.0f, 800.0f, 3000.0f, 8000.0f };
         std::array<float, numBands> widths { 0.5f, 0.5f, 0.5f, 0.5f };
+
+        static Settings from (const ChainControls& c) noexcept
+        {
+            Settings s;
+            s.frequenciesHz = c.bandFrequenciesHz;
+            s.widths = c.bandWidths;
+            return s;
+        }
     };
 
     /** Bell filters (Q 1) at the band frequencies; width 0.5 is 0 dB, 0 is -12 dB, 1 is +12 dB. */

@@ -1,14 +1,8 @@
 #include "VantorProcessor.h"
 
-#include "dsp/BitCrusher.h"
-#include "dsp/Phase.h"
 
 namespace
 {
-constexpr float sqrtTwo = 1.4142135f;
-constexpr float twoPi = juce::MathConstants<float>::twoPi;
-constexpr float pi = juce::MathConstants<float>::pi;
-
 /** True when a and b differ by no more than float round-off: within epsilon of the larger
     magnitude, or both (nearly) zero. The framework's own test scales by the larger signed value,
     so for two negative values it would accept only exact equality. */
@@ -26,20 +20,6 @@ void assignFloat (juce::AudioParameterFloat& p, float value)
     if (! withinRoundOff (p.get(), value))
         p = value;
 }
-/** position modulo length, for a position at or past the end. One subtraction covers ordinary
-    steps; a step of many lengths (a short sample with a very high file rate) takes one fmod
-    instead of a loop as long as the step. Both are exact (integer length, positions below 2^53),
-    so this equals subtracting the length until the position is inside. */
-double wrapSamplePosition (double position, int length) noexcept
-{
-    position -= length;
-    return position < length ? position : std::fmod (position, (double) length);
-}
-
-float finiteOrZero (float x) noexcept
-{
-    return std::abs (x) <= std::numeric_limits<float>::max() ? x : 0.0f;
-}
 } // namespace
 
 
@@ -54,9 +34,6 @@ VantorProcessor::VantorProcessor (EditorFactory makeEditor)
 
     for (auto& s : scopeBuffer)
         s.store (0.0f, std::memory_order_relaxed);
-
-    for (size_t j = 0; j < fftWindow.size(); ++j)
-        fftWindow[j] = 0.5f * (1.0f - std::cos (twoPi * (float) j / (float) (fftSize - 1)));
 
     formatManager.registerBasicFormats();
 
@@ -243,22 +220,6 @@ void VantorProcessor::setSlotValue (int index, float value)
     writeSlot (index, value);
 }
 
-namespace
-{
-SpatialBands::Settings bandSettingsFrom (const std::array<float, numSlots>& slots) noexcept
-{
-    SpatialBands::Settings s;
-
-    for (size_t b = 0; b < SpatialBands::numBands; ++b)
-    {
-        s.frequenciesHz[b] = slots[Slot::bandFreq1 + b];
-        s.widths[b] = slots[Slot::bandWidth1 + b];
-    }
-
-    return s;
-}
-} // namespace
-
 //==============================================================================
 void VantorProcessor::prepareToPlay (double sampleRate, int)
 {
@@ -270,37 +231,13 @@ void VantorProcessor::prepareToPlay (double sampleRate, int)
     if (sampleRate > 0.0 && sampleRate <= highestSampleRate)
         currentSampleRate.store (sampleRate);
 
-    sampleRate = currentSampleRate.load();
-
-    metaFilter.reset();
-    spatialBands.reset();
-
-    const auto window = juce::jlimit (256, 4096, (int) (sampleRate * 0.04));
-
-    pitchShifter.setWindowSize (window);
-    pitchShifter.reset();
-
-    grainDelay.setGrainSize (juce::jlimit (256, 8192, (int) (sampleRate * 0.06)));
-    grainDelay.reset();
-
-    panPhase = 0.0f;
-    fftFifo.fill (0.0f);
-    fftData.fill (0.0f);
-    fftFifoIndex = 0;
-    metaFilter.resetModulation();
-    glitch.prepare();
-
+    chain.prepare (currentSampleRate.load());
     prepared.store (true);
 }
 
 void VantorProcessor::releaseResources()
 {
-    metaFilter.reset();
-    spatialBands.reset();
-
-    pitchShifter.reset();
-    grainDelay.reset();
-
+    chain.release();
     prepared.store (false);
 }
 
@@ -472,54 +409,44 @@ void VantorProcessor::applyMidi (const juce::MidiBuffer& midi) noexcept
     }
 }
 
-VantorProcessor::BlockValues VantorProcessor::deriveBlockValues (const std::array<float, numSlots>& slots,
-                                                                 double sampleRate) noexcept
+ChainControls VantorProcessor::controlsFrom (const std::array<float, numSlots>& slots) noexcept
 {
     const auto slot = [&slots] (int k) { return slots[(size_t) k]; };
-    const auto sr = (float) sampleRate;
-    BlockValues b;
+    ChainControls c;
+    c.amount = slot (Slot::amount);
+    c.rate = slot (Slot::rate);
+    c.mode = (float) glitchModeFrom (slot (Slot::mode));
+    c.freeze = slot (Slot::freeze) > 0.5f;
+    c.reverse = slot (Slot::reverse) > 0.5f;
+    c.autoTriggerOn = slot (Slot::autoTriggerOn) > 0.5f;
+    c.autoTriggerBlocked = slot (Slot::autoTriggerBlock) > 0.5f;
+    c.crush = slot (Slot::crush);
+    c.pitch = slot (Slot::pitch);
+    c.filterOn = slot (Slot::filterOn) > 0.5f;
+    c.cutoffHz = slot (Slot::cutoff);
+    c.resonance = slot (Slot::resonance);
+    c.lfoRateHz = slot (Slot::lfoRate);
+    c.lfoDepth = slot (Slot::lfoDepth);
+    c.filterType = slot (Slot::filterType);
+    c.envelopeAmount = slot (Slot::envelopeAmount);
 
-    auto& g = b.glitch;
-    g.sampleRate = sr;
-    g.amount = slot (Slot::amount);
-    g.rate = slot (Slot::rate);
-    g.mode = glitchModeFrom (slot (Slot::mode));
-    g.freeze = slot (Slot::freeze) > 0.5f;
-    g.reverse = slot (Slot::reverse) > 0.5f;
-    g.autoTriggerOn = slot (Slot::autoTriggerOn) > 0.5f;
-    g.autoTriggerBlocked = slot (Slot::autoTriggerBlock) > 0.5f;
-    g.derive();
+    for (size_t b = 0; b < c.bandWidths.size(); ++b)
+    {
+        c.bandFrequenciesHz[b] = slot (Slot::bandFreq1 + (int) b);
+        c.bandWidths[b] = slot (Slot::bandWidth1 + (int) b);
+    }
 
-    const auto crush = slot (Slot::crush);
-    b.crushOn = crush > BitCrusher::threshold;
-    b.crushSteps = BitCrusher::stepsFor (crush);
-    b.crushStepSize = 1.0f / b.crushSteps;
-
-    const auto pitch = slot (Slot::pitch);
-    b.pitchOn = std::abs (pitch) > 0.05f;
-    b.pitchRatio = std::exp2 (pitch / 12.0f);
-
-    b.filterOn = slot (Slot::filterOn) > 0.5f;
-    b.envelopeOn = slot (Slot::envelopeAmount) > 0.001f;
-    b.attack = MetaFilter::attackCoefficient (sr);
-    b.release = MetaFilter::releaseCoefficient (sr);
-
-    b.dryWet = slot (Slot::dryWet);
-    const auto gainDb = slot (Slot::gain);
-    b.outputGain = gainDb > -100.0f ? std::pow (10.0f, gainDb * 0.05f) : 0.0f;
-    b.widthScale = SpatialBands::widthScale (bandSettingsFrom (slots));
-
-    b.grainMix = slot (Slot::grainMix);
-    b.grainOn = b.grainMix > 0.001f;
-    b.grainDelay = juce::jlimit (1.0f, 524284.0f, slot (Slot::grainTime) * 0.001f * sr);
-    b.grainFeedback = juce::jlimit (0.0f, 0.95f, slot (Slot::grainFeedback));
-    b.grainRatio = std::exp2 (slot (Slot::grainPitch) / 12.0f);
-    b.grainSpray = juce::jlimit (0.0f, 1.0f, slot (Slot::grainSpray)) * 0.05f * sr;
-
-    b.pan = juce::jlimit (-1.0f, 1.0f, slot (Slot::pan));
-    b.panDepth = juce::jlimit (0.0f, 1.0f, slot (Slot::panDepth));
-    b.panStep = slot (Slot::panRate) / sr;
-    return b;
+    c.grainMix = slot (Slot::grainMix);
+    c.grainTimeMs = slot (Slot::grainTime);
+    c.grainFeedback = slot (Slot::grainFeedback);
+    c.grainPitch = slot (Slot::grainPitch);
+    c.grainSpray = slot (Slot::grainSpray);
+    c.pan = slot (Slot::pan);
+    c.panRateHz = slot (Slot::panRate);
+    c.panDepth = slot (Slot::panDepth);
+    c.dryWet = slot (Slot::dryWet);
+    c.gainDb = slot (Slot::gain);
+    return c;
 }
 
 void VantorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
@@ -542,234 +469,37 @@ void VantorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     takeSnapshot (midiMessages);
 
     const auto sr = currentSampleRate.load (std::memory_order_relaxed);
+    chainSettings = SignalChain::Settings::from (controlsFrom (blockSlots), sr);
 
     // The band filters follow the block's settings (and stay as they are until prepared).
-    if (prepared.load (std::memory_order_relaxed))
-        spatialBands.follow (sr, bandSettingsFrom (blockSlots));
+    chain.beginBlock (chainSettings, numSamples, sr, prepared.load (std::memory_order_relaxed));
 
     // The loader swaps the sample under the lock: its size and rate are read only while it is held.
     const auto sampleLocked = sampleLock.tryEnter();
-    const auto sampleLength = sampleLocked ? sampleBuffer.getNumSamples() : 0;
-    const auto sampleChannels = sampleLocked ? sampleBuffer.getNumChannels() : 0;
-    const auto sampleStep = sampleLocked ? sampleFileRate / sr : 0.0;
-    const auto samplePlaying = sampleLocked && sampleLoaded.load() && sampleEnabled.load() && sampleLength > 0
-                               && sampleChannels > 0 && sampleStep > 0.0 && std::isfinite (sampleStep);
 
-    MetaFilter::Settings filterSettings;
-    filterSettings.cutoffHz = blockSlots[Slot::cutoff];
-    filterSettings.resonance = blockSlots[Slot::resonance];
-    filterSettings.lfoRateHz = blockSlots[Slot::lfoRate];
-    filterSettings.lfoDepth = blockSlots[Slot::lfoDepth];
-    filterSettings.type = blockSlots[Slot::filterType];
-    filterSettings.envelopeAmount = blockSlots[Slot::envelopeAmount];
-    metaFilter.blockStep (filterSettings, numSamples, sr);
-
-    // Kept in the processor rather than on the stack: the sample loop reads it throughout, and
-    // where it lies then no longer depends on the calling thread's stack.
-    blockValues = deriveBlockValues (blockSlots, sr);
-    const auto& b = blockValues;
+    if (sampleLocked && sampleLoaded.load() && sampleEnabled.load())
+    {
+        const SamplePlayer::Source source { sampleBuffer.getArrayOfReadPointers(), sampleBuffer.getNumChannels(),
+                                            sampleBuffer.getNumSamples(), sampleFileRate / sr, &samplePosition };
+        samplePlayer.begin (&source);
+    }
+    else
+    {
+        samplePlayer.begin (nullptr);
+    }
 
     if (triggerRequested.exchange (false))
-        glitch.startEvent (b.glitch, random);
+        chain.startEvent (chainSettings, random);
 
-    auto stageFault = false;
+    auto finite = true;
 
     if (numChannels > 0)
-    {
-        auto* left = buffer.getWritePointer (0);
-        auto* right = stereo ? buffer.getWritePointer (1) : nullptr;
-
-        const auto followEnvelope = [this, &b] (float l, float r)
-        {
-            if (b.envelopeOn)
-                metaFilter.followEnvelope (l, r, b.attack, b.release);
-        };
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto chunkIndex = i % panChunkSize;
-
-            if (chunkIndex == 0)
-                computePanGains (b, std::min (panChunkSize, numSamples - i));
-
-            auto l = left[i];
-            auto r = stereo ? right[i] : l;
-
-            if (samplePlaying)
-            {
-                const auto k0 = (int) samplePosition;
-                const auto k1 = k0 + 1 >= sampleLength ? 0 : k0 + 1;
-                const auto f = (float) (samplePosition - k0);
-
-                for (int ch = 0; ch < numChannels; ++ch)
-                {
-                    const auto* s = sampleBuffer.getReadPointer (std::min (ch, sampleChannels - 1));
-                    const auto v = s[k0] + f * (s[k1] - s[k0]);
-                    (ch == 0 ? l : r) += v;
-                }
-
-                samplePosition += sampleStep;
-
-                if (samplePosition >= sampleLength)
-                    samplePosition = wrapSamplePosition (samplePosition, sampleLength);
-            }
-
-            // A sample that is not finite (from the host, or in a loaded file) would stay in every
-            // filter and delay it reaches: it enters as silence.
-            l = finiteOrZero (l);
-            r = finiteOrZero (r);
-
-            const auto dryL = l, dryR = r;
-
-            glitch.process (l, r, b.glitch, holdActive, random, followEnvelope);
-
-            if (b.crushOn)
-            {
-                l = BitCrusher::process (l, b.crushSteps, b.crushStepSize);
-                r = BitCrusher::process (r, b.crushSteps, b.crushStepSize);
-            }
-
-            if (b.pitchOn)
-                pitchShifter.process (l, r, b.pitchRatio);
-
-            if (b.filterOn)
-                metaFilter.process (l, r);
-
-            if (stereo)
-                spatialBands.process (l, r, b.widthScale);
-            else
-                r = l;
-
-            if (b.grainOn)
-            {
-                auto gl = l, gr = r;
-                grainDelay.process (gl, gr, b.grainDelay, b.grainFeedback, b.grainRatio, b.grainSpray, random);
-                l = (1.0f - b.grainMix) * l + b.grainMix * gl;
-                r = (1.0f - b.grainMix) * r + b.grainMix * gr;
-            }
-
-            if (const auto& gains = panGains[(size_t) chunkIndex]; gains.applies)
-            {
-                l = l * gains.left * sqrtTwo;
-                r = r * gains.right * sqrtTwo;
-            }
-
-            if (b.dryWet < 0.999f)
-            {
-                l = (1.0f - b.dryWet) * dryL + b.dryWet * l;
-                r = (1.0f - b.dryWet) * dryR + b.dryWet * r;
-            }
-
-            l *= b.outputGain;
-            r *= b.outputGain;
-
-            // Finite input can still overflow a stage (a full-scale pair near float's limit, made
-            // louder): the host gets silence for that sample, and the stages start again clean.
-            if (! (std::abs (l) <= std::numeric_limits<float>::max() && std::abs (r) <= std::numeric_limits<float>::max()))
-            {
-                l = r = 0.0f;
-                stageFault = true;
-            }
-
-            left[i] = l;
-
-            if (stereo)
-                right[i] = r;
-
-            const auto mono = (l + r) * 0.5f;
-            scopeBuffer[(size_t) scopeWritePos].store (mono, std::memory_order_relaxed);
-            scopeWritePos = (scopeWritePos + 1) % scopeSize;
-
-            fftFifo[(size_t) fftFifoIndex] = mono;
-
-            if (++fftFifoIndex == fftSize)
-            {
-                runSpectrumFrame();
-                fftFifoIndex = 0;
-            }
-        }
-    }
+        finite = chain.process (buffer.getWritePointer (0), stereo ? buffer.getWritePointer (1) : nullptr, numSamples,
+                                numChannels, chainSettings, samplePlayer, holdActive, random);
 
     if (sampleLocked)
         sampleLock.exit();
 
-    if (stageFault)
-        resetStagesAfterAFault();
-}
-
-void VantorProcessor::resetStagesAfterAFault() noexcept
-{
-    metaFilter.reset();
-    metaFilter.resetModulation();
-    spatialBands.reset();
-    pitchShifter.reset();
-    grainDelay.reset();
-}
-
-void VantorProcessor::computePanGains (const BlockValues& b, int count) noexcept
-{
-    const auto gainsFor = [] (float p)
-    {
-        PanGains g;
-        g.applies = std::abs (p) > 0.0001f;
-
-        if (g.applies)
-        {
-            const auto a = (p + 1.0f) * pi * 0.25f;
-            g.left = std::cos (a);
-            g.right = std::sin (a);
-        }
-
-        return g;
-    };
-
-    // Without the LFO the position holds still, and so do its gains.
-    if (! (b.panDepth > 0.001f))
-    {
-        std::fill_n (panGains.begin(), count, gainsFor (b.pan));
-        return;
-    }
-
-    // The positions first, then their gains: each loop keeps little alive across its one library
-    // call per sample.
-    std::array<float, panChunkSize> positions;
-
-    for (int n = 0; n < count; ++n)
-    {
-        panPhase = wrapPhase (panPhase + b.panStep);
-
-        positions[(size_t) n] = juce::jlimit (-1.0f, 1.0f, b.pan + b.panDepth * std::sin (twoPi * panPhase));
-    }
-
-    for (int n = 0; n < count; ++n)
-        panGains[(size_t) n] = gainsFor (positions[(size_t) n]);
-}
-
-void VantorProcessor::runSpectrumFrame() noexcept
-{
-    for (size_t j = 0; j < (size_t) fftSize; ++j)
-        fftData[j] = fftFifo[j] * fftWindow[j];
-
-    std::fill (fftData.begin() + fftSize, fftData.end(), 0.0f);
-
-    // Only bins 0..511 are used: the transform's non-negative half, as interleaved (re, im) pairs.
-    fft.performRealOnlyForwardTransform (fftData.data(), true);
-
-    // The level of |X| / fftSize in dB, floored at -80 dB. From the power it is
-    // 10 log10 (re² + im²) - 20 log10 (fftSize): one logarithm and no square root per bin, the
-    // same level to float rounding; below the floor no logarithm is needed at all.
-    constexpr float floorDb = -80.0f;
-    const auto sizeDb = 20.0f * std::log10 ((float) fftSize);
-    constexpr float floorMagnitude = 1.0e-4f * (float) fftSize; // -80 dB, times the transform's gain
-    constexpr float floorPower = floorMagnitude * floorMagnitude;
-
-    for (size_t bin = 0; bin < (size_t) spectrumSize; ++bin)
-    {
-        const auto re = fftData[2 * bin], im = fftData[2 * bin + 1];
-        const auto power = re * re + im * im;
-        const auto level = power > floorPower ? std::max (10.0f * std::log10 (power) - sizeDb, floorDb) : floorDb;
-        spectrumBins[bin].store (juce::jlimit (0.0f, 1.0f, (level - floorDb) / -floorDb), std::memory_order_relaxed);
-    }
-
-    spectrumReady.store (true, std::memory_order_release);
+    if (! finite)
+        chain.resetAfterAFault();
 }

@@ -2,11 +2,7 @@
 
 #include "AudioFileReader.h"
 #include "Parameters.h"
-#include "dsp/GlitchEngine.h"
-#include "dsp/GrainDelay.h"
-#include "dsp/MetaFilter.h"
-#include "dsp/PitchShifter.h"
-#include "dsp/SpatialBands.h"
+#include "dsp/SignalChain.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -28,10 +24,10 @@ class VantorProcessor final : public juce::AudioProcessor
 {
 public:
     static constexpr int numSlots = ::numSlots;
-    static constexpr int spectrumSize = 512;
-    static constexpr int scopeSize = 512;
-    static constexpr int fftOrder = 10;
-    static constexpr int fftSize = 1 << fftOrder;
+    static constexpr int spectrumSize = AnalysisTaps::spectrumSize;
+    static constexpr int scopeSize = AnalysisTaps::scopeSize;
+    static constexpr int fftOrder = AnalysisTaps::fftOrder;
+    static constexpr int fftSize = AnalysisTaps::fftSize;
 
     /** Events per beat for syncDivision 0..4. */
     static constexpr std::array<float, 5> syncDivisionFactors { 0.5f, 1.0f, 2.0f, 4.0f, 8.0f };
@@ -112,8 +108,8 @@ public:
     void setRandomSeed (juce::int64 seed) { random.setSeed (seed); }
 
     /** Pitch shifter window and grain length in samples, as prepareToPlay set them. */
-    int getPitchWindowSize() const noexcept { return pitchShifter.getWindowSize(); }
-    int getGrainSize() const noexcept { return grainDelay.getGrainSize(); }
+    int getPitchWindowSize() const noexcept { return chain.getPitchWindowSize(); }
+    int getGrainSize() const noexcept { return chain.getGrainSize(); }
 
     /** The 36 values the last block played, as its snapshot took them. Audio thread, or while no
         block runs (tests and the soak run look at it between blocks). */
@@ -162,25 +158,6 @@ public:
     std::atomic<bool> sampleEnabled { false };
 
 private:
-    /** Everything the chain needs for one block, derived once from the slot table. */
-    struct BlockValues
-    {
-        GlitchEngine::Settings glitch;
-        bool crushOn = false;
-        float crushSteps = 1.0f, crushStepSize = 1.0f;
-        bool pitchOn = false;
-        float pitchRatio = 1.0f;
-        bool filterOn = false;
-        bool envelopeOn = false;
-        float attack = 0.0f, release = 0.0f;
-        float dryWet = 1.0f;
-        float outputGain = 1.0f;
-        float widthScale = 0.5f;
-        bool grainOn = false;
-        float grainMix = 0.0f, grainDelay = 1.0f, grainFeedback = 0.0f, grainRatio = 1.0f, grainSpray = 0.0f;
-        float pan = 0.0f, panDepth = 0.0f, panStep = 0.0f;
-    };
-
     const EditorFactory editorFactory;
 
     void createParameters();
@@ -189,30 +166,27 @@ private:
     void readParameters (std::array<float, numSlots>& into) const noexcept;
     void takeSnapshot (const juce::MidiBuffer& midi) noexcept;
     void applyMidi (const juce::MidiBuffer& midi) noexcept;
-    void resetStagesAfterAFault() noexcept;
-    static BlockValues deriveBlockValues (const std::array<float, numSlots>& slots, double sampleRate) noexcept;
-    void computePanGains (const BlockValues& b, int count) noexcept;
-    void runSpectrumFrame() noexcept;
+    static ChainControls controlsFrom (const std::array<float, numSlots>& slots) noexcept;
     static float readSlot (const std::atomic<float>& slot) noexcept { return slot.load (std::memory_order_relaxed); }
 
     juce::AudioFormatManager formatManager;
 
-    MetaFilter metaFilter;
-    SpatialBands spatialBands;
-    PitchShifter pitchShifter;
-    GrainDelay grainDelay;
-    GlitchEngine glitch;
+    AnalysisTaps analysisTaps { spectrumBins, spectrumReady, scopeBuffer };
+    SignalChain chain { analysisTaps };
+    SamplePlayer samplePlayer;
     juce::Random random;
 
-    BlockValues blockValues; // the current block's, audio thread only
+    // Kept in the processor rather than on the stack: the sample loop reads them throughout, and
+    // where they lie then no longer depends on the calling thread's stack. Audio thread only.
+    SignalChain::Settings chainSettings;
 
     // The block's snapshot of the slot table: what the parameters held (or a restore handed over
     // whole) with the slots that have no parameter, before the tempo and the MIDI controllers
     // override it (baseSlots), and after, clamped to what the stages take (blockSlots). Every
     // value the chain uses in a block comes from blockSlots. Audio thread only.
     std::array<float, numSlots> baseSlots = initialSlotValues;
-    int lastSyncChoice = 0; // the "Sync" parameter's index the last block saw
     std::array<float, numSlots> blockSlots = initialSlotValues;
+    int lastSyncChoice = 0; // the "Sync" parameter's index the last block saw
 
     // A restore hands its whole set of values to the blocks while it assigns the parameters one by
     // one. restoreSequence counts in fours per restore: +1 while restoredSlots is written, +2 while
@@ -223,26 +197,6 @@ private:
     std::atomic<juce::uint32> restoreSequence { 0 };
     juce::CriticalSection restoreLock;
     int restoreDepth = 0; // restores under way on the thread holding restoreLock
-    float panPhase = 0.0f;
-
-    // The panner's gains (cos and sin of the pan angle) depend on no audio, so they are worked out
-    // for a chunk of samples ahead of the sample loop: the loop then never waits on the
-    // trigonometry. Audio thread only.
-    struct PanGains
-    {
-        bool applies = false;
-        float left = 1.0f, right = 1.0f;
-    };
-
-    static constexpr int panChunkSize = 256;
-    std::array<PanGains, panChunkSize> panGains {};
-    int scopeWritePos = 0;
-
-    juce::dsp::FFT fft { fftOrder };
-    std::array<float, fftSize> fftWindow {};
-    std::array<float, 2 * fftSize> fftData {};
-    std::array<float, fftSize> fftFifo {};
-    int fftFifoIndex = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantorProcessor)
 };

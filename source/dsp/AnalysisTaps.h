@@ -1,0 +1,60 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+
+/**
+    What the window's displays read of the output: a ring of the last 512 mono samples for the
+    oscilloscope, and every 1024 samples a spectrum frame (Hann window, 1024-point transform, levels
+    of bins 0..511 from -80 dB to 0 dB as 0..1) for the spectrum display. The taps themselves belong
+    to the caller, which the displays read; every value is written whole and the frame's flag is
+    the one handshake. push() runs on the audio thread; the constructor and reset() while no block
+    runs.
+*/
+class AnalysisTaps
+{
+public:
+    static constexpr int spectrumSize = 512;
+    static constexpr int scopeSize = 512;
+    static constexpr int fftOrder = 10;
+    static constexpr int fftSize = 1 << fftOrder;
+
+    using Levels = std::array<std::atomic<float>, spectrumSize>;
+    using Scope = std::array<std::atomic<float>, scopeSize>;
+
+    AnalysisTaps (Levels& spectrumLevels, std::atomic<bool>& spectrumReady, Scope& scope);
+
+    /** The spectrum frame starts again empty; the scope ring keeps its samples and position. */
+    void reset() noexcept;
+
+    /** One mono output sample into both taps. */
+    void push (float mono) noexcept
+    {
+        scope[(size_t) scopeWritePos].store (mono, std::memory_order_relaxed);
+        scopeWritePos = (scopeWritePos + 1) % scopeSize;
+
+        fftFifo[(size_t) fftFifoIndex] = mono;
+
+        if (++fftFifoIndex == fftSize)
+        {
+            runSpectrumFrame();
+            fftFifoIndex = 0;
+        }
+    }
+
+private:
+    void runSpectrumFrame() noexcept;
+
+    Levels& spectrumLevels;
+    std::atomic<bool>& spectrumReady;
+    Scope& scope;
+    int scopeWritePos = 0;
+
+    juce::dsp::FFT fft { fftOrder };
+    std::array<float, fftSize> fftWindow {};
+    std::array<float, 2 * fftSize> fftData {};
+    std::array<float, fftSize> fftFifo {};
+    int fftFifoIndex = 0;
+};

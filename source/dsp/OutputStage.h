@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ChainControls.h"
+
+#include <cmath>
+
+/** The dry/wet blend with the chain's input and the output gain. Audio thread only. */
+class OutputStage
+{
+public:
+    struct Settings
+    {
+        float dryWet = 1.0f; // 1: the processed pair alone (from 0.999 up)
+        float gain = 1.0f;   // linear
+
+        static Settings from (const ChainControls& c) noexcept
+        {
+            Settings s;
+            s.dryWet = c.dryWet;
+            s.gain = c.gainDb > -100.0f ? std::pow (10.0f, c.gainDb * 0.05f) : 0.0f;
+            return s;
+        }
+    };
+
+    static void process (float& l, float& r, float dryL, float dryR, const Settings& s) noexcept
+    {
+        if (s.dryWet < 0.999f)
+        {
+            l = (1.0f - s.dryWet) * dryL + s.dryWet * l;
+            r = (1.0f - s.dryWet) * dryR + s.dryWet * r;
+        }
+
+        l *= s.gain;
+        r *= s.gain;
+    }
+};
