@@ -1,6 +1,7 @@
 #include "AllocationCounter.h"
 #include "Sanitizers.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 
@@ -112,6 +113,9 @@ extern "C"
     void* __libc_malloc (std::size_t);
     void* __libc_calloc (std::size_t, std::size_t);
     void* __libc_realloc (void*, std::size_t);
+    void* __libc_memalign (std::size_t, std::size_t);
+    void* __libc_valloc (std::size_t);
+    void* __libc_pvalloc (std::size_t);
 
     void* malloc (std::size_t size)
     {
@@ -129,6 +133,49 @@ extern "C"
     {
         noteAllocation (size);
         return __libc_realloc (p, size);
+    }
+
+    // The aligned forms: FFTW's and SIMD code's own allocators reach the heap through these, not
+    // through malloc.
+    void* memalign (std::size_t alignment, std::size_t size)
+    {
+        noteAllocation (size);
+        return __libc_memalign (alignment, size);
+    }
+
+    void* aligned_alloc (std::size_t alignment, std::size_t size)
+    {
+        noteAllocation (size);
+        return __libc_memalign (alignment, size);
+    }
+
+    int posix_memalign (void** result, std::size_t alignment, std::size_t size)
+    {
+        // The alignment must be a power of two and a multiple of sizeof (void*).
+        if (alignment % sizeof (void*) != 0 || (alignment & (alignment - 1)) != 0)
+            return EINVAL;
+
+        noteAllocation (size);
+
+        if (auto* p = __libc_memalign (alignment, size))
+        {
+            *result = p;
+            return 0;
+        }
+
+        return ENOMEM;
+    }
+
+    void* valloc (std::size_t size)
+    {
+        noteAllocation (size);
+        return __libc_valloc (size);
+    }
+
+    void* pvalloc (std::size_t size)
+    {
+        noteAllocation (size);
+        return __libc_pvalloc (size);
     }
 }
 #endif

@@ -7,6 +7,7 @@
 #include "dsp/MetaFilter.h"
 #include "dsp/PitchShifter.h"
 #include "dsp/SpatialBands.h"
+#include "dsp/SpectrumTransform.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -209,9 +210,8 @@ private:
     std::array<PanGains, panChunkSize> panGains {};
     int scopeWritePos = 0;
 
-    juce::dsp::FFT fft { fftOrder };
+    SpectrumTransform spectrumTransform { fftOrder };
     std::array<float, fftSize> fftWindow {};
-    std::array<float, 2 * fftSize> fftData {};
     std::array<float, fftSize> fftFifo {};
     int fftFifoIndex = 0;
 

@@ -315,6 +315,39 @@ TEST_F (BlockProcessingTest, SpectrumOfSilenceAndOfAFullScaleSine)
     EXPECT_EQ (processor->spectrumBins[64].load(), 0.0f);
 }
 
+// The frame's levels are those of the framework's FFT of the Hann-windowed mono output, for a
+// broadband signal whose bins span the whole range of levels.
+TEST_F (BlockProcessingTest, SpectrumFrameMatchesTheFrameworksTransform)
+{
+    prepare();
+    juce::Random noise (7);
+    const auto out = render ([&noise] (int, int i) { return (noise.nextFloat() - 0.5f) * (i % 3 == 0 ? 0.9f : 0.01f); },
+                             3 * 1024, 512);
+    ASSERT_TRUE (processor->spectrumReady.load());
+
+    juce::dsp::FFT reference (VantorProcessor::fftOrder);
+    std::vector<float> data (2 * 1024, 0.0f);
+
+    for (int j = 0; j < 1024; ++j)
+    {
+        const auto mono = (out.getSample (0, 2048 + j) + out.getSample (1, 2048 + j)) * 0.5f;
+        data[(size_t) j] = mono * 0.5f * (1.0f - std::cos (juce::MathConstants<float>::twoPi * (float) j / 1023.0f));
+    }
+
+    reference.performFrequencyOnlyForwardTransform (data.data(), true);
+    auto aboveFloor = 0;
+
+    for (size_t bin = 0; bin < 512; ++bin)
+    {
+        const auto db = std::max (20.0f * std::log10 (data[bin] / 1024.0f), -80.0f);
+        const auto expected = juce::jlimit (0.0f, 1.0f, (db + 80.0f) / 80.0f);
+        EXPECT_NEAR (processor->spectrumBins[bin].load(), expected, 1.0e-5f) << bin;
+        aboveFloor += expected > 0.0f ? 1 : 0;
+    }
+
+    EXPECT_GT (aboveFloor, 256);
+}
+
 TEST_F (BlockProcessingTest, ScopeRingHoldsTheMonoOutput)
 {
     prepare();

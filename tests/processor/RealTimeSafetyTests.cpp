@@ -1,6 +1,10 @@
 #include "AllocationCounter.h"
 #include "ProcessorFixture.h"
 
+#if ! defined(_WIN32)
+#include <malloc.h>
+#endif
+
 namespace
 {
 using RealTimeSafetyTest = ProcessorFixture;
@@ -125,3 +129,40 @@ TEST_F (RealTimeSafetyTest, TheCounterSeesAllocations)
         std::free (raw);
     }
 }
+
+#if ! defined(_WIN32)
+// The aligned forms, which FFTW's and SIMD code's allocators use instead of malloc.
+TEST_F (RealTimeSafetyTest, TheCounterSeesAlignedAllocations)
+{
+    if (! AllocationCounter::countsMalloc())
+        GTEST_SKIP() << "the sanitizer's runtime owns the heap";
+
+    struct Case
+    {
+        const char* name;
+        void* (*allocate)();
+    };
+
+    static const Case cases[] = {
+        { "memalign", [] { void* (*volatile f) (std::size_t, std::size_t) = memalign; return f (64, 256); } },
+        { "aligned_alloc", [] { void* (*volatile f) (std::size_t, std::size_t) = aligned_alloc; return f (64, 256); } },
+        { "posix_memalign",
+          []
+          {
+              int (*volatile f) (void**, std::size_t, std::size_t) = posix_memalign;
+              void* p = nullptr;
+              return f (&p, 64, 256) == 0 ? p : nullptr;
+          } },
+        { "valloc", [] { void* (*volatile f) (std::size_t) = valloc; return f (256); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        AllocationCounter::start();
+        void* p = c.allocate();
+        EXPECT_GE (AllocationCounter::stop(), 1u) << c.name;
+        EXPECT_NE (p, nullptr) << c.name;
+        std::free (p);
+    }
+}
+#endif
