@@ -9,9 +9,10 @@
 #include <malloc.h>
 #endif
 
-// The sanitizers own malloc themselves; Windows' C library has no internal entry points to forward
-// to, so there only operator new is counted.
-#if KELVANE_UNDER_SANITIZER || defined(_WIN32)
+// The sanitizers own malloc themselves. Windows' C library has no internal entry points to forward
+// to: there the linker wraps malloc, calloc and realloc (KELVANE_WRAP_MALLOC), and without that
+// only operator new is counted.
+#if KELVANE_UNDER_SANITIZER || (defined(_WIN32) && ! KELVANE_WRAP_MALLOC)
 #define KELVANE_HOOK_MALLOC 0
 #else
 #define KELVANE_HOOK_MALLOC 1
@@ -107,7 +108,32 @@ void operator delete[] (void* p, std::align_val_t) noexcept { alignedFree (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { alignedFree (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { alignedFree (p); }
 
-#if KELVANE_HOOK_MALLOC
+#if KELVANE_HOOK_MALLOC && defined(_WIN32)
+extern "C"
+{
+    void* __real_malloc (std::size_t);
+    void* __real_calloc (std::size_t, std::size_t);
+    void* __real_realloc (void*, std::size_t);
+
+    void* __wrap_malloc (std::size_t size)
+    {
+        noteAllocation (size);
+        return __real_malloc (size);
+    }
+
+    void* __wrap_calloc (std::size_t n, std::size_t size)
+    {
+        noteAllocation (n * size);
+        return __real_calloc (n, size);
+    }
+
+    void* __wrap_realloc (void* p, std::size_t size)
+    {
+        noteAllocation (size);
+        return __real_realloc (p, size);
+    }
+}
+#elif KELVANE_HOOK_MALLOC
 extern "C"
 {
     void* __libc_malloc (std::size_t);

@@ -27,8 +27,9 @@ void GrainDelay::spawn (float delay, float spray, juce::Random& random) noexcept
 
         g.active = true;
         g.age = 0;
+        g.offset = 0.0;
 
-        for (auto& position : g.position)
+        for (auto& position : g.start)
         {
             const auto u = random.nextFloat();
             const auto scatter = (int) ((2.0f * u - 1.0f) * spray);
@@ -38,7 +39,7 @@ void GrainDelay::spawn (float delay, float spray, juce::Random& random) noexcept
             if (wrapped < 0)
                 wrapped += bufferSize;
 
-            position = (float) wrapped;
+            position = wrapped;
         }
 
         return;

@@ -42,11 +42,12 @@ public:
                 continue;
 
             const auto w = window[(size_t) g.age];
-            const auto l = w * read (lines[0], g.position[0]);
-            const auto r = w * read (lines[1], g.position[1]);
+            const auto whole = (int) g.offset;
+            const auto fraction = (float) (g.offset - whole);
+            const auto l = w * read (lines[0], g.start[0] + whole, fraction);
+            const auto r = w * read (lines[1], g.start[1] + whole, fraction);
 
-            g.position[0] += ratio;
-            g.position[1] += ratio;
+            g.offset += ratio;
             ++g.age;
 
             outLeft += l;
@@ -73,19 +74,24 @@ public:
 private:
     using Line = std::array<float, bufferSize>;
 
+    // A grain's read position in each line is its whole start plus an offset that grows by the
+    // ratio per sample, the same for both lines. Kept apart, the offset's precision does not
+    // depend on where in the line the grain started: a single float position past 2^16 would
+    // round every step to a multiple of 1/128 sample or coarser, and play the grain out of tune.
     struct Grain
     {
         bool active = false;
-        std::array<float, 2> position {}; // fractional read index into each line
-        int age = 0;                      // samples played
+        std::array<int, 2> start {}; // line index of the first sample, 0..bufferMask
+        double offset = 0.0;         // samples read past start, >= 0
+        int age = 0;                 // samples played
     };
 
-    static float read (const Line& line, float p) noexcept
+    /** The line between whole index i (any value >= 0, wrapped here) and the next, at 0 <= f < 1. */
+    static float read (const Line& line, int i, float f) noexcept
     {
-        const auto i = (int) p;
         const auto s0 = line[(size_t) (i & bufferMask)];
         const auto s1 = line[(size_t) ((i + 1) & bufferMask)];
-        return s0 + (s1 - s0) * (p - (float) i);
+        return s0 + (s1 - s0) * f;
     }
 
     void spawn (float delay, float spray, juce::Random& random) noexcept;
