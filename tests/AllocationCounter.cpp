@@ -6,7 +6,11 @@
 #include <new>
 
 #if defined(_WIN32)
+#include <atomic>
 #include <malloc.h>
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 #endif
 
 // The sanitizers own malloc themselves. Windows' C library has no internal entry points to forward
@@ -20,18 +24,68 @@
 
 namespace
 {
-thread_local bool counting = false;
-thread_local std::size_t count = 0;
-thread_local std::size_t bytes = 0;
-thread_local std::size_t largest = 0;
+struct ThreadCounts
+{
+    bool counting = false;
+    std::size_t count = 0, bytes = 0, largest = 0;
+};
+
+#if defined(_WIN32)
+// MinGW emulates thread_local, and a thread's first use of it allocates with malloc, which the
+// wrapped malloc would enter again without end. Windows' own thread-local slot allocates nothing;
+// each thread that counts gets its counts on its first start().
+std::atomic<DWORD> countsSlot { TLS_OUT_OF_INDEXES };
+
+ThreadCounts* countsOfThisThread() noexcept
+{
+    const auto slot = countsSlot.load();
+
+    if (slot == TLS_OUT_OF_INDEXES)
+        return nullptr;
+
+    const auto error = GetLastError(); // TlsGetValue clears it; the caller's stays
+    auto* counts = static_cast<ThreadCounts*> (TlsGetValue (slot));
+    SetLastError (error);
+    return counts;
+}
+
+ThreadCounts& startingCounts()
+{
+    if (countsSlot.load() == TLS_OUT_OF_INDEXES)
+    {
+        auto expected = (DWORD) TLS_OUT_OF_INDEXES;
+        const auto slot = TlsAlloc();
+
+        if (! countsSlot.compare_exchange_strong (expected, slot))
+            TlsFree (slot);
+    }
+
+    auto* counts = countsOfThisThread();
+
+    if (counts == nullptr)
+    {
+        counts = new ThreadCounts(); // not counted yet: this thread's counts are not in place
+        TlsSetValue (countsSlot.load(), counts);
+    }
+
+    return *counts;
+}
+#else
+thread_local ThreadCounts threadCounts;
+
+ThreadCounts* countsOfThisThread() noexcept { return &threadCounts; }
+ThreadCounts& startingCounts() { return threadCounts; }
+#endif
 
 void noteAllocation (std::size_t size) noexcept
 {
-    if (counting)
+    auto* c = countsOfThisThread();
+
+    if (c != nullptr && c->counting)
     {
-        ++count;
-        bytes += size;
-        largest = size > largest ? size : largest;
+        ++c->count;
+        c->bytes += size;
+        c->largest = size > c->largest ? size : c->largest;
     }
 }
 
@@ -69,14 +123,16 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
 
 void AllocationCounter::start()
 {
-    count = bytes = largest = 0;
-    counting = true;
+    auto& c = startingCounts();
+    c.count = c.bytes = c.largest = 0;
+    c.counting = true;
 }
 
 std::size_t AllocationCounter::stop()
 {
-    counting = false;
-    return count;
+    auto& c = startingCounts();
+    c.counting = false;
+    return c.count;
 }
 
 bool AllocationCounter::countsMalloc()
@@ -84,8 +140,8 @@ bool AllocationCounter::countsMalloc()
     return KELVANE_HOOK_MALLOC != 0;
 }
 
-std::size_t AllocationCounter::bytesRequested() { return bytes; }
-std::size_t AllocationCounter::largestRequest() { return largest; }
+std::size_t AllocationCounter::bytesRequested() { return startingCounts().bytes; }
+std::size_t AllocationCounter::largestRequest() { return startingCounts().largest; }
 
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }

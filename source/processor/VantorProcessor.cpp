@@ -260,8 +260,13 @@ void VantorProcessor::prepareToPlay (double sampleRate, int)
     pitchShifter.setWindowSize (window);
     pitchShifter.reset();
 
-    grainDelay.setGrainSize (juce::jlimit (256, 8192, (int) (sampleRate * 0.06)));
-    grainDelay.reset();
+    const auto grainSize = juce::jlimit (256, 8192, (int) (sampleRate * 0.06));
+    grainDelay.setGrainSize (grainSize);
+    // The lines hold what a grain can read: the longest grain time and spray (50 ms) behind the
+    // writer, the grain's own length, and as much again for a grain that reads at half speed.
+    // setLineSize also resets.
+    const auto longestGrainTime = slotParams[Slot::grainTime] != nullptr ? slotParams[Slot::grainTime]->range.end : 1000.0f;
+    grainDelay.setLineSize (sampleRate * (longestGrainTime * 0.001 + 0.05) + 2.0 * grainSize + 4.0);
 
     panPhase = 0.0f;
     fftFifo.fill (0.0f);

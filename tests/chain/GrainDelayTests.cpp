@@ -18,27 +18,42 @@ TEST_F (GrainDelayTest, PlainGrainsReplayTheInputDelayed)
     struct Case
     {
         float timeMs;
-        int delay; // samples: trunc (time × sr) + grain size 2646, + 1 because a grain starts
+        int delay; // samples: trunc (time × sr) + grain size, + 1 because a grain starts
                    // reading on the sample after the one that spawned it
+        std::vector<double> rates; // prepared at each in turn; none: the constructed processor
+        int grain = 2646;
     };
 
-    const Case cases[] = { { 10.0f, 441 + 2646 + 1 }, { 250.0f, 11025 + 2646 + 1 }, { 1000.0f, 44100 + 2646 + 1 } };
+    const Case cases[] = {
+        { 10.0f, 441 + 2646 + 1, { 44100.0 } },
+        { 250.0f, 11025 + 2646 + 1, { 44100.0 } },
+        { 1000.0f, 44100 + 2646 + 1, { 44100.0 } },
+        // Never prepared: the constructed 44100 Hz and grain size.
+        { 1000.0f, 44100 + 2048 + 1, {}, 2048 },
+        // Prepared again at a higher rate, whose longest time needs longer lines.
+        { 1000.0f, 192000 + 8192 + 1, { 44100.0, 192000.0 }, 8192 },
+        { 1000.0f, 96000 + 5760 + 1, { 192000.0, 96000.0 }, 5760 },
+    };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.timeMs);
+        SCOPED_TRACE (juce::String (c.timeMs) + " ms, " + juce::String (c.rates.empty() ? 0.0 : c.rates.back()) + " Hz");
         processor = std::make_unique<VantorProcessor>();
-        prepare (44100.0);
+
+        for (const auto rate : c.rates)
+            prepare (rate);
+
+        const auto rate = c.rates.empty() ? 44100.0 : c.rates.back();
         setParameter ("gmix", 1.0f);
         setParameter ("gtime", c.timeMs);
         setParameter ("gfb", 0.0f);
         setParameter ("gspray", 0.0f);
-        const auto in = sine (440.0f, 0.5f, sampleRate);
-        const auto total = c.delay + 2 * 2646 + 8192;
+        const auto in = sine (440.0f, 0.5f, rate);
+        const auto total = c.delay + 2 * c.grain + 8192;
         const auto out = render (in, total);
 
         // Once two grains overlap, their windows sum to one.
-        for (int i = c.delay + 2646; i < total; ++i)
+        for (int i = c.delay + c.grain; i < total; ++i)
             ASSERT_NEAR (out.getSample (0, i), in (0, i - c.delay), 2e-5f) << i;
     }
 }

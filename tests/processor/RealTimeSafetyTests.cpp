@@ -102,6 +102,49 @@ TEST_F (RealTimeSafetyTest, ProcessBlockNeverAllocates)
     EXPECT_TRUE (std::isfinite (buffer.getMagnitude (0, 512)));
 }
 
+// The grain delay's lines come from the constructor and from prepareToPlay: blocks of a processor
+// never prepared, or prepared again at another rate, allocate nothing either.
+TEST_F (RealTimeSafetyTest, BlocksAllocateNothingUnpreparedOrAfterARateChange)
+{
+    const std::vector<std::vector<double>> preparations { {}, { 44100.0, 192000.0 }, { 192000.0, 48000.0 } };
+
+    for (const auto& rates : preparations)
+    {
+        SCOPED_TRACE (rates.size());
+        processor = std::make_unique<VantorProcessor>();
+
+        for (const auto rate : rates)
+            prepare (rate, 512);
+
+        setParameter ("gmix", 1.0f);
+        setParameter ("gtime", 1000.0f);
+        setParameter ("gspray", 1.0f);
+        setParameter ("gpitch", -12.0f);
+        setParameter ("crush", 0.4f);
+        setParameter ("pitch", 5.0f);
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::Random noise (4);
+        std::size_t allocations = 0;
+
+        for (int block = 0; block < 1200; ++block)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (ch, i, noise.nextFloat() - 0.5f);
+
+            juce::MidiBuffer midi;
+            AllocationCounter::start();
+            processor->processBlock (buffer, midi);
+            allocations += AllocationCounter::stop();
+        }
+
+        EXPECT_EQ (allocations, 0u);
+        EXPECT_TRUE (std::isfinite (buffer.getMagnitude (0, 512)));
+        EXPECT_GT (buffer.getMagnitude (0, 512), 0.0f);
+    }
+}
+
 namespace
 {
 // Volatile sinks keep the compiler from eliding the allocations below.
