@@ -471,6 +471,7 @@ void VantorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     {
         auto* left = buffer.getWritePointer (0);
         auto* right = stereo ? buffer.getWritePointer (1) : nullptr;
+        spectrumShown = spectrumViewers.load (std::memory_order_relaxed) > 0;
 
         const auto followEnvelope = [this, &b] (float l, float r)
         {
@@ -564,7 +565,9 @@ void VantorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
             if (++fftFifoIndex == fftSize)
             {
-                runSpectrumFrame();
+                if (spectrumShown)
+                    runSpectrumFrame();
+
                 fftFifoIndex = 0;
             }
         }

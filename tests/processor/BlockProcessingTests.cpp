@@ -291,6 +291,7 @@ TEST_F (BlockProcessingTest, ZeroSampleBlockStillRunsThePrologue)
 TEST_F (BlockProcessingTest, SpectrumOfSilenceAndOfAFullScaleSine)
 {
     prepare();
+    processor->spectrumViewers = 1; // as a display would
     render (silence(), 1024);
     EXPECT_TRUE (processor->spectrumReady.exchange (false));
 
@@ -320,6 +321,7 @@ TEST_F (BlockProcessingTest, SpectrumOfSilenceAndOfAFullScaleSine)
 TEST_F (BlockProcessingTest, SpectrumFrameMatchesTheFrameworksTransform)
 {
     prepare();
+    processor->spectrumViewers = 1; // as a display would
     juce::Random noise (7);
     const auto out = render ([&noise] (int, int i) { return (noise.nextFloat() - 0.5f) * (i % 3 == 0 ? 0.9f : 0.01f); },
                              3 * 1024, 512);
@@ -346,6 +348,68 @@ TEST_F (BlockProcessingTest, SpectrumFrameMatchesTheFrameworksTransform)
     }
 
     EXPECT_GT (aboveFloor, 256);
+}
+
+// Without a display no frame is made; a display that appears later is shown, from the next frame
+// on, the very frames it would have had with one there all along.
+TEST_F (BlockProcessingTest, SpectrumFramesOnlyWhileADisplayExists)
+{
+    struct Case
+    {
+        double rate;
+        int blockSize, shownFrom; // the sample from which the late processor has a display
+    };
+
+    const Case cases[] = { { 44100.0, 512, 5000 }, { 48000.0, 97, 3072 }, { 96000.0, 4096, 9000 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.blockSize);
+        VantorProcessor always, late;
+        always.setRandomSeed (3);
+        late.setRandomSeed (3);
+        always.prepareToPlay (c.rate, c.blockSize);
+        late.prepareToPlay (c.rate, c.blockSize);
+        always.spectrumViewers = 1;
+
+        juce::Random noise (9);
+        juce::AudioBuffer<float> a (2, c.blockSize), b (2, c.blockSize);
+        juce::MidiBuffer midi;
+        auto framesCompared = 0;
+
+        for (int start = 0; start < 64 * 1024; start += c.blockSize)
+        {
+            if (start >= c.shownFrom)
+                late.spectrumViewers = 1;
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < c.blockSize; ++i)
+                    a.setSample (ch, i, noise.nextFloat() - 0.5f);
+
+            b.makeCopyOf (a, true);
+            always.processBlock (a, midi);
+            late.processBlock (b, midi);
+
+            if (late.spectrumViewers.load() == 0)
+            {
+                ASSERT_FALSE (late.spectrumReady.load()) << start;
+                always.spectrumReady = false;
+                continue;
+            }
+
+            if (always.spectrumReady.exchange (false))
+            {
+                ASSERT_TRUE (late.spectrumReady.exchange (false)) << start;
+
+                for (size_t bin = 0; bin < 512; ++bin)
+                    ASSERT_EQ (late.spectrumBins[bin].load(), always.spectrumBins[bin].load()) << start << " bin " << bin;
+
+                ++framesCompared;
+            }
+        }
+
+        EXPECT_GT (framesCompared, 5);
+    }
 }
 
 TEST_F (BlockProcessingTest, ScopeRingHoldsTheMonoOutput)

@@ -74,6 +74,8 @@ TEST_F (ThreadingTest, EditorSideWritesWhileBlocksRun)
         processor->holdActive = (n % 3) == 0;
         processor->syncDivision = n % 6 - 1;
         processor->setSlotValue (n % 36, (float) (n % 7) * 0.1f);
+        // A display comes and goes, as the window opens and closes.
+        processor->spectrumViewers = n % 100 < 50 ? 1 : 0;
         juce::ignoreUnused (processor->spectrumReady.exchange (false));
         float sum = 0.0f;
         for (auto& s : processor->scopeBuffer)
