@@ -8,8 +8,9 @@
     object's own aligned arrays: the framework's FFT executes an in-place plan on the caller's
     array, for which FFTW allocates scratch space on every call.
 
-    Threads: construct and destroy on any thread (FFTW's planner is guarded here); perform on one
-    thread at a time. perform neither allocates nor locks.
+    Threads: construct and destroy on any thread (FFTW's planner is serialised between instances;
+    nothing else in the program plans with FFTW); perform on one thread at a time, where it neither
+    allocates nor locks.
 */
 class SpectrumTransform
 {
