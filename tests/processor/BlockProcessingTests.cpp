@@ -365,7 +365,10 @@ TEST_F (BlockProcessingTest, SpectrumFramesOnlyWhileADisplayExists)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.blockSize);
-        VantorProcessor always, late;
+        // On the heap: a processor is larger than some threads' whole stack.
+        const auto alwaysShown = std::make_unique<VantorProcessor>(), shownLate = std::make_unique<VantorProcessor>();
+        auto& always = *alwaysShown;
+        auto& late = *shownLate;
         always.setRandomSeed (3);
         late.setRandomSeed (3);
         always.prepareToPlay (c.rate, c.blockSize);
