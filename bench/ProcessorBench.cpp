@@ -2,7 +2,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <functional>
+
+#include <unistd.h>
 
 namespace
 {
@@ -74,6 +77,62 @@ void everyStage (VantorProcessor& p)
     set (p, "drywet", 0.7f);
 }
 
+/** The process's resident memory in bytes, from /proc/self/statm. */
+double residentBytes()
+{
+    std::ifstream statm ("/proc/self/statm");
+    double pages = 0.0, resident = 0.0;
+    statm >> pages >> resident;
+    return resident * (double) sysconf (_SC_PAGESIZE);
+}
+
+/** What each instance added to the process's resident memory, prepared at 48 kHz and run for a
+    second with every stage on, measured over a number of instances after a first one (which pays
+    for what all instances share); reported as "MiB_per_instance". */
+void residentMemoryPerInstance (benchmark::State& state)
+{
+    constexpr int added = 8, blockSize = 512;
+    std::vector<std::unique_ptr<VantorProcessor>> instances;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    juce::Random random (2);
+
+    const auto addInstance = [&]
+    {
+        auto p = std::make_unique<VantorProcessor>();
+        p->setRandomSeed (1);
+        everyStage (*p);
+        p->prepareToPlay (sampleRate, blockSize);
+
+        for (int block = 0; block < (int) sampleRate / blockSize; ++block)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                    buffer.setSample (ch, i, random.nextFloat() - 0.5f);
+
+            p->processBlock (buffer, midi);
+        }
+
+        instances.push_back (std::move (p));
+    };
+
+    double perInstance = 0.0;
+
+    for (auto _ : state)
+    {
+        instances.clear();
+        addInstance();
+        const auto before = residentBytes();
+
+        for (int k = 0; k < added; ++k)
+            addInstance();
+
+        perInstance = (residentBytes() - before) / added;
+    }
+
+    state.counters["MiB_per_instance"] = perInstance / (1024.0 * 1024.0);
+}
+
 const struct Registration
 {
     Registration()
@@ -101,6 +160,8 @@ const struct Registration
                                           [setup = setup] (benchmark::State& s) { processBlocks (s, setup); })
                 ->Arg (64)
                 ->Arg (512);
+
+        benchmark::RegisterBenchmark ("ProcessorResidentMemory", residentMemoryPerInstance)->Iterations (1);
 
         benchmark::RegisterBenchmark ("ProcessorObjectSize",
                                       [] (benchmark::State& s)

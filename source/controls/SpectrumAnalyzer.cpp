@@ -24,12 +24,14 @@ SpectrumAnalyzer::SpectrumAnalyzer (VantorProcessor& p)
     // The curve is smooth and spans the whole display: the framework's stroker costs less than
     // rasterising every pixel near it.
     keptStrokes.rasteriseHere = false;
+    processor.spectrumViewers.fetch_add (1);
     startTimer (pollMilliseconds);
 }
 
 SpectrumAnalyzer::~SpectrumAnalyzer()
 {
     stopTimer();
+    processor.spectrumViewers.fetch_sub (1);
 }
 
 int SpectrumAnalyzer::binForPoint (int i) noexcept

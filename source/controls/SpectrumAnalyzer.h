@@ -10,8 +10,9 @@ class VantorProcessor;
 
 /**
     Spectrum display: polls the processor's spectrum frame 20 times a second and draws it as a
-    filled curve over 256 log-spaced points from 20 Hz to 20 kHz. Message thread only; the bins are
-    read as atomics after the ready flag has been taken.
+    filled curve over 256 log-spaced points from 20 Hz to 20 kHz. While it exists the processor
+    computes the frame (spectrumViewers). Message thread only; the bins are read as atomics after
+    the ready flag has been taken.
 */
 class SpectrumAnalyzer final : public juce::Component, private juce::Timer
 {

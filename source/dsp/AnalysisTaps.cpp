@@ -12,19 +12,19 @@ AnalysisTaps::AnalysisTaps (Levels& levels, std::atomic<bool>& ready, Scope& sco
 void AnalysisTaps::reset() noexcept
 {
     fftFifo.fill (0.0f);
-    fftData.fill (0.0f);
     fftFifoIndex = 0;
 }
 
 void AnalysisTaps::runSpectrumFrame() noexcept
 {
-    for (size_t j = 0; j < (size_t) fftSize; ++j)
-        fftData[j] = fftFifo[j] * fftWindow[j];
+    auto* input = spectrumTransform.input();
 
-    std::fill (fftData.begin() + fftSize, fftData.end(), 0.0f);
+    for (size_t j = 0; j < (size_t) fftSize; ++j)
+        input[j] = fftFifo[j] * fftWindow[j];
 
     // Only bins 0..511 are used: the transform's non-negative half, as interleaved (re, im) pairs.
-    fft.performRealOnlyForwardTransform (fftData.data(), true);
+    spectrumTransform.perform();
+    const auto* fftData = spectrumTransform.output();
 
     // The level of |X| / fftSize in dB, floored at -80 dB. From the power it is
     // 10 log10 (re² + im²) - 20 log10 (fftSize): one logarithm and no square root per bin, the

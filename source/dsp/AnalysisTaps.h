@@ -1,6 +1,8 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "SpectrumTransform.h"
+
+#include <juce_core/juce_core.h>
 
 #include <array>
 #include <atomic>
@@ -29,6 +31,11 @@ public:
     /** The spectrum frame starts again empty; the scope ring keeps its samples and position. */
     void reset() noexcept;
 
+    /** Audio thread, once per block: whether a display shows the spectrum, so that the frames'
+        transform runs. The samples it reads are gathered regardless, so a display that appears
+        later is given the very frames it would have had with the transform always on. */
+    void setSpectrumShown (bool shown) noexcept { spectrumShown = shown; }
+
     /** One mono output sample into both taps. */
     void push (float mono) noexcept
     {
@@ -39,7 +46,9 @@ public:
 
         if (++fftFifoIndex == fftSize)
         {
-            runSpectrumFrame();
+            if (spectrumShown)
+                runSpectrumFrame();
+
             fftFifoIndex = 0;
         }
     }
@@ -52,9 +61,9 @@ private:
     Scope& scope;
     int scopeWritePos = 0;
 
-    juce::dsp::FFT fft { fftOrder };
+    SpectrumTransform spectrumTransform { fftOrder };
     std::array<float, fftSize> fftWindow {};
-    std::array<float, 2 * fftSize> fftData {};
     std::array<float, fftSize> fftFifo {};
     int fftFifoIndex = 0;
+    bool spectrumShown = false;
 };

@@ -2,6 +2,39 @@
 
 #include "HannTable.h"
 
+GrainDelay::GrainDelay()
+{
+    setGrainSize (grainSize);
+    setLineSize (defaultLineSize);
+}
+
+int GrainDelay::lineSizeFor (double samples) noexcept
+{
+    auto size = 2;
+
+    while (size < maxLineSize && (double) size < samples)
+        size *= 2;
+
+    return size;
+}
+
+void GrainDelay::setLineSize (double samples)
+{
+    const auto size = lineSizeFor (samples);
+
+    if (size != lineSize)
+    {
+        // Left uninitialised here: reset below writes each sample once. Should the allocation
+        // fail, the old lines stay as they were.
+        storage.reset (new float[(size_t) size * 2]);
+        lineSize = size;
+        lineMask = size - 1;
+        lines = { storage.get(), storage.get() + size };
+    }
+
+    reset();
+}
+
 void GrainDelay::setGrainSize (int samples) noexcept
 {
     grainSize = std::clamp (samples, 2, maxGrainSize);
@@ -20,16 +53,19 @@ GrainDelay::Settings GrainDelay::Settings::from (const ChainControls& c, float s
     return s;
 }
 
-void GrainDelay::prepare (double sampleRate) noexcept
+void GrainDelay::prepare (double sampleRate, float longestDelayMs)
 {
     setGrainSize (juce::jlimit (256, 8192, (int) (sampleRate * 0.06)));
-    reset();
+
+    // The lines hold what a grain can read: the longest grain time and spray (50 ms) behind the
+    // writer, the grain's own length, and as much again for a grain that reads at half speed.
+    // setLineSize also resets.
+    setLineSize (sampleRate * (longestDelayMs * 0.001 + 0.05) + 2.0 * grainSize + 4.0);
 }
 
 void GrainDelay::reset() noexcept
 {
-    for (auto& line : lines)
-        line.fill (0.0f);
+    std::fill_n (storage.get(), (size_t) lineSize * 2, 0.0f);
 
     writePos = 0;
     spawnCountdown = 0;
@@ -45,18 +81,19 @@ void GrainDelay::spawn (float delay, float spray, juce::Random& random) noexcept
 
         g.active = true;
         g.age = 0;
+        g.offset = 0.0;
 
-        for (auto& position : g.position)
+        for (auto& position : g.start)
         {
             const auto u = random.nextFloat();
             const auto scatter = (int) ((2.0f * u - 1.0f) * spray);
             const auto start = writePos - grainSize - (int) delay + scatter;
-            auto wrapped = start % bufferSize;
+            auto wrapped = start % lineSize;
 
             if (wrapped < 0)
-                wrapped += bufferSize;
+                wrapped += lineSize;
 
-            position = (float) wrapped;
+            position = wrapped;
         }
 
         return;

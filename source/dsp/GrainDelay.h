@@ -5,18 +5,22 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <memory>
 
 /**
-    Granular delay for a stereo pair: per channel a 524288-sample line read by up to four
-    Hann-windowed grains. A grain starts every half grain at a randomly scattered point behind the
-    writer, plays grainSize samples at its own speed and feeds back into the line. The two channels
-    start and end their grains together; only the scattered start points differ. Audio thread only.
+    Granular delay for a stereo pair: per channel a line of a power-of-two length (up to 524288
+    samples) read by up to four Hann-windowed grains. A grain starts every half grain at a randomly
+    scattered point behind the writer, plays grainSize samples at its own speed and feeds back into
+    the line. The two channels start and end their grains together; only the scattered start
+    points differ.
+
+    Threads: setLineSize and setGrainSize on the message thread while no block runs (the host's
+    prepare); reset and process on the audio thread, which never allocates here.
 */
 class GrainDelay
 {
 public:
-    static constexpr int bufferSize = 524288;
-    static constexpr int bufferMask = bufferSize - 1;
+    static constexpr int maxLineSize = 524288;
     static constexpr int numGrains = 4;
 
     static constexpr int maxGrainSize = 8192;
@@ -33,14 +37,29 @@ public:
         static Settings from (const ChainControls& c, float sampleRate) noexcept;
     };
 
-    GrainDelay() { setGrainSize (grainSize); }
+    /** The constructed lines: 65536 samples, which hold the longest grain time and spray at
+        44100 Hz with the constructed grain size. */
+    static constexpr int defaultLineSize = 65536;
 
-    /** The grain length for a sample rate (60 ms, 256..8192 samples), and reset(). */
-    void prepare (double sampleRate) noexcept;
+    GrainDelay();
+
+    /** For a sample rate: the grain length (60 ms, 256..8192 samples), and lines that hold what a
+        grain can read with delays up to longestDelayMs; then reset(). Allocates when the lines'
+        length changes: never while process may run. */
+    void prepare (double sampleRate, float longestDelayMs);
 
     /** Grain length in samples, 2..8192; prepare sets 60 ms clamped to 256..8192. */
     void setGrainSize (int samples) noexcept;
     int getGrainSize() const noexcept { return grainSize; }
+
+    /** The smallest power of two of at least `samples`, 2..maxLineSize: a line that long holds
+        every sample a grain reads when no read reaches further behind the writer than that. */
+    static int lineSizeFor (double samples) noexcept;
+
+    /** Makes both lines lineSizeFor (samples) long and resets. Allocates only when the length
+        changes; the old lines are released. Never while process may run. */
+    void setLineSize (double samples);
+    int getLineSize() const noexcept { return lineSize; }
 
     /** Clears both lines and silences every grain. */
     void reset() noexcept;
@@ -59,11 +78,12 @@ public:
                 continue;
 
             const auto w = window[(size_t) g.age];
-            const auto l = w * read (lines[0], g.position[0]);
-            const auto r = w * read (lines[1], g.position[1]);
+            const auto whole = (int) g.offset;
+            const auto fraction = (float) (g.offset - whole);
+            const auto l = w * read (lines[0], g.start[0] + whole, fraction);
+            const auto r = w * read (lines[1], g.start[1] + whole, fraction);
 
-            g.position[0] += ratio;
-            g.position[1] += ratio;
+            g.offset += ratio;
             ++g.age;
 
             outLeft += l;
@@ -73,8 +93,8 @@ public:
                 g.active = false;
         }
 
-        lines[0][(size_t) writePos] = left + outLeft * feedback;
-        lines[1][(size_t) writePos] = right + outRight * feedback;
+        lines[0][writePos] = left + outLeft * feedback;
+        lines[1][writePos] = right + outRight * feedback;
 
         if (--spawnCountdown <= 0)
         {
@@ -82,32 +102,39 @@ public:
             spawnCountdown = std::max (1, grainSize / 2);
         }
 
-        writePos = (writePos + 1) & bufferMask;
+        writePos = (writePos + 1) & lineMask;
         left = outLeft;
         right = outRight;
     }
 
 private:
-    using Line = std::array<float, bufferSize>;
-
+    // A grain's read position in each line is its whole start plus an offset that grows by the
+    // ratio per sample, the same for both lines. Kept apart, the offset's precision does not
+    // depend on where in the line the grain started: a single float position past 2^16 would
+    // round every step to a multiple of 1/128 sample or coarser, and play the grain out of tune.
     struct Grain
     {
         bool active = false;
-        std::array<float, 2> position {}; // fractional read index into each line
-        int age = 0;                      // samples played
+        std::array<int, 2> start {}; // line index of the first sample, 0..lineMask
+        double offset = 0.0;         // samples read past start, >= 0
+        int age = 0;                 // samples played
     };
 
-    static float read (const Line& line, float p) noexcept
+    /** The line between whole index i (any value >= 0, wrapped here) and the next, at 0 <= f < 1. */
+    float read (const float* line, int i, float f) const noexcept
     {
-        const auto i = (int) p;
-        const auto s0 = line[(size_t) (i & bufferMask)];
-        const auto s1 = line[(size_t) ((i + 1) & bufferMask)];
-        return s0 + (s1 - s0) * (p - (float) i);
+        const auto s0 = line[i & lineMask];
+        const auto s1 = line[(i + 1) & lineMask];
+        return s0 + (s1 - s0) * f;
     }
 
     void spawn (float delay, float spray, juce::Random& random) noexcept;
 
-    std::array<Line, 2> lines {};
+    // Both lines in one allocation: lines[0] and lines[1] point into storage, lineSize each.
+    std::unique_ptr<float[]> storage;
+    std::array<float*, 2> lines {};
+    int lineSize = 0;
+    int lineMask = 0;
     std::array<Grain, numGrains> grains {};
     int writePos = 0;
     int spawnCountdown = 0;

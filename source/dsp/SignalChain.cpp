@@ -26,12 +26,12 @@ SignalChain::Settings SignalChain::Settings::from (const ChainControls& c, doubl
     return s;
 }
 
-void SignalChain::prepare (double sampleRate) noexcept
+void SignalChain::prepare (double sampleRate, float longestGrainDelayMs)
 {
     metaFilter.reset();
     spatialBands.reset();
     pitchShifter.prepare (sampleRate);
-    grainDelay.prepare (sampleRate);
+    grainDelay.prepare (sampleRate, longestGrainDelayMs);
     panner.reset();
     taps.reset();
     metaFilter.resetModulation();

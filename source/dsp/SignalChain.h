@@ -45,9 +45,10 @@ public:
     explicit SignalChain (AnalysisTaps& analysisTaps) noexcept : taps (analysisTaps) {}
 
     /** Every stage ready for a sample rate: filter states cleared, the pitch window and grain size
-        for the rate with their lines cleared, the LFOs and the envelope at rest, the spectrum frame
-        empty, the glitch engine idle (its rings keep their contents). */
-    void prepare (double sampleRate) noexcept;
+        for the rate with their lines cleared (the grain lines sized for delays up to
+        longestGrainDelayMs, which may allocate), the LFOs and the envelope at rest, the spectrum
+        frame empty, the glitch engine idle (its rings keep their contents). */
+    void prepare (double sampleRate, float longestGrainDelayMs);
 
     /** Filter states and the pitch and grain lines cleared. */
     void release() noexcept;
@@ -70,6 +71,7 @@ public:
 
     int getPitchWindowSize() const noexcept { return pitchShifter.getWindowSize(); }
     int getGrainSize() const noexcept { return grainDelay.getGrainSize(); }
+    int getGrainLineSize() const noexcept { return grainDelay.getLineSize(); }
 
 private:
     AnalysisTaps& taps;

@@ -231,7 +231,8 @@ void VantorProcessor::prepareToPlay (double sampleRate, int)
     if (sampleRate > 0.0 && sampleRate <= highestSampleRate)
         currentSampleRate.store (sampleRate);
 
-    chain.prepare (currentSampleRate.load());
+    const auto* grainTime = parameterForSlot (Slot::grainTime);
+    chain.prepare (currentSampleRate.load(), grainTime != nullptr ? grainTime->maxValue : 1000.0f);
     prepared.store (true);
 }
 
@@ -470,6 +471,7 @@ void VantorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     const auto sr = currentSampleRate.load (std::memory_order_relaxed);
     chainSettings = SignalChain::Settings::from (controlsFrom (blockSlots), sr);
+    analysisTaps.setSpectrumShown (spectrumViewers.load (std::memory_order_relaxed) > 0);
 
     // The band filters follow the block's settings (and stay as they are until prepared).
     chain.beginBlock (chainSettings, numSamples, sr, prepared.load (std::memory_order_relaxed));

@@ -119,6 +119,10 @@ public:
     // Analysis taps: written by the audio thread, read by the editor's displays.
     std::array<std::atomic<float>, spectrumSize> spectrumBins; // levels 0..1 of FFT bins 0..511
     std::atomic<bool> spectrumReady { false };                 // set after every spectrum frame
+    // Displays of the spectrum now in existence: each adds one while it exists (message thread).
+    // The frame's transform runs only while there is one; the samples it reads are gathered all
+    // the same, so a display shows the frames it would have been given with the transform always on.
+    std::atomic<int> spectrumViewers { 0 };
     std::array<std::atomic<float>, scopeSize> scopeBuffer;     // ring of mono output samples
 
     // Requests from the editor (message thread writes, audio thread reads).

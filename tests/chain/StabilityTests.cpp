@@ -72,6 +72,7 @@ TEST_P (StabilityTest, FullScaleNoiseStaysFinite)
     processor->setSlotValue (33, 1.0f);
     processor->setSlotValue (34, 1.0f);
     processor->holdActive = true;
+    processor->spectrumViewers = 1; // as a display would, so the frames run
 
     juce::Random noise (5);
     const auto seconds = 3;

@@ -291,6 +291,7 @@ TEST_F (BlockProcessingTest, ZeroSampleBlockStillRunsThePrologue)
 TEST_F (BlockProcessingTest, SpectrumOfSilenceAndOfAFullScaleSine)
 {
     prepare();
+    processor->spectrumViewers = 1; // as a display would
     render (silence(), 1024);
     EXPECT_TRUE (processor->spectrumReady.exchange (false));
 
@@ -313,6 +314,105 @@ TEST_F (BlockProcessingTest, SpectrumOfSilenceAndOfAFullScaleSine)
     render (silence(), 2048, 2048);
     EXPECT_TRUE (processor->spectrumReady.load());
     EXPECT_EQ (processor->spectrumBins[64].load(), 0.0f);
+}
+
+// The frame's levels are those of the framework's FFT of the Hann-windowed mono output, for a
+// broadband signal whose bins span the whole range of levels.
+TEST_F (BlockProcessingTest, SpectrumFrameMatchesTheFrameworksTransform)
+{
+    prepare();
+    processor->spectrumViewers = 1; // as a display would
+    juce::Random noise (7);
+    const auto out = render ([&noise] (int, int i) { return (noise.nextFloat() - 0.5f) * (i % 3 == 0 ? 0.9f : 0.01f); },
+                             3 * 1024, 512);
+    ASSERT_TRUE (processor->spectrumReady.load());
+
+    juce::dsp::FFT reference (VantorProcessor::fftOrder);
+    std::vector<float> data (2 * 1024, 0.0f);
+
+    for (int j = 0; j < 1024; ++j)
+    {
+        const auto mono = (out.getSample (0, 2048 + j) + out.getSample (1, 2048 + j)) * 0.5f;
+        data[(size_t) j] = mono * 0.5f * (1.0f - std::cos (juce::MathConstants<float>::twoPi * (float) j / 1023.0f));
+    }
+
+    reference.performFrequencyOnlyForwardTransform (data.data(), true);
+    auto aboveFloor = 0;
+
+    for (size_t bin = 0; bin < 512; ++bin)
+    {
+        const auto db = std::max (20.0f * std::log10 (data[bin] / 1024.0f), -80.0f);
+        const auto expected = juce::jlimit (0.0f, 1.0f, (db + 80.0f) / 80.0f);
+        EXPECT_NEAR (processor->spectrumBins[bin].load(), expected, 1.0e-5f) << bin;
+        aboveFloor += expected > 0.0f ? 1 : 0;
+    }
+
+    EXPECT_GT (aboveFloor, 256);
+}
+
+// Without a display no frame is made; a display that appears later is shown, from the next frame
+// on, the very frames it would have had with one there all along.
+TEST_F (BlockProcessingTest, SpectrumFramesOnlyWhileADisplayExists)
+{
+    struct Case
+    {
+        double rate;
+        int blockSize, shownFrom; // the sample from which the late processor has a display
+    };
+
+    const Case cases[] = { { 44100.0, 512, 5000 }, { 48000.0, 97, 3072 }, { 96000.0, 4096, 9000 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.blockSize);
+        // On the heap: a processor is larger than some threads' whole stack.
+        const auto alwaysShown = std::make_unique<VantorProcessor>(), shownLate = std::make_unique<VantorProcessor>();
+        auto& always = *alwaysShown;
+        auto& late = *shownLate;
+        always.setRandomSeed (3);
+        late.setRandomSeed (3);
+        always.prepareToPlay (c.rate, c.blockSize);
+        late.prepareToPlay (c.rate, c.blockSize);
+        always.spectrumViewers = 1;
+
+        juce::Random noise (9);
+        juce::AudioBuffer<float> a (2, c.blockSize), b (2, c.blockSize);
+        juce::MidiBuffer midi;
+        auto framesCompared = 0;
+
+        for (int start = 0; start < 64 * 1024; start += c.blockSize)
+        {
+            if (start >= c.shownFrom)
+                late.spectrumViewers = 1;
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < c.blockSize; ++i)
+                    a.setSample (ch, i, noise.nextFloat() - 0.5f);
+
+            b.makeCopyOf (a, true);
+            always.processBlock (a, midi);
+            late.processBlock (b, midi);
+
+            if (late.spectrumViewers.load() == 0)
+            {
+                ASSERT_FALSE (late.spectrumReady.load()) << start;
+                always.spectrumReady = false;
+                continue;
+            }
+
+            if (always.spectrumReady.exchange (false))
+            {
+                ASSERT_TRUE (late.spectrumReady.exchange (false)) << start;
+
+                for (size_t bin = 0; bin < 512; ++bin)
+                    ASSERT_EQ (late.spectrumBins[bin].load(), always.spectrumBins[bin].load()) << start << " bin " << bin;
+
+                ++framesCompared;
+            }
+        }
+
+        EXPECT_GT (framesCompared, 5);
+    }
 }
 
 TEST_F (BlockProcessingTest, ScopeRingHoldsTheMonoOutput)

@@ -1,6 +1,10 @@
 #include "AllocationCounter.h"
 #include "ProcessorFixture.h"
 
+#if ! defined(_WIN32)
+#include <malloc.h>
+#endif
+
 namespace
 {
 using RealTimeSafetyTest = ProcessorFixture;
@@ -98,6 +102,49 @@ TEST_F (RealTimeSafetyTest, ProcessBlockNeverAllocates)
     EXPECT_TRUE (std::isfinite (buffer.getMagnitude (0, 512)));
 }
 
+// The grain delay's lines come from the constructor and from prepareToPlay: blocks of a processor
+// never prepared, or prepared again at another rate, allocate nothing either.
+TEST_F (RealTimeSafetyTest, BlocksAllocateNothingUnpreparedOrAfterARateChange)
+{
+    const std::vector<std::vector<double>> preparations { {}, { 44100.0, 192000.0 }, { 192000.0, 48000.0 } };
+
+    for (const auto& rates : preparations)
+    {
+        SCOPED_TRACE (rates.size());
+        processor = std::make_unique<VantorProcessor>();
+
+        for (const auto rate : rates)
+            prepare (rate, 512);
+
+        setParameter ("gmix", 1.0f);
+        setParameter ("gtime", 1000.0f);
+        setParameter ("gspray", 1.0f);
+        setParameter ("gpitch", -12.0f);
+        setParameter ("crush", 0.4f);
+        setParameter ("pitch", 5.0f);
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::Random noise (4);
+        std::size_t allocations = 0;
+
+        for (int block = 0; block < 1200; ++block)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (ch, i, noise.nextFloat() - 0.5f);
+
+            juce::MidiBuffer midi;
+            AllocationCounter::start();
+            processor->processBlock (buffer, midi);
+            allocations += AllocationCounter::stop();
+        }
+
+        EXPECT_EQ (allocations, 0u);
+        EXPECT_TRUE (std::isfinite (buffer.getMagnitude (0, 512)));
+        EXPECT_GT (buffer.getMagnitude (0, 512), 0.0f);
+    }
+}
+
 namespace
 {
 // Volatile sinks keep the compiler from eliding the allocations below.
@@ -125,3 +172,40 @@ TEST_F (RealTimeSafetyTest, TheCounterSeesAllocations)
         std::free (raw);
     }
 }
+
+#if ! defined(_WIN32)
+// The aligned forms, which FFTW's and SIMD code's allocators use instead of malloc.
+TEST_F (RealTimeSafetyTest, TheCounterSeesAlignedAllocations)
+{
+    if (! AllocationCounter::countsMalloc())
+        GTEST_SKIP() << "the sanitizer's runtime owns the heap";
+
+    struct Case
+    {
+        const char* name;
+        void* (*allocate)();
+    };
+
+    static const Case cases[] = {
+        { "memalign", [] { void* (*volatile f) (std::size_t, std::size_t) = memalign; return f (64, 256); } },
+        { "aligned_alloc", [] { void* (*volatile f) (std::size_t, std::size_t) = aligned_alloc; return f (64, 256); } },
+        { "posix_memalign",
+          []
+          {
+              int (*volatile f) (void**, std::size_t, std::size_t) = posix_memalign;
+              void* p = nullptr;
+              return f (&p, 64, 256) == 0 ? p : nullptr;
+          } },
+        { "valloc", [] { void* (*volatile f) (std::size_t) = valloc; return f (256); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        AllocationCounter::start();
+        void* p = c.allocate();
+        EXPECT_GE (AllocationCounter::stop(), 1u) << c.name;
+        EXPECT_NE (p, nullptr) << c.name;
+        std::free (p);
+    }
+}
+#endif

@@ -108,6 +108,8 @@ TEST_F (ThreadingTest, EditorSideWritesWhileBlocksRun)
         processor->holdActive = (n % 3) == 0;
         processor->syncDivision = n % 6 - 1;
         processor->setSlotValue (n % 36, (float) (n % 7) * 0.1f);
+        // A display comes and goes, as the window opens and closes.
+        processor->spectrumViewers = n % 100 < 50 ? 1 : 0;
 
         if (processor->spectrumReady.exchange (false))
             ++framesSeen;
