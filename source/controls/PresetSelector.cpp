@@ -16,7 +16,6 @@ constexpr float fontHeight = 11.0f;
 
 const juce::String changedMark (" *");
 const juce::String noPresetText ("Custom");
-const juce::String invalidNameText ("A preset name has 1 to 64 characters, none of them / \\ : * ? \" < > |.");
 
 void drawBox (juce::Graphics& g, juce::Rectangle<float> box)
 {
@@ -235,9 +234,9 @@ void PresetSelector::saveCurrent()
         if (safe == nullptr)
             return;
 
-        if (! isValidPresetName (name))
+        if (const auto problem = presetNameProblem (name); problem.isNotEmpty())
         {
-            safe->showMessage (invalidNameText);
+            safe->showMessage (problem);
             return;
         }
 
@@ -281,7 +280,7 @@ void PresetSelector::storePreset (const Preset& preset, bool overwrite)
             break;
 
         case PresetLibrary::SaveResult::invalidName:
-            showMessage (invalidNameText);
+            showMessage (presetNameProblem (preset.name));
             break;
 
         case PresetLibrary::SaveResult::failed:
