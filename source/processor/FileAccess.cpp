@@ -120,8 +120,11 @@ std::pair<int, juce::String> openRegularFile (const juce::File& file, const juce
 
 juce::String tooLarge (const juce::String& shownAs, const Format& format)
 {
-    return shownAs + " is too large for " + format.description + " (more than "
-           + juce::File::descriptionOfSizeInBytes (format.largestSize) + ")";
+    const auto size = format.largestSize;
+    const auto limit = size % (1 << 20) == 0 ? juce::String (size >> 20) + " MB"
+                       : size % 1024 == 0    ? juce::String (size >> 10) + " KB"
+                                             : juce::String (size) + " bytes";
+    return shownAs + " is too large for " + format.description + " (more than " + limit + ")";
 }
 } // namespace
 

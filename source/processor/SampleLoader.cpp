@@ -21,14 +21,14 @@ std::unique_ptr<AudioFileReader> VantorProcessor::openAudioFile (const juce::Fil
 {
     error = {};
 
-    if (file.getFullPathName().isEmpty() || ! file.exists() || file.isDirectory())
+    if (file.getFullPathName().isEmpty() || file.isDirectory())
     {
         error = "File not found: " + file.getFullPathName();
         return nullptr;
     }
 
     // A named pipe or a device would be refused by every format as "Unsupported" (or hang the
-    // reader); a file that cannot be opened says why.
+    // reader); a file that cannot be opened says why ("File not found" when it is not there).
     if (error = fileAccess::readProblem (file, file.getFullPathName()); error.isNotEmpty())
         return nullptr;
 
