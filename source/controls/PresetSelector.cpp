@@ -276,8 +276,12 @@ void PresetSelector::storePreset (const Preset& preset, bool overwrite)
             break;
 
         case PresetLibrary::SaveResult::reserved:
-            showMessage (quoted (preset.name) + " is the name of a factory preset. Please choose another name.");
+        {
+            const auto& factory = PresetLibrary::factoryPresets();
+            const auto exact = std::any_of (factory.begin(), factory.end(), [&preset] (const Preset& p) { return p.name.equalsIgnoreCase (preset.name); });
+            showMessage (quoted (preset.name) + (exact ? " is" : " looks like") + " the name of a factory preset. Please choose another name.");
             break;
+        }
 
         case PresetLibrary::SaveResult::invalidName:
             showMessage (presetNameProblem (preset.name));
