@@ -2,6 +2,7 @@
 
 #include "processor/DecimalText.h"
 #include "processor/FileAccess.h"
+#include "processor/Utf8Text.h"
 #include "processor/XmlText.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -101,7 +102,7 @@ std::pair<std::optional<Preset>, juce::String> Preset::fromText (const juce::Str
     if (root == nullptr || ! root->hasTagName (presetTag))
         return { std::nullopt, notAPreset };
 
-    const auto name = root->getStringAttribute ("name").trim();
+    const auto name = trimmedOfAsciiSpace (root->getStringAttribute ("name"));
 
     if (! isReadablePresetName (name))
         return { std::nullopt, "it has no usable name" };
@@ -116,7 +117,7 @@ std::pair<std::optional<Preset>, juce::String> Preset::fromText (const juce::Str
     if (! slots)
         return { std::nullopt, error };
 
-    return { Preset { name, root->getStringAttribute ("description").trim(), *slots }, {} };
+    return { Preset { name, trimmedOfAsciiSpace (root->getStringAttribute ("description")), *slots }, {} };
 }
 
 std::pair<std::optional<Preset>, juce::String> Preset::fromBytes (const void* data, size_t size)
@@ -204,7 +205,7 @@ bool isWindowsDeviceName (const juce::String& name)
 
 bool isReadablePresetName (const juce::String& name)
 {
-    if (name.trim().isEmpty() || name != name.trim() || name.length() > 64)
+    if (trimmedOfAsciiSpace (name).isEmpty() || name != trimmedOfAsciiSpace (name) || name.length() > 64)
         return false;
 
     for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
@@ -218,7 +219,7 @@ juce::String presetNameProblem (const juce::String& name)
 {
     const juce::String rule = "A preset name has 1 to 64 characters, none of them / \\ : * ? \" < > |.";
 
-    if (name.trim().isEmpty() || name != name.trim() || name.length() > 64)
+    if (trimmedOfAsciiSpace (name).isEmpty() || name != trimmedOfAsciiSpace (name) || name.length() > 64)
         return rule;
 
     for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
@@ -304,5 +305,5 @@ juce::String lookOfPresetName (const juce::String& name)
         look += juce::String::charToString (c);
     }
 
-    return look.trim();
+    return trimmedOfAsciiSpace (look);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utf8Text.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -59,7 +61,7 @@ inline bool isBelowOne (const char* p, const char* end, bool hex) noexcept
     0 (or the nearest subnormal), one too large fails. Any thread. */
 inline std::optional<double> strictDecimal (const juce::String& text)
 {
-    const auto s = text.trim().toStdString();
+    const auto s = trimmedOfAsciiSpace (text).toStdString();
     const auto* p = s.c_str();
     const auto* const end = p + s.size();
     auto negative = false;

@@ -155,12 +155,22 @@ std::pair<std::optional<juce::MemoryBlock>, juce::String> readRegularFile (const
     }
 
     // Read up to one byte past the limit: a file that grew since its size was read is refused too.
-    juce::MemoryBlock bytes ((size_t) format.largestSize + 1);
+    // The buffer starts at the size the file had and grows (doubling) only if it grew.
+    const auto limit = (size_t) format.largestSize + 1;
+    juce::MemoryBlock bytes ((size_t) std::max<juce::int64> (0, (juce::int64) status.st_size) + 1);
     size_t got = 0;
     juce::String error;
 
-    while (got < bytes.getSize())
+    for (;;)
     {
+        if (got == bytes.getSize())
+        {
+            if (got >= limit)
+                break;
+
+            bytes.setSize (std::min (limit, 2 * bytes.getSize()));
+        }
+
         const auto n = readSome (fd, static_cast<char*> (bytes.getData()) + got, bytes.getSize() - got);
 
         if (n < 0 && errno == EINTR)

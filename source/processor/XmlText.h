@@ -165,17 +165,92 @@ inline bool xmlNestingIsShallow (const juce::String& text)
     return true;
 }
 
+/** True when the markup (the text outside comments, CDATA sections, processing instructions and
+    quoted attribute values) is printable ASCII, tabs and line ends. The framework's XML reader asks
+    the C library whether a character is white space or may be part of a name, and the answer
+    follows the locale: in a UTF-8 locale U+001C to U+001F and the Unicode spaces count as white
+    space and every letter as a name character, so one document would read differently in a host
+    that sets the locale. Presets and states hold nothing else there (their names are ASCII; what
+    else they hold is quoted). Any thread; allocates nothing. */
+inline bool xmlMarkupIsAscii (const juce::String& text)
+{
+    const auto plain = [] (juce::juce_wchar c) { return (c >= 0x20 && c < 0x7f) || c == '\t' || c == '\n' || c == '\r'; };
+    auto p = text.getCharPointer();
+    juce::juce_wchar quote = 0;
+    auto inTag = false;
+
+    // Moves p past the next occurrence of the terminator; false when there is none.
+    const auto skipPast = [&p] (const char* terminator)
+    {
+        const auto at = p.indexOf (juce::CharPointer_ASCII (terminator));
+
+        if (at < 0)
+            return false;
+
+        p += at + (int) std::strlen (terminator);
+        return true;
+    };
+
+    while (! p.isEmpty())
+    {
+        const auto c = *p;
+
+        if (quote != 0)
+        {
+            quote = c == quote ? 0 : quote;
+            ++p;
+            continue;
+        }
+
+        if (c == '<' && p.compareUpTo (juce::CharPointer_ASCII ("<!--"), 4) == 0)
+        {
+            if (! skipPast ("-->"))
+                return true;
+            continue;
+        }
+
+        if (! inTag && c == '<' && p.compareUpTo (juce::CharPointer_ASCII ("<![CDATA["), 9) == 0)
+        {
+            if (! skipPast ("]]>"))
+                return true;
+            continue;
+        }
+
+        if (c == '<' && p[1] == '?')
+        {
+            if (! skipPast ("?>"))
+                return true;
+            continue;
+        }
+
+        if (! plain (c))
+            return false;
+
+        if (c == '<')
+            inTag = true;
+        else if (inTag && (c == '"' || c == '\''))
+            quote = c;
+        else if (c == '>')
+            inTag = false;
+
+        ++p;
+    }
+
+    return true;
+}
+
 /** False when the framework's XML reader must not be given this text:
     - a processing instruction ("<?...?>") after the XML declaration: followed by text inside an
       element, it sends the framework's parser round the same spot for ever;
     - a reference other than the predefined entities and complete character references (above);
     - elements nested deeper than the formats need (xmlNestingIsShallow), which would overflow the
-      reader's stack.
+      reader's stack;
+    - markup that is not plain ASCII (xmlMarkupIsAscii), which the reader reads by the locale.
     Text decoded from bytes must first have been checked as UTF-8 (isWellFormedUtf8, Utf8Text.h):
     the framework's string code writes past the end of text that is not. Any thread. */
 inline bool xmlTextIsSafeToParse (juce::String text)
 {
-    if (! referencesAreWellFormed (text) || ! xmlNestingIsShallow (text))
+    if (! referencesAreWellFormed (text) || ! xmlNestingIsShallow (text) || ! xmlMarkupIsAscii (text))
         return false;
 
     text = text.trimStart();

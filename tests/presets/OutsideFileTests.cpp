@@ -323,7 +323,10 @@ TEST_F (OutsidePresetTest, ListLoadAndSaveInCommaLocales)
     juce::MemoryBlock state;
     processor->getStateInformation (state);
 
-    const auto saved = userPreset ("Mine", 0.375f);
+    // A description ending in a control character that the C library counts as white space only
+    // in UTF-8 locales (U+001D): it reads the same everywhere.
+    auto saved = userPreset ("Mine", 0.375f);
+    saved.description = "Ends in a separator\x1d";
     ASSERT_EQ (library.save (saved, false), PresetLibrary::SaveResult::saved);
     const auto textBefore = library.userFileFor ("Mine").loadFileAsString();
 
@@ -338,7 +341,8 @@ TEST_F (OutsidePresetTest, ListLoadAndSaveInCommaLocales)
             EXPECT_EQ (*preset, PresetLibrary::factoryPresets()[(size_t) i]);
         }
 
-        const auto* mine = entryNamed (library.list(), "Mine");
+        const auto entries = library.list();
+        const auto* mine = entryNamed (entries, "Mine");
         ASSERT_NE (mine, nullptr);
         EXPECT_EQ (mine->kind, PresetEntry::Kind::user) << mine->error;
         EXPECT_EQ (library.find ("Mine").first.value_or (Preset {}), saved);

@@ -85,6 +85,26 @@ TEST (XmlTextTest, NestingIsBoundedHoweverTheTextIsWritten)
         EXPECT_EQ (xmlNestingIsShallow (juce::String (c.text)), c.shallow) << c.text;
 }
 
+// Markup the framework's reader would read by the locale: refused; what is quoted or commented,
+// and ASCII markup, pass.
+TEST (XmlTextTest, MarkupMustBePlainAscii)
+{
+    const std::pair<const char*, bool> cases[] = {
+        { "<a x=\"caf\xc3\xa9 \x1d\"/>", true },
+        { "<!-- gr\xc3\xb6\xc3\x9f" "e --><a/>", true },
+        { "<?xml version=\"1.0\"?>\r\n<a\tx='1'\n/>", true },
+        { "<a><![CDATA[\xe2\x80\x83]]></a>", true },
+        { "<a \xc3\xa9=\"1\"/>", false },           // a name character only in some locales
+        { "<a\xe2\x80\x83x=\"1\"/>", false },       // a space only in some locales
+        { "\x1d<a/>", false },                        // white space only in UTF-8 locales
+        { "<a x=\"1\"\x1d/>", false },
+        { "<a>\xe2\x80\x83</a>", false },
+    };
+
+    for (const auto& [text, plain] : cases)
+        EXPECT_EQ (xmlMarkupIsAscii (juce::String::fromUTF8 (text)), plain) << text;
+}
+
 // Numbers in presets and on command lines read the same wherever the decimal separator is a comma
 // (the C library's strtod stops at the point there).
 TEST (DecimalTextTest, ReadsWithAPointInEveryLocale)

@@ -183,7 +183,9 @@ TEST_F (RendererTest, DevicesAndNamedPipesAreNotReadAsFiles)
     {
         SCOPED_TRACE (args.joinIntoString (" "));
         juce::ChildProcess tool;
-        juce::StringArray command { "/bin/sh", "-c", "ulimit -v 2000000; exec timeout -s KILL 20 \"$@\"", "sh", KELVANE_RENDER };
+        // (The sanitizers reserve address space of their own: there the timeout alone.)
+        const juce::String limit = KELVANE_UNDER_SANITIZER ? "" : "ulimit -v 2000000; ";
+        juce::StringArray command { "/bin/sh", "-c", limit + "exec timeout -s KILL 20 \"$@\"", "sh", KELVANE_RENDER };
         command.addArray (args);
         ASSERT_TRUE (tool.start (command));
         const auto printed = tool.readAllProcessOutput();
