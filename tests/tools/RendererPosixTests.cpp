@@ -1,8 +1,10 @@
 // The renderer's outputs and limits that only POSIX systems have: links, named pipes, device nodes,
 // file-size and address-space limits set by a shell. (Windows builds leave this file out.)
 #include "Sanitizers.h"
+#include "presets/PresetLibrary.h"
 #include "tools/RendererFixture.h"
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -264,4 +266,50 @@ TEST_F (RendererTest, InterruptedRendersLeaveNoTemporaryFile)
     shell.waitForProcessToFinish (60000);
     EXPECT_TRUE (printed.contains ("status 141")) << printed;
     EXPECT_EQ (temporary.getNumberOfChildFiles (juce::File::findFiles), 0);
+}
+
+// A real full disk (a small tmpfs, which only root may mount; others skip): --save-state and a
+// preset save report the failure, and the files they were to replace stay whole.
+TEST_F (RendererTest, AFullFileSystemLeavesTheOldStateAndPresetWhole)
+{
+    const auto disk = folder.getChildFile ("full");
+    ASSERT_TRUE (disk.createDirectory());
+
+    if (geteuid() != 0 || std::system (("mount -t tmpfs -o size=64k tmpfs '" + disk.getFullPathName() + "' 2>/dev/null").toRawUTF8()) != 0)
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+
+    const auto state = disk.getChildFile ("kelvane.state");
+    const auto out = folder.getChildFile ("out.wav");
+    const auto save = [&] (const char* gain)
+    { return renderFile (options ({ input.getFullPathName(), out.getFullPathName(), "--set", gain, "--save-state", state.getFullPathName() })); };
+    EXPECT_EQ (save ("gain=3"), "");
+    PresetLibrary library (disk.getChildFile ("Presets"));
+    auto preset = PresetLibrary::factoryPresets()[2];
+    preset.name = "Mine";
+    EXPECT_EQ (library.save (preset, false), PresetLibrary::SaveResult::saved);
+
+    juce::MemoryBlock stateBefore;
+    EXPECT_TRUE (state.loadFileAsData (stateBefore));
+    const auto presetBefore = library.userFileFor ("Mine").loadFileAsString();
+
+    // Fill what is left.
+    {
+        juce::FileOutputStream filler (disk.getChildFile ("filler"));
+        const std::vector<char> zeros (4096);
+        while (filler.write (zeros.data(), zeros.size()) && filler.getPosition() < (1 << 20))
+            filler.flush();
+    }
+
+    EXPECT_TRUE (save ("gain=-3").startsWith ("Cannot write " + state.getFullPathName()));
+    preset.slots[Slot::amount] = 0.9f;
+    EXPECT_EQ (library.save (preset, true), PresetLibrary::SaveResult::failed);
+
+    juce::MemoryBlock stateAfter;
+    EXPECT_TRUE (state.loadFileAsData (stateAfter));
+    EXPECT_EQ (stateAfter, stateBefore);
+    EXPECT_EQ (library.userFileFor ("Mine").loadFileAsString(), presetBefore);
+    EXPECT_EQ (disk.getNumberOfChildFiles (juce::File::findFiles), 2) << "the state and the filler only";
+    EXPECT_EQ (library.getUserFolder().getNumberOfChildFiles (juce::File::findFiles), 1);
+
+    EXPECT_EQ (std::system (("umount '" + disk.getFullPathName() + "'").toRawUTF8()), 0);
 }
