@@ -18,7 +18,6 @@ constexpr float fontHeight = 11.0f;
 
 const juce::String changedMark (" *");
 const juce::String noPresetText ("Custom");
-const juce::String invalidNameText ("A preset name has 1 to 64 characters, none of them / \\ : * ? \" < > |.");
 
 void drawBox (juce::Graphics& g, juce::Rectangle<float> box)
 {
@@ -240,9 +239,9 @@ void PresetSelector::saveCurrent()
         if (safe == nullptr)
             return;
 
-        if (! isValidPresetName (name))
+        if (const auto problem = presetNameProblem (name); problem.isNotEmpty())
         {
-            safe->showMessage (invalidNameText);
+            safe->showMessage (problem);
             return;
         }
 
@@ -282,11 +281,15 @@ void PresetSelector::storePreset (const Preset& preset, bool overwrite)
             break;
 
         case PresetLibrary::SaveResult::reserved:
-            showMessage (quoted (preset.name) + " is the name of a factory preset. Please choose another name.");
+        {
+            const auto& factory = PresetLibrary::factoryPresets();
+            const auto exact = std::any_of (factory.begin(), factory.end(), [&preset] (const Preset& p) { return p.name.equalsIgnoreCase (preset.name); });
+            showMessage (quoted (preset.name) + (exact ? " is" : " looks like") + " the name of a factory preset. Please choose another name.");
             break;
+        }
 
         case PresetLibrary::SaveResult::invalidName:
-            showMessage (invalidNameText);
+            showMessage (presetNameProblem (preset.name));
             break;
 
         case PresetLibrary::SaveResult::failed:

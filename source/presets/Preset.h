@@ -46,6 +46,21 @@ struct Preset
     bool operator== (const Preset& other) const;
 };
 
-/** A name a preset may have: not empty, at most 64 characters, no control characters and none of
-    / \ : * ? " < > | (it names a file too). */
+/** Why a preset may not have this name, in words for the user; empty when it may. A name has 1
+    to 64 characters and no white space at either end; it names a file too, so none of
+    / \ : * ? " < > |, no control or invisible characters (they would let two names that look
+    the same differ), not a Windows device name (CON, NUL, COM1, ... with or without an
+    extension), not starting with '.' (a hidden file) and short enough for the file system. */
+juce::String presetNameProblem (const juce::String& name);
+
+/** A name a preset read from a file may have: the rules above up to the invisible characters.
+    (Files written before the rest of them keep their names.) */
+bool isReadablePresetName (const juce::String& name);
+
+/** True when presetNameProblem finds nothing. */
 bool isValidPresetName (const juce::String& name);
+
+/** The name as it looks: letter case, invisible characters, runs of spaces and characters that
+    are drawn alike (I, l and 1; O and 0; Latin, Greek and Cyrillic capitals of one shape; the
+    full-width forms) folded, so that two names that read the same on screen give the same text. */
+juce::String lookOfPresetName (const juce::String& name);

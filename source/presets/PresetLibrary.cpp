@@ -2,11 +2,26 @@
 
 #include "FactoryPresetTexts.h"
 
+#include "processor/FileAccess.h"
+
 namespace
 {
 bool sameName (const juce::String& a, const juce::String& b)
 {
     return a.equalsIgnoreCase (b);
+}
+
+/** A file that an interrupted save left behind: the framework's temporary files of earlier
+    versions (".Name_temp1a2b3c4d.kelvanepreset") match the extension. */
+bool isUnfinishedSave (const juce::File& f)
+{
+    const auto stem = f.getFileNameWithoutExtension();
+
+    if (! stem.startsWithChar ('.') || ! stem.contains ("_temp"))
+        return false;
+
+    const auto tail = stem.fromLastOccurrenceOf ("_temp", false, false);
+    return tail.isNotEmpty() && tail.length() <= 8 && tail.containsOnly ("0123456789abcdef");
 }
 } // namespace
 
@@ -62,6 +77,9 @@ std::vector<PresetEntry> PresetLibrary::list() const
 
     for (const auto& f : files)
     {
+        if (isUnfinishedSave (f))
+            continue;
+
         auto [preset, error] = Preset::fromFile (f);
 
         if (preset)
@@ -113,27 +131,35 @@ PresetLibrary::SaveResult PresetLibrary::save (const Preset& preset, bool overwr
     if (! isValidPresetName (preset.name))
         return SaveResult::invalidName;
 
+    // Names that only look like a factory preset's ("Init" with a Cyrillic I, a zero for an O).
     for (const auto& p : factoryPresets())
-        if (sameName (p.name, preset.name))
+        if (sameName (p.name, preset.name) || lookOfPresetName (p.name) == lookOfPresetName (preset.name))
             return SaveResult::reserved;
 
-    // A preset of the same name under another file name (or letter case) counts as the same.
-    const auto existing = findUserEntry (preset.name);
-    const auto target = existing ? existing->file : userFileFor (preset.name);
+    // The entry the list shows under that name: a preset of that name (whatever its file is
+    // called), or else a file of that name that could not be read. Only that one is replaced.
+    const auto entries = list();
+    const PresetEntry* existing = nullptr;
 
-    if (target.exists() && ! overwrite)
+    for (const auto kind : { PresetEntry::Kind::user, PresetEntry::Kind::unreadable })
+        for (const auto& e : entries)
+            if (existing == nullptr && e.kind == kind && sameName (e.name, preset.name))
+                existing = &e;
+
+    if (existing != nullptr && ! overwrite)
         return SaveResult::exists;
+
+    auto target = existing != nullptr ? existing->file : userFileFor (preset.name);
+
+    // A file of that name that holds another preset (renamed by hand) stays; this one goes beside it.
+    if (existing == nullptr && target.exists())
+        target = userFolder.getNonexistentChildFile (preset.name, fileExtension, true);
 
     if (! userFolder.createDirectory())
         return SaveResult::failed;
 
-    // Write beside the target, then rename: a reader sees the old file or the whole new one.
-    const juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-
-    if (! temporary.getFile().replaceWithText (preset.toText(), false, false, "\n"))
-        return SaveResult::failed;
-
-    return temporary.overwriteTargetFileWithTemporary() ? SaveResult::saved : SaveResult::failed;
+    const auto text = preset.toText().replace ("\r\n", "\n").toStdString();
+    return fileAccess::replaceFile (target, text.data(), text.size()).isEmpty() ? SaveResult::saved : SaveResult::failed;
 }
 
 bool PresetLibrary::remove (const juce::File& file) const

@@ -1,5 +1,7 @@
 #include "VantorProcessor.h"
 
+#include "FileAccess.h"
+
 namespace
 {
 // A decoded sample is held whole in memory; refuse files that would take more than this.
@@ -19,11 +21,16 @@ std::unique_ptr<AudioFileReader> VantorProcessor::openAudioFile (const juce::Fil
 {
     error = {};
 
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+    if (file.getFullPathName().isEmpty() || file.isDirectory())
     {
         error = "File not found: " + file.getFullPathName();
         return nullptr;
     }
+
+    // A named pipe or a device would be refused by every format as "Unsupported" (or hang the
+    // reader); a file that cannot be opened says why ("File not found" when it is not there).
+    if (error = fileAccess::readProblem (file, file.getFullPathName()); error.isNotEmpty())
+        return nullptr;
 
     auto damaged = false;
     auto reader = AudioFileReader::open (formatManager, file, damaged);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cstddef>
 
@@ -60,4 +62,24 @@ inline bool isWellFormedUtf8 (const char* text, std::size_t size) noexcept
     }
 
     return true;
+}
+
+/** The text without the ASCII white space (space, tab, line feed, vertical tab, form feed,
+    carriage return) at either end. juce::String::trim asks the C library, whose answer follows the
+    locale: in a UTF-8 locale it also takes U+001C to U+001F and the Unicode spaces, so a preset's
+    name or a number would read differently in a host that sets the locale. Any thread. */
+inline juce::String trimmedOfAsciiSpace (const juce::String& text)
+{
+    const auto isSpace = [] (juce::juce_wchar c) { return c == ' ' || (c >= 9 && c <= 13); };
+    auto start = text.getCharPointer();
+
+    while (isSpace (*start))
+        ++start;
+
+    auto end = start.findTerminatingNull();
+
+    while (end != start && isSpace (*(end - 1)))
+        --end;
+
+    return juce::String (start, end);
 }

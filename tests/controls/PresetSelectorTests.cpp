@@ -260,6 +260,17 @@ TEST_F (PresetSelectorTest, SaveAskToReplaceAndDeleteRoundTrip)
     EXPECT_TRUE (messages[1].contains ("64 characters"));
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false).size(), 1);
 
+    // Each says its own reason: a Windows device, invisible characters, a look-alike of a factory name.
+    messages.clear();
+    names = { "nul.txt", juce::String::fromUTF8 ("Init\xe2\x80\x8b"), juce::String::fromUTF8 ("\xd0\x86nit") };
+    for (int i = 0; i < 3; ++i)
+        selector->saveCurrent();
+    ASSERT_EQ (messages.size(), 3u);
+    EXPECT_TRUE (messages[0].contains ("device name on Windows")) << messages[0];
+    EXPECT_TRUE (messages[1].contains ("invisible")) << messages[1];
+    EXPECT_TRUE (messages[2].contains ("looks like the name of a factory preset")) << messages[2];
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false).size(), 1);
+
     // Delete asks, removes the file and leaves the sound alone.
     answers = { false, true };
     selector->menuItemChosen (PresetSelector::deleteItemId);

@@ -7,7 +7,9 @@
 #include "render/RenderOptions.h"
 
 #include <array>
+#include <clocale>
 #include <cstring>
+#include <string>
 #include <memory>
 #include <unistd.h>
 
@@ -37,6 +39,30 @@ public:
 private:
     const std::uint8_t* data;
     std::size_t size, position = 0;
+};
+
+/** While it lives, the C locale is one whose decimal separator is a comma (German, else French),
+    when the machine has one; active says whether it took. Text read or written then must give
+    what it gives in the "C" locale: the number readers in the project's own code follow no locale. */
+class CommaLocale final
+{
+public:
+    CommaLocale() : before (std::setlocale (LC_ALL, nullptr))
+    {
+        for (const auto* name : { "de_DE.UTF-8", "fr_FR.UTF-8", "de-DE", "German_Germany.1252" })
+            if (std::setlocale (LC_ALL, name) != nullptr)
+            {
+                active = std::localeconv()->decimal_point[0] == ',';
+                break;
+            }
+    }
+
+    ~CommaLocale() { std::setlocale (LC_ALL, before.c_str()); }
+
+    bool active = false;
+
+private:
+    std::string before;
 };
 
 /** A play head whose tempo the script sets (any value, or none). */
@@ -286,6 +312,17 @@ bool parseCommandLine (const std::uint8_t* data, std::size_t size)
 
     const auto [options, error] = parseRenderOptions (args);
 
+    // The same command line means the same where the decimal separator is a comma.
+    if (const CommaLocale comma; comma.active)
+    {
+        const auto [again, errorAgain] = parseRenderOptions (args);
+
+        if (again.has_value() != options.has_value() || errorAgain != error
+            || (again && (again->parameters != options->parameters || again->slots != options->slots || again->tempo != options->tempo
+                          || again->tailSeconds != options->tailSeconds || again->triggerTimes != options->triggerTimes)))
+            return false;
+    }
+
     if (! options)
         return error.isNotEmpty();
 
@@ -311,6 +348,16 @@ bool parseCommandLine (const std::uint8_t* data, std::size_t size)
 bool readPreset (const std::uint8_t* data, std::size_t size)
 {
     const auto [preset, error] = Preset::fromBytes (data, size);
+
+    // The same file reads the same where the decimal separator is a comma, and writes the same text.
+    if (const CommaLocale comma; comma.active)
+    {
+        const auto [again, errorAgain] = Preset::fromBytes (data, size);
+
+        if (again.has_value() != preset.has_value() || errorAgain != error || (again && ! (*again == *preset))
+            || (again && again->toText() != preset->toText()))
+            return false;
+    }
 
     if (! preset)
         return error.isNotEmpty();
@@ -407,6 +454,16 @@ void writeSeedCorpora (const juce::File& folder)
         writeSeed (dir, "extreme", extreme.getData(), extreme.getSize());
         const auto oddCase = stateBlob ("p0=\"0.5\" p99=\"1\" P1=\"2\" p18=\"-0.5\" p34=\"1\" p22=\"0\"");
         writeSeed (dir, "odd-names", oddCase.getData(), oddCase.getSize());
+
+        // Nested far deeper than a state is: the framework's recursive reader must never see it.
+        std::string deep = "<?xml version=\"1.0\"?><VantorState p0=\"0.5\">";
+        for (int i = 0; i < 1000; ++i)
+            deep += "<a>";
+        juce::MemoryBlock nested ("VC2!", 4);
+        const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) deep.size() + 1);
+        nested.append (&length, 4);
+        nested.append (deep.c_str(), deep.size() + 1);
+        writeSeed (dir, "nested", nested.getData(), nested.getSize());
     }
 
     // Audio files: the first byte picks the extension the loader sees.
@@ -487,6 +544,8 @@ void writeSeedCorpora (const juce::File& folder)
                            "--block", "333", "--tail", "1.5", "--trigger-at", "0.25", "--hold", "3" });
         line ("sync", { "--demo", "-", "--sync", "1/16", "--tempo", "128", "--midi", "x.mid", "--sample", "s.flac" });
         line ("help", { "--help" });
+        // Numbers as a comma locale writes them (refused), and with a point (read in every locale).
+        line ("locale", { "in.wav", "out.wav", "--set", "amount=0,5", "--tempo", "120.5", "--tail", "1,5", "--trigger-at", "2.25e-1" });
     }
 
     // Preset files: every factory preset, and damaged ones.
@@ -503,6 +562,22 @@ void writeSeedCorpora (const juce::File& folder)
         text ("missing-slot", "<KelvanePreset name=\"x\"><VantorState p0=\"1\"/></KelvanePreset>");
         text ("not-a-number", "<KelvanePreset name=\"x\"><VantorState p0=\"0x1p3\" p1=\"1e999\"/></KelvanePreset>");
         text ("foreign", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+
+        // Nested far deeper than a preset is, and numbers written as a comma locale writes them.
+        std::string deep = "<KelvanePreset name=\"x\">";
+        for (int i = 0; i < 1000; ++i)
+            deep += "<a>";
+        writeSeed (dir, "nested", deep.data(), deep.size());
+
+        auto comma = PresetLibrary::factoryPresets()[11].toText().toStdString();
+        const auto first = comma.find ("p0=\"");
+        auto point = comma.find ('.', first);
+        comma[point] = ',';
+        writeSeed (dir, "comma-decimal", comma.data(), comma.size());
+        auto withExponent = PresetLibrary::factoryPresets()[11].toText().toStdString();
+        const auto value = withExponent.find ("p1=\"") + 4;
+        withExponent.replace (value, withExponent.find ('"', value) - value, "0.0025e3");
+        writeSeed (dir, "point-exponent", withExponent.data(), withExponent.size());
     }
 }
 } // namespace fuzz

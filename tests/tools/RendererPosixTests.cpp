@@ -1,8 +1,10 @@
 // The renderer's outputs and limits that only POSIX systems have: links, named pipes, device nodes,
 // file-size and address-space limits set by a shell. (Windows builds leave this file out.)
 #include "Sanitizers.h"
+#include "presets/PresetLibrary.h"
 #include "tools/RendererFixture.h"
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -151,4 +153,163 @@ TEST_F (RendererTest, SampleTooLargeForMemoryIsRefused)
     EXPECT_NE (code, 0);
     EXPECT_TRUE (printed.contains ("Not enough memory to load: big.wav")) << printed;
     EXPECT_FALSE (out.exists());
+}
+
+// Inputs that are devices, named pipes or links to them: refused at once with what they are. The
+// tool runs under a memory limit and a timeout, so that one that reads /dev/zero until memory
+// runs out, or waits on a pipe for ever, fails the test instead of stopping it.
+TEST_F (RendererTest, DevicesAndNamedPipesAreNotReadAsFiles)
+{
+    const auto pipe = folder.getChildFile ("pipe");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto zeroLink = folder.getChildFile ("zero.kelvanepreset");
+    ASSERT_EQ (::symlink ("/dev/zero", zeroLink.getFullPathName().toRawUTF8()), 0);
+    const auto out = folder.getChildFile ("never.wav");
+    const auto in = input.getFullPathName();
+    const auto p = pipe.getFullPathName();
+
+    const std::pair<juce::StringArray, juce::String> cases[] = {
+        { { in, out.getFullPathName(), "--preset", "/dev/zero" }, "Cannot read zero: it is a device" },
+        { { in, out.getFullPathName(), "--preset", zeroLink.getFullPathName() }, "Cannot read zero.kelvanepreset: it is a device" },
+        { { in, out.getFullPathName(), "--state", "/dev/zero" }, "Cannot read /dev/zero: it is a device" },
+        { { in, out.getFullPathName(), "--state", "/dev/urandom" }, "Cannot read /dev/urandom: it is a device" },
+        { { in, out.getFullPathName(), "--preset", p }, "Cannot read pipe: it is a named pipe" },
+        { { in, out.getFullPathName(), "--state", p }, "Cannot read " + p + ": it is a named pipe" },
+        { { in, out.getFullPathName(), "--midi", p }, "Cannot read " + p + ": it is a named pipe" },
+        { { in, out.getFullPathName(), "--sample", p }, "Cannot read " + p + ": it is a named pipe" },
+        { { p, out.getFullPathName() }, "Cannot read " + p + ": it is a named pipe" },
+        { { "/dev/zero", out.getFullPathName() }, "Cannot read /dev/zero: it is a device" },
+    };
+
+    for (const auto& [args, message] : cases)
+    {
+        SCOPED_TRACE (args.joinIntoString (" "));
+        juce::ChildProcess tool;
+        // (The sanitizers reserve address space of their own: there the timeout alone.)
+        const juce::String limit = KELVANE_UNDER_SANITIZER ? "" : "ulimit -v 2000000; ";
+        juce::StringArray command { "/bin/sh", "-c", limit + "exec timeout -s KILL 20 \"$@\"", "sh", KELVANE_RENDER };
+        command.addArray (args);
+        ASSERT_TRUE (tool.start (command));
+        const auto printed = tool.readAllProcessOutput();
+        tool.waitForProcessToFinish (60000);
+        const auto code = (int) tool.getExitCode();
+        EXPECT_EQ (code, 1) << printed;
+        EXPECT_TRUE (printed.contains ("kelvane-render: " + message)) << printed;
+        EXPECT_FALSE (out.exists());
+    }
+}
+
+// A file that is there but cannot be read: the system's reason, not "Unsupported format" or
+// "File not found".
+TEST_F (RendererTest, UnreadableFilesSayWhy)
+{
+    const auto loop = folder.getChildFile ("loop.wav");
+    ASSERT_EQ (::symlink ("loop.wav", loop.getFullPathName().toRawUTF8()), 0);
+    const auto out = folder.getChildFile ("never.wav");
+
+    std::vector<std::pair<juce::StringArray, juce::String>> cases = {
+        { { loop.getFullPathName(), out.getFullPathName() }, "Cannot read " + loop.getFullPathName() + ": too many levels of symbolic links" },
+        { { input.getFullPathName(), out.getFullPathName(), "--sample", loop.getFullPathName() },
+          "Cannot read " + loop.getFullPathName() + ": too many levels of symbolic links" },
+        { { input.getFullPathName(), out.getFullPathName(), "--state", loop.getFullPathName() },
+          "Cannot read " + loop.getFullPathName() + ": too many levels of symbolic links" },
+    };
+
+    // Root reads every file whatever its mode.
+    if (geteuid() != 0)
+    {
+        const auto locked = writeWav ("locked.wav", 1, 100, 44100.0, [] (int, int) { return 0.0f; });
+        ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0), 0);
+        cases.push_back ({ { locked.getFullPathName(), out.getFullPathName() }, "Cannot read " + locked.getFullPathName() + ": permission denied" });
+        cases.push_back ({ { input.getFullPathName(), out.getFullPathName(), "--midi", locked.getFullPathName() },
+                           "Cannot read " + locked.getFullPathName() + ": permission denied" });
+    }
+
+    for (const auto& [args, message] : cases)
+    {
+        SCOPED_TRACE (args.joinIntoString (" "));
+        EXPECT_EQ (renderFile (options (args)), message);
+        EXPECT_FALSE (out.exists());
+    }
+}
+
+// A render stopped by a signal (Ctrl-C, kill, a closed terminal, a reader that went away) leaves
+// no temporary file beside the output or in the temporary folder, and still ends by that signal.
+TEST_F (RendererTest, InterruptedRendersLeaveNoTemporaryFile)
+{
+    const auto out = folder.getChildFile ("out.wav");
+    const auto temporary = folder.getChildFile ("tmp");
+    ASSERT_TRUE (temporary.createDirectory());
+    const auto render = "'" + juce::String (KELVANE_RENDER) + "' '" + input.getFullPathName() + "' ";
+
+    for (const auto& [signal, status] : { std::pair { "INT", "130" }, std::pair { "TERM", "143" }, std::pair { "HUP", "129" } })
+    {
+        SCOPED_TRACE (signal);
+        // An hour of tail renders for seconds: the signal comes while the temporary file grows.
+        const auto script = render + "'" + out.getFullPathName() + "' --tail 3600 & pid=$!; "
+                            "until ls '" + folder.getFullPathName() + "' | grep -q _temp; do sleep 0.02; done; "
+                            "kill -s " + signal + " $pid; wait $pid; echo \"status $?\"";
+        juce::ChildProcess shell;
+        ASSERT_TRUE (shell.start (juce::StringArray { "/bin/bash", "-c", "set +o pipefail; " + script }));
+        const auto printed = shell.readAllProcessOutput();
+        shell.waitForProcessToFinish (60000);
+        EXPECT_TRUE (printed.contains (juce::String ("status ") + status)) << printed; // 128 + the signal's number
+        EXPECT_FALSE (out.exists());
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1) << "only the input is left";
+    }
+
+    // Standard output read by a program that stops early: the copy in $TMPDIR goes too.
+    juce::ChildProcess shell;
+    ASSERT_TRUE (shell.start (juce::StringArray { "/bin/bash", "-c", "TMPDIR='" + temporary.getFullPathName() + "' " + render
+                                                                         + "- --tail 60 | head -c 1000 >/dev/null; echo \"status ${PIPESTATUS[0]}\"" }));
+    const auto printed = shell.readAllProcessOutput();
+    shell.waitForProcessToFinish (60000);
+    EXPECT_TRUE (printed.contains ("status 141")) << printed;
+    EXPECT_EQ (temporary.getNumberOfChildFiles (juce::File::findFiles), 0);
+}
+
+// A real full disk (a small tmpfs, which only root may mount; others skip): --save-state and a
+// preset save report the failure, and the files they were to replace stay whole.
+TEST_F (RendererTest, AFullFileSystemLeavesTheOldStateAndPresetWhole)
+{
+    const auto disk = folder.getChildFile ("full");
+    ASSERT_TRUE (disk.createDirectory());
+
+    if (geteuid() != 0 || std::system (("mount -t tmpfs -o size=64k tmpfs '" + disk.getFullPathName() + "' 2>/dev/null").toRawUTF8()) != 0)
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+
+    const auto state = disk.getChildFile ("kelvane.state");
+    const auto out = folder.getChildFile ("out.wav");
+    const auto save = [&] (const char* gain)
+    { return renderFile (options ({ input.getFullPathName(), out.getFullPathName(), "--set", gain, "--save-state", state.getFullPathName() })); };
+    EXPECT_EQ (save ("gain=3"), "");
+    PresetLibrary library (disk.getChildFile ("Presets"));
+    auto preset = PresetLibrary::factoryPresets()[2];
+    preset.name = "Mine";
+    EXPECT_EQ (library.save (preset, false), PresetLibrary::SaveResult::saved);
+
+    juce::MemoryBlock stateBefore;
+    EXPECT_TRUE (state.loadFileAsData (stateBefore));
+    const auto presetBefore = library.userFileFor ("Mine").loadFileAsString();
+
+    // Fill what is left.
+    {
+        juce::FileOutputStream filler (disk.getChildFile ("filler"));
+        const std::vector<char> zeros (4096);
+        while (filler.write (zeros.data(), zeros.size()) && filler.getPosition() < (1 << 20))
+            filler.flush();
+    }
+
+    EXPECT_TRUE (save ("gain=-3").startsWith ("Cannot write " + state.getFullPathName()));
+    preset.slots[Slot::amount] = 0.9f;
+    EXPECT_EQ (library.save (preset, true), PresetLibrary::SaveResult::failed);
+
+    juce::MemoryBlock stateAfter;
+    EXPECT_TRUE (state.loadFileAsData (stateAfter));
+    EXPECT_EQ (stateAfter, stateBefore);
+    EXPECT_EQ (library.userFileFor ("Mine").loadFileAsString(), presetBefore);
+    EXPECT_EQ (disk.getNumberOfChildFiles (juce::File::findFiles), 2) << "the state and the filler only";
+    EXPECT_EQ (library.getUserFolder().getNumberOfChildFiles (juce::File::findFiles), 1);
+
+    EXPECT_EQ (std::system (("umount '" + disk.getFullPathName() + "'").toRawUTF8()), 0);
 }

@@ -142,7 +142,7 @@ std::pair<std::optional<RenderOptions>, juce::String> parseRenderOptions (const 
         }
         else if (a == "--set")
         {
-            const auto id = v->upToFirstOccurrenceOf ("=", false, false).trim();
+            const auto id = trimmedOfAsciiSpace (v->upToFirstOccurrenceOf ("=", false, false));
             const auto text = v->fromFirstOccurrenceOf ("=", false, false);
 
             if (! v->contains ("="))
@@ -175,7 +175,7 @@ std::pair<std::optional<RenderOptions>, juce::String> parseRenderOptions (const 
             o.stateFile = juce::File::getCurrentWorkingDirectory().getChildFile (*v);
         else if (a == "--preset")
         {
-            if (v->trim().isEmpty())
+            if (trimmedOfAsciiSpace (*v).isEmpty())
                 return fail ("--preset takes a preset's name or file (see --list-presets)");
             o.preset = *v;
         }

@@ -1,7 +1,10 @@
 #include "render/Renderer.h"
 
 #include "presets/PresetLibrary.h"
+#include "processor/FileAccess.h"
 #include "processor/VantorProcessor.h"
+#include "processor/XmlText.h"
+#include "render/RenderCleanup.h"
 #include "render/RenderPlatform.h"
 
 namespace
@@ -42,11 +45,13 @@ juce::String collectMidi (const RenderOptions& o, double sampleRate, std::vector
 {
     if (o.midiFile != juce::File())
     {
-        juce::FileInputStream stream (o.midiFile);
+        // Read whole first: a named pipe or a device would be read for ever.
+        const auto [bytes, problem] = fileAccess::readRegularFile (o.midiFile, o.midiFile.getFullPathName(), fileAccess::midiFormat);
 
-        if (! stream.openedOk())
-            return "File not found: " + o.midiFile.getFullPathName();
+        if (! bytes)
+            return problem;
 
+        juce::MemoryInputStream stream (*bytes, false);
         juce::MidiFile midi;
 
         if (! midi.readFrom (stream))
@@ -144,6 +149,91 @@ juce::String findDestination (const RenderOptions& o, Destination& d)
 
     if (node == renderPlatform::Node::regularFile && renderPlatform::sameFile (o.input, d.file))
         return "The output would overwrite the input: " + o.input.getFullPathName();
+
+    return {};
+}
+
+/** The path with its symbolic links followed, one step at a time, so that a link to a path that
+    does not exist yet still names where a file goes; nothing when there are too many of them. */
+std::optional<juce::File> followLinks (const juce::File& path)
+{
+    auto file = path;
+
+    for (int hops = 0; file.isSymbolicLink(); ++hops)
+    {
+        if (hops == 40)
+            return std::nullopt;
+
+        file = file.getLinkedTarget();
+    }
+
+    return file;
+}
+
+/** True when the bytes are a saved state the processor takes: the framework's envelope around
+    XML whose root is the state element. The processor ignores anything else without a word, as
+    hosts expect; the renderer's user hears of it. */
+bool isKelvaneState (const juce::MemoryBlock& bytes)
+{
+    constexpr juce::uint32 magic = 0x21324356;
+    const auto* data = static_cast<const char*> (bytes.getData());
+
+    if (bytes.getSize() <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
+        return false;
+
+    const auto length = std::min<juce::int64> ((juce::int32) juce::ByteOrder::littleEndianInt (data + 4), (juce::int64) bytes.getSize() - 8);
+
+    if (length <= 0)
+        return false;
+
+    // The text ends at the envelope's zero byte.
+    auto textLength = (size_t) length;
+
+    while (textLength > 0 && data[8 + textLength - 1] == 0)
+        --textLength;
+
+    if (! xmlTextFromUtf8 (data + 8, textLength))
+        return false;
+
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, (int) bytes.getSize());
+    return xml != nullptr && xml->hasTagName ("VantorState");
+}
+
+/** Why --save-state may not write where it was told: it would destroy a file the render reads or
+    writes, or it names something that is not a file. Empty when it may. */
+juce::String saveStateProblem (const RenderOptions& o, const Destination& d)
+{
+    if (o.saveStateFile == juce::File())
+        return {};
+
+    const auto target = followLinks (o.saveStateFile);
+
+    if (! target)
+        return "Too many levels of symbolic links: " + o.saveStateFile.getFullPathName();
+
+    if (target->isDirectory())
+        return "The state file is a folder: " + o.saveStateFile.getFullPathName();
+
+    if (target->exists() && renderPlatform::nodeAt (*target) != renderPlatform::Node::regularFile)
+        return "Cannot write the state to " + o.saveStateFile.getFullPathName() + ": it is not a regular file";
+
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    const auto presetFile = o.preset.isNotEmpty() ? cwd.getChildFile (o.preset) : juce::File();
+    const std::pair<juce::File, const char*> readOrWritten[] = {
+        { o.input, "input" }, { d.kind == Destination::Kind::standardOutput ? juce::File() : d.file, "output" },
+        { presetFile, "preset" }, { o.midiFile, "MIDI file" }, { o.sampleFile, "sample" },
+    };
+
+    for (const auto& [file, what] : readOrWritten)
+    {
+        if (file == juce::File())
+            continue;
+
+        const auto resolved = followLinks (file).value_or (file);
+
+        if (resolved == *target || renderPlatform::sameFile (file, *target))
+            return juce::String ("The saved state would overwrite the ") + what + ": " + o.saveStateFile.getFullPathName();
+    }
 
     return {};
 }
@@ -266,9 +356,29 @@ juce::String renderFile (const RenderOptions& options, const std::function<void 
         presetState = found.first->stateBlob();
     }
 
+    // Read and checked before the output is touched, as the preset is.
+    juce::MemoryBlock restoredState;
+
+    if (o.stateFile != juce::File())
+    {
+        const auto shown = o.stateFile.getFullPathName();
+        const auto [bytes, problem] = fileAccess::readRegularFile (o.stateFile, shown, fileAccess::stateFormat);
+
+        if (! bytes)
+            return problem;
+
+        if (! isKelvaneState (*bytes))
+            return "Not a Kelvane state: " + shown;
+
+        restoredState = *bytes;
+    }
+
     Destination destination;
 
     if (const auto message = findDestination (o, destination); message.isNotEmpty())
+        return message;
+
+    if (const auto message = saveStateProblem (o, destination); message.isNotEmpty())
         return message;
 
     if (channels == 1)
@@ -285,15 +395,8 @@ juce::String renderFile (const RenderOptions& options, const std::function<void 
     if (presetState.getSize() > 0)
         processor->setStateInformation (presetState.getData(), (int) presetState.getSize());
 
-    if (o.stateFile != juce::File())
-    {
-        juce::MemoryBlock state;
-
-        if (! o.stateFile.loadFileAsData (state))
-            return "File not found: " + o.stateFile.getFullPathName();
-
-        processor->setStateInformation (state.getData(), (int) state.getSize());
-    }
+    if (restoredState.getSize() > 0)
+        processor->setStateInformation (restoredState.getData(), (int) restoredState.getSize());
 
     if (o.sampleFile != juce::File())
         if (const auto message = processor->loadSampleFile (o.sampleFile); message.isNotEmpty())
@@ -344,6 +447,7 @@ juce::String renderFile (const RenderOptions& options, const std::function<void 
     // folder. Unbuffered, so that every failed write is seen where it happens.
     auto temp = destination.kind == Destination::Kind::replaceFile ? std::make_unique<juce::TemporaryFile> (destination.file)
                                                                    : std::make_unique<juce::TemporaryFile> (".wav");
+    const renderCleanup::ScopedRemoval removedOnSignals (temp->getFile());
     auto file = std::make_unique<juce::FileOutputStream> (temp->getFile(), 0);
 
     if (file->failedToOpen())
@@ -422,8 +526,11 @@ juce::String renderFile (const RenderOptions& options, const std::function<void 
         juce::MemoryBlock state;
         processor->getStateInformation (state);
 
-        if (! o.saveStateFile.replaceWithData (state.getData(), state.getSize()))
-            return "Cannot write " + o.saveStateFile.getFullPathName();
+        // Written through a link to its target, as the output is.
+        const auto target = followLinks (o.saveStateFile).value_or (o.saveStateFile);
+
+        if (const auto message = fileAccess::replaceFile (target, state.getData(), state.getSize()); message.isNotEmpty())
+            return message;
     }
 
     return {};

@@ -1,4 +1,5 @@
 #include "presets/PresetLibrary.h"
+#include "render/RenderCleanup.h"
 #include "render/RenderPlatform.h"
 #include "render/Renderer.h"
 
@@ -72,6 +73,7 @@ int main (int argc, char** argv)
                   << std::flush;
     };
 
+    renderCleanup::removeOnSignals();
     const auto message = renderFile (*options, progress);
 
     if (interactive && shown >= 0)
