@@ -252,13 +252,14 @@ public:
 };
 } // namespace
 
-TEST_F (Lv2Host, ListsEveryFactoryPresetBesideTheDefaultProgram)
+// The framework's one program, "Default", changes nothing, so hosts list only the factory presets.
+TEST_F (Lv2Host, ListsEveryFactoryPresetAndNothingElse)
 {
     const auto found = presets();
     const auto names = factoryNames();
     ASSERT_EQ (names.size(), 17u);
-    EXPECT_EQ (found.size(), names.size() + 1);
-    EXPECT_EQ (found.count ("Default"), 1u);
+    EXPECT_EQ (found.size(), names.size());
+    EXPECT_EQ (found.count ("Default"), 0u);
 
     for (const auto& name : names)
     {
