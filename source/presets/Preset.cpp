@@ -1,9 +1,10 @@
 #include "Preset.h"
 
-#include "processor/DecimalText.h"
+#include "processor/state/DecimalText.h"
 #include "processor/FileAccess.h"
-#include "processor/Utf8Text.h"
-#include "processor/XmlText.h"
+#include "processor/state/StateCodec.h"
+#include "processor/state/Utf8Text.h"
+#include "processor/state/XmlText.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -13,52 +14,13 @@ bool isReadablePresetName (const juce::String& name);
 
 namespace
 {
-const juce::Identifier presetTag { "KelvanePreset" }, stateTag { "VantorState" };
+const juce::Identifier presetTag { "KelvanePreset" }, stateTag { StateCodec::stateTag };
 const juce::String notAPreset { "not a Kelvane preset" };
-
-juce::String slotName (int slot)
-{
-    return "p" + juce::String (slot);
-}
-
-/** The 36 slots of a state element; fails unless every one is there and a number. */
-std::pair<std::optional<std::array<float, numSlots>>, juce::String> slotsOf (const juce::XmlElement& state)
-{
-    std::array<float, numSlots> slots {};
-
-    for (int n = 0; n < numSlots; ++n)
-    {
-        if (! state.hasAttribute (slotName (n)))
-            return { std::nullopt, "its state has no value for slot " + juce::String (n) };
-
-        const auto v = strictFloat (state.getStringAttribute (slotName (n)));
-
-        if (! v)
-            return { std::nullopt, "slot " + juce::String (n) + " is not a number" };
-
-        slots[(size_t) n] = *v;
-    }
-
-    return { slots, {} };
-}
-
-std::unique_ptr<juce::XmlElement> stateElement (const std::array<float, numSlots>& slots)
-{
-    // Written as the processor writes its own state: each float widened to double.
-    auto state = std::make_unique<juce::XmlElement> (stateTag);
-
-    for (int n = 0; n < numSlots; ++n)
-        state->setAttribute (slotName (n), (double) slots[(size_t) n]);
-
-    return state;
-}
 } // namespace
 
 juce::MemoryBlock Preset::stateBlob() const
 {
-    juce::MemoryBlock blob;
-    juce::AudioProcessor::copyXmlToBinary (*stateElement (slots), blob);
-    return blob;
+    return StateCodec::toBlob (slots);
 }
 
 juce::String Preset::toText() const
@@ -66,7 +28,7 @@ juce::String Preset::toText() const
     juce::XmlElement root (presetTag);
     root.setAttribute ("name", name);
     root.setAttribute ("description", description);
-    root.addChildElement (stateElement (slots).release());
+    root.addChildElement (StateCodec::toElement (slots).release());
     return root.toString();
 }
 
@@ -79,12 +41,12 @@ std::pair<std::optional<Preset>, juce::String> Preset::fromState (const juce::St
         || ! xmlTextFromUtf8 (bytes + 8, state.getSize() - 9))
         return { std::nullopt, "not a saved state" };
 
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    const auto xml = StateCodec::parseBlob (state.getData(), state.getSize());
 
-    if (xml == nullptr || ! xml->hasTagName (stateTag))
+    if (xml == nullptr)
         return { std::nullopt, "not a saved state" };
 
-    auto [slots, error] = slotsOf (*xml);
+    auto [slots, error] = StateCodec::completeSlotsOf (*xml);
 
     if (! slots)
         return { std::nullopt, error };
@@ -112,7 +74,7 @@ std::pair<std::optional<Preset>, juce::String> Preset::fromText (const juce::Str
     if (state == nullptr)
         return { std::nullopt, "it holds no state" };
 
-    auto [slots, error] = slotsOf (*state);
+    auto [slots, error] = StateCodec::completeSlotsOf (*state);
 
     if (! slots)
         return { std::nullopt, error };

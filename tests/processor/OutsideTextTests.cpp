@@ -2,8 +2,8 @@
 // too deep for the framework's reader, numbers in any locale, and the checked file access.
 #include "Locales.h"
 #include "ProcessorFixture.h"
-#include "processor/DecimalText.h"
-#include "processor/XmlText.h"
+#include "processor/state/DecimalText.h"
+#include "processor/state/XmlText.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "ProcessorFixture.h"
-#include "processor/Utf8Text.h"
-#include "processor/XmlText.h"
+#include "processor/state/Utf8Text.h"
+#include "processor/state/XmlText.h"
 
 namespace
 {

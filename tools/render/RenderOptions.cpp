@@ -1,8 +1,8 @@
 #include "render/RenderOptions.h"
 
-#include "processor/DecimalText.h"
+#include "processor/state/DecimalText.h"
 #include "processor/Parameters.h"
-#include "processor/Utf8Text.h"
+#include "processor/state/Utf8Text.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include "presets/PresetLibrary.h"
 #include "processor/FileAccess.h"
 #include "processor/VantorProcessor.h"
-#include "processor/XmlText.h"
+#include "processor/state/StateCodec.h"
 #include "render/RenderCleanup.h"
 #include "render/RenderPlatform.h"
 
@@ -175,28 +175,7 @@ std::optional<juce::File> followLinks (const juce::File& path)
     hosts expect; the renderer's user hears of it. */
 bool isKelvaneState (const juce::MemoryBlock& bytes)
 {
-    constexpr juce::uint32 magic = 0x21324356;
-    const auto* data = static_cast<const char*> (bytes.getData());
-
-    if (bytes.getSize() <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
-        return false;
-
-    const auto length = std::min<juce::int64> ((juce::int32) juce::ByteOrder::littleEndianInt (data + 4), (juce::int64) bytes.getSize() - 8);
-
-    if (length <= 0)
-        return false;
-
-    // The text ends at the envelope's zero byte.
-    auto textLength = (size_t) length;
-
-    while (textLength > 0 && data[8 + textLength - 1] == 0)
-        --textLength;
-
-    if (! xmlTextFromUtf8 (data + 8, textLength))
-        return false;
-
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, (int) bytes.getSize());
-    return xml != nullptr && xml->hasTagName ("VantorState");
+    return StateCodec::parseBlob (bytes.getData(), bytes.getSize()) != nullptr;
 }
 
 /** Why --save-state may not write where it was told: it would destroy a file the render reads or
