@@ -100,7 +100,6 @@ TEST_F (ThreadingTest, EditorSideWritesWhileBlocksRun)
                        });
 
     auto scopeSum = 0.0f;
-    auto framesSeen = 0;
 
     for (int n = 0; n < 5000; ++n)
     {
@@ -111,8 +110,7 @@ TEST_F (ThreadingTest, EditorSideWritesWhileBlocksRun)
         // A display comes and goes, as the window opens and closes.
         processor->spectrumViewers = n % 100 < 50 ? 1 : 0;
 
-        if (processor->spectrumReady.exchange (false))
-            ++framesSeen;
+        juce::ignoreUnused (processor->spectrumReady.exchange (false));
 
         for (auto& s : processor->scopeBuffer)
             scopeSum += std::abs (s.load (std::memory_order_relaxed));
@@ -138,7 +136,11 @@ TEST_F (ThreadingTest, EditorSideWritesWhileBlocksRun)
     EXPECT_FLOAT_EQ (processor->getSlotValue (31), 0.1f); // n = 4999: slot 31, 0.1
     EXPECT_FLOAT_EQ (processor->getSlotValue (Slot::amount), 0.5f); // n = 4968: slot 0, 0.5
     EXPECT_FLOAT_EQ (plainValue ("amount"), 0.5f);
-    EXPECT_GT (framesSeen + (processor->spectrumReady.load() ? 1 : 0), 0);
+    // With a display there, the next 1024 samples make a frame.
+    processor->spectrumViewers = 1;
+    juce::ignoreUnused (processor->spectrumReady.exchange (false));
+    processBlock (buffer);
+    EXPECT_TRUE (processor->spectrumReady.load());
 }
 
 // One thread loads sample files of different lengths, channel counts and rates again and again
