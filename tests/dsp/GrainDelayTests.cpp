@@ -67,3 +67,42 @@ TEST (GrainDelayLineTest, LineSizesArePowersOfTwoUpToTheLargest)
     d.setLineSize (200000.0);
     EXPECT_EQ (d.getLineSize(), 262144);
 }
+
+// Grains half a grain apart under Hann windows add up to the input's level: a steady input comes
+// back steady at its own level, at grain pitch 0 and an octave up alike.
+TEST (GrainDelayUnit, ASteadyInputComesBackAtItsLevel)
+{
+    for (const auto ratio : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (ratio);
+        auto delay = std::make_unique<GrainDelay>();
+        delay->prepare (48000.0, 1000.0f);
+        juce::Random random (3);
+        ChainControls c;
+        c.grainMix = 1.0f;
+        c.grainTimeMs = 100.0f;
+        c.grainFeedback = 0.0f;
+        c.grainPitch = ratio == 1.0f ? 0.0f : 12.0f;
+        c.grainSpray = 0.0f;
+        const auto s = GrainDelay::Settings::from (c, 48000.0f);
+        EXPECT_TRUE (s.on);
+        EXPECT_FLOAT_EQ (s.delay, 4800.0f);
+
+        auto lowest = 10.0f, highest = -10.0f;
+
+        for (int i = 0; i < 48000; ++i)
+        {
+            auto l = 0.5f, r = 0.5f;
+            delay->process (l, r, s.delay, s.feedback, s.ratio, s.spray, random);
+
+            if (i > 24000)
+            {
+                lowest = std::min (lowest, l);
+                highest = std::max (highest, l);
+            }
+        }
+
+        EXPECT_NEAR (lowest, 0.5f, 0.01f);
+        EXPECT_NEAR (highest, 0.5f, 0.01f);
+    }
+}
