@@ -101,6 +101,15 @@ Section "Uninstall"
     RMDir "${PRESET_ROOT}\${COMPANY}"
     RMDir "${PRESET_ROOT}"
 
+    ; Earlier installers put the factory presets in the installing user's Documents: they go the
+    ; same way, by name, as their own uninstaller (which this one has replaced) would have taken them.
+    SetShellVarContext current
+    !insertmacro RemovePresets "$DOCUMENTS\VST3 Presets\${COMPANY}\${PRODUCT}"
+    RMDir "$DOCUMENTS\VST3 Presets\${COMPANY}\${PRODUCT}"
+    RMDir "$DOCUMENTS\VST3 Presets\${COMPANY}"
+    RMDir "$DOCUMENTS\VST3 Presets"
+    SetShellVarContext all
+
     Delete "$INSTDIR\Kelvane.exe"
     Delete "$INSTDIR\kelvane-render.exe"
     Delete "$INSTDIR\README.md"

@@ -118,9 +118,8 @@ private:
 
         // The window follows its editor's size.
         editor->setSize (size.x, size.y);
-        mainWindow->setTopLeftPosition (windowFit::windowPosition (mainWindow->getBounds().getBottomRight()
-                                                                       - mainWindow->getPosition(),
-                                                                   saved, area));
+        const auto windowSize = juce::Point<int> (mainWindow->getWidth(), mainWindow->getHeight());
+        mainWindow->setTopLeftPosition (windowFit::windowPosition (windowSize, saved, area));
     }
 
     juce::ApplicationProperties appProperties;
