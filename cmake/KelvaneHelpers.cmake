@@ -70,10 +70,49 @@ endfunction ()
 # kelvane_add_windows_manifest (target id): Windows' application manifest as a resource of the
 # target (id 1 for a program, 2 for a DLL): run with the invoker's privileges, with version 6 of
 # the common controls.
+# Both files are written only when their contents change, so that configuring again relinks nothing.
 function (kelvane_add_windows_manifest target id)
     set (manifest "${CMAKE_CURRENT_BINARY_DIR}/${target}.manifest")
     configure_file ("${PROJECT_SOURCE_DIR}/cmake/kelvane.manifest.in" "${manifest}" @ONLY)
     set (rc "${CMAKE_CURRENT_BINARY_DIR}/${target}_manifest.rc")
-    file (WRITE "${rc}" "#include <winuser.h>\n${id} RT_MANIFEST \"${manifest}\"\n")
+    file (CONFIGURE OUTPUT "${rc}" CONTENT "#include <winuser.h>\n${id} RT_MANIFEST \"${manifest}\"\n")
     target_sources (${target} PRIVATE "${rc}")
+endfunction ()
+
+# kelvane_windows_icon (): Kelvane's icon for Windows, the Linux desktop icon's artwork
+# (packaging/kelvane.svg) drawn at each size Windows shows, as build/icon/kelvane.ico (target
+# kelvane_windows_icon), for the programs and the installer.
+function (kelvane_windows_icon)
+    find_program (KELVANE_RSVG_CONVERT rsvg-convert REQUIRED)
+    find_program (KELVANE_ICOTOOL icotool REQUIRED)
+    set (svg "${PROJECT_SOURCE_DIR}/packaging/kelvane.svg")
+    set (dir "${CMAKE_BINARY_DIR}/icon")
+    set (commands)
+    set (pictures)
+
+    foreach (size 16 20 24 32 40 48 64 256)
+        list (APPEND commands COMMAND "${KELVANE_RSVG_CONVERT}" -w ${size} -h ${size} -o "${dir}/kelvane-${size}.png" "${svg}")
+        list (APPEND pictures "${dir}/kelvane-${size}.png")
+    endforeach ()
+
+    # The largest picture stays PNG inside the icon file, as Windows expects at 256 pixels.
+    list (REMOVE_ITEM pictures "${dir}/kelvane-256.png")
+    add_custom_command (OUTPUT "${dir}/kelvane.ico"
+        COMMAND "${CMAKE_COMMAND}" -E make_directory "${dir}"
+        ${commands}
+        COMMAND "${KELVANE_ICOTOOL}" -c -o "${dir}/kelvane.ico" ${pictures} -r "${dir}/kelvane-256.png"
+        DEPENDS "${svg}"
+        VERBATIM)
+    add_custom_target (kelvane_windows_icon ALL DEPENDS "${dir}/kelvane.ico")
+endfunction ()
+
+# kelvane_add_windows_icon (target): Kelvane's icon as the program's own, the one Windows shows
+# for the file, its window and its shortcuts.
+function (kelvane_add_windows_icon target)
+    set (ico "${CMAKE_BINARY_DIR}/icon/kelvane.ico")
+    set (rc "${CMAKE_CURRENT_BINARY_DIR}/${target}_icon.rc")
+    file (CONFIGURE OUTPUT "${rc}" CONTENT "1 ICON \"${ico}\"\n")
+    set_source_files_properties ("${rc}" TARGET_DIRECTORY ${target} PROPERTIES OBJECT_DEPENDS "${ico}")
+    target_sources (${target} PRIVATE "${rc}")
+    add_dependencies (${target} kelvane_windows_icon)
 endfunction ()

@@ -482,6 +482,9 @@ void VantorEditor::timerCallback()
     xyPad->setPosition (positionFromRate (slot (Slot::rate)), slot (Slot::amount));
     updateValueLabels();
     presetSelector->setCurrentSlots (currentSlots());
+
+    // Last, so that what this tick changed is painted with it.
+    windowRepaints.repaintIfStalled();
 }
 
 std::array<float, numSlots> VantorEditor::currentSlots() const

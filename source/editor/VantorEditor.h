@@ -2,6 +2,7 @@
 
 #include "AboutOverlay.h"
 #include "PointerTooltips.h"
+#include "WindowRepaints.h"
 #include "controls/GlitchButtons.h"
 #include "controls/GlitchOscilloscope.h"
 #include "controls/GlitchXYPad.h"
@@ -124,6 +125,8 @@ private:
 
     VantorProcessor& vantor;
     CornerKeeper cornerKeeper;
+    // Paints the windows' pending repaints on the timer where the display reports no vertical blanks.
+    WindowRepaints windowRepaints{*this};
     juce::Image staticPicture;
     float staticPictureScale = 0.0f;
     std::array<RotaryKnob*, numSlots> knobsBySlot{}; // the knob of each slot's parameter, or null

@@ -83,19 +83,30 @@ bool waitFor (std::chrono::milliseconds limit, const std::function<bool()>& cond
     return condition();
 }
 
-/** Runs the app with its own home folder, so its settings file lands in a throwaway place. */
+/** Runs the app with its own home folder, so its settings file lands in a throwaway place: on a
+    display of its own when one is named, with a settings file to start from when one is given. */
 class AppProcess
 {
 public:
-    AppProcess()
+    explicit AppProcess (const std::string& display = {}, const std::string& settings = {})
     {
         char folder[] = "/tmp/kelvane-app-XXXXXX";
         home = mkdtemp (folder);
+
+        if (! settings.empty())
+        {
+            std::system (("mkdir -p '" + home + "/.config'").c_str());
+            std::ofstream (settingsFile()) << settings;
+        }
+
         const std::string homeVar = "HOME=" + home;
         std::vector<std::string> env { homeVar };
 
+        if (! display.empty())
+            env.push_back ("DISPLAY=" + display);
+
         for (char** e = environ; *e != nullptr; ++e)
-            if (std::string (*e).rfind ("HOME=", 0) != 0)
+            if (std::string (*e).rfind ("HOME=", 0) != 0 && (display.empty() || std::string (*e).rfind ("DISPLAY=", 0) != 0))
                 env.emplace_back (*e);
 
         std::vector<char*> envp;
@@ -132,11 +143,73 @@ public:
         return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
     }
 
+    /** Where the framework keeps the app's settings on Linux. */
+    std::string settingsFile() const { return home + "/.config/Kelvane.settings"; }
+
     pid_t pid = 0;
     bool started = false;
     bool exited = false;
     std::string home;
 };
+
+/** An X server of its own with one screen of a given size, for as long as it lives. */
+class ScreenOfItsOwn
+{
+public:
+    explicit ScreenOfItsOwn (const std::string& size)
+    {
+        // A display number of this process's own, well clear of xvfb-run's.
+        name = ":" + std::to_string (400 + getpid() % 500);
+        std::string program = "Xvfb", screen = "0", depth = size + "x24", noTcp = "-nolisten", tcp = "tcp";
+        std::string flag = "-screen";
+        char* argv[] = { program.data(), name.data(), flag.data(), screen.data(), depth.data(), noTcp.data(), tcp.data(), nullptr };
+        started = posix_spawnp (&pid, "Xvfb", nullptr, nullptr, argv, environ) == 0;
+
+        if (started)
+            waitFor (10s, [this] { return (display = XOpenDisplay (name.c_str())) != nullptr; });
+    }
+
+    ~ScreenOfItsOwn()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+
+        if (started)
+        {
+            kill (pid, SIGTERM);
+            waitpid (pid, nullptr, 0);
+        }
+    }
+
+    std::string name;
+    Display* display = nullptr;
+    pid_t pid = 0;
+    bool started = false;
+};
+
+/** A top-level window's place on the screen. */
+struct Placement
+{
+    int x, y, width, height;
+};
+
+Placement placementOf (Display* display, Window window)
+{
+    XWindowAttributes a {};
+    XGetWindowAttributes (display, window, &a);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child);
+    return { x, y, a.width, a.height };
+}
+
+/** The app's window, once it has opened (up to 30 s). */
+std::optional<Window> appWindow (Display* display)
+{
+    std::optional<Window> window;
+    waitFor (30s, [&] { return (window = findWindow (display, DefaultRootWindow (display), "Kelvane")).has_value(); });
+    return window;
+}
 
 void savePpm (XImage* image, const std::string& file)
 {
@@ -226,5 +299,77 @@ TEST (StandaloneApp, OpensItsWindowPaintsTheEditorAndClosesCleanly)
     const auto status = app.waitForExit (20s);
     ASSERT_TRUE (status.has_value()) << "the app did not quit";
     EXPECT_EQ (*status, 0);
+    XCloseDisplay (display);
+}
+
+TEST (StandaloneApp, OpensWhollyOnALaptopScreenAtTheLargestSizeThatFits)
+{
+    ScreenOfItsOwn screen ("1366x768");
+    ASSERT_NE (screen.display, nullptr) << "no X server of its own on " << screen.name;
+
+    // The first time, and again where it was left at a size that no longer fits.
+    const std::string settingsFromALargerScreen = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                                  "  <VALUE name=\"windowX\" val=\"900\"/>\n  <VALUE name=\"windowY\" val=\"-140\"/>\n"
+                                                  "  <VALUE name=\"editorWidth\" val=\"1200\"/>\n</PROPERTIES>\n";
+
+    for (const auto& settings : { std::string(), settingsFromALargerScreen })
+    {
+        AppProcess app (screen.name, settings);
+        ASSERT_TRUE (app.started);
+        const auto window = appWindow (screen.display);
+        ASSERT_TRUE (window.has_value()) << "no window titled Kelvane appeared";
+
+        // The framework's window settles its size once it is on screen.
+        std::this_thread::sleep_for (1s);
+        const auto p = placementOf (screen.display, *window);
+        SCOPED_TRACE (std::to_string (p.width) + " x " + std::to_string (p.height) + " at " + std::to_string (p.x) + ", "
+                      + std::to_string (p.y) + (settings.empty() ? ", the first time" : ", left larger"));
+        EXPECT_GE (p.x, 0);
+        EXPECT_GE (p.y, 0);
+        EXPECT_LE (p.x + p.width, 1366);
+        EXPECT_LE (p.y + p.height, 768);
+        // The largest that fits: within a few pixels of the screen's height.
+        EXPECT_GE (p.height, 760);
+    }
+}
+
+TEST (StandaloneApp, OpensAtTheSizeAndPlaceTheUserLeftItWhereThatFits)
+{
+    Display* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr) << "needs a display (run under xvfb-run)";
+    const auto wmProtocols = XInternAtom (display, "WM_PROTOCOLS", False);
+    const auto wmDeleteWindow = XInternAtom (display, "WM_DELETE_WINDOW", False);
+    XSync (display, False);
+
+    const std::string settings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                 "  <VALUE name=\"windowX\" val=\"100\"/>\n  <VALUE name=\"windowY\" val=\"80\"/>\n"
+                                 "  <VALUE name=\"editorWidth\" val=\"600\"/>\n</PROPERTIES>\n";
+    AppProcess app ({}, settings);
+    ASSERT_TRUE (app.started);
+    const auto window = appWindow (display);
+    ASSERT_TRUE (window.has_value()) << "no window titled Kelvane appeared";
+    std::this_thread::sleep_for (1s);
+
+    const auto p = placementOf (display, *window);
+    EXPECT_EQ (p.x, 100);
+    EXPECT_EQ (p.y, 80);
+    // The editor at 600 wide (742 high) inside the window's borders, title bar and banner.
+    EXPECT_EQ (p.width, 608);
+    EXPECT_EQ (p.height, 742 + 64);
+
+    // Closed as a window manager would; it keeps the size for the next time.
+    XEvent close {};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = *window;
+    close.xclient.message_type = wmProtocols;
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = (long) wmDeleteWindow;
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent (display, *window, False, NoEventMask, &close);
+    XFlush (display);
+    ASSERT_TRUE (app.waitForExit (20s).has_value()) << "the app did not quit";
+    std::ifstream in (app.settingsFile());
+    const std::string saved ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+    EXPECT_NE (saved.find ("name=\"editorWidth\" val=\"600\""), std::string::npos) << saved;
     XCloseDisplay (display);
 }

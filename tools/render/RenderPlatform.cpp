@@ -3,6 +3,10 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstring>
+#include <iostream>
+#include <streambuf>
+#include <vector>
 #include <sys/stat.h>
 
 #if JUCE_WINDOWS
@@ -37,6 +41,117 @@ int standardOutput()
 {
     _setmode (_fileno (stdout), _O_BINARY);
     return _fileno (stdout);
+}
+
+/** Collects a stream's UTF-8 bytes and hands each whole character to a console as UTF-16: a
+    console shows the bytes of WriteFile in its code page (437: "MÃºsica"), the wide text of
+    WriteConsoleW as it is. A character cut at the end of a write waits for its last bytes. */
+class ConsoleBuffer final : public std::streambuf
+{
+public:
+    explicit ConsoleBuffer (HANDLE consoleToUse)
+        : console (consoleToUse)
+    {
+        setp (bytes.data(), bytes.data() + bytes.size());
+    }
+
+protected:
+    int_type overflow (int_type c) override
+    {
+        if (! writeWholeCharacters())
+            return traits_type::eof();
+
+        if (! traits_type::eq_int_type (c, traits_type::eof()))
+        {
+            *pptr() = traits_type::to_char_type (c);
+            pbump (1);
+        }
+
+        return traits_type::not_eof (c);
+    }
+
+    int sync() override { return writeWholeCharacters() ? 0 : -1; }
+
+private:
+    /** How many of the first n bytes end on a whole UTF-8 character (invalid bytes count as
+        whole: the conversion shows them as U+FFFD). */
+    static size_t wholeLength (const char* text, size_t n)
+    {
+        for (size_t back = 1; back <= std::min<size_t> (n, 4); ++back)
+        {
+            const auto byte = (unsigned char) text[n - back];
+
+            if ((byte & 0xc0) == 0x80)
+                continue; // a continuation byte: its lead byte is further back
+
+            const size_t length = byte < 0x80 ? 1 : (byte & 0xe0) == 0xc0 ? 2 : (byte & 0xf0) == 0xe0 ? 3 : (byte & 0xf8) == 0xf0 ? 4 : 1;
+            return length > back ? n - back : n;
+        }
+
+        return n;
+    }
+
+    bool writeWholeCharacters()
+    {
+        const auto n = (size_t) (pptr() - pbase());
+        const auto whole = wholeLength (pbase(), n);
+        auto ok = true;
+
+        if (whole > 0)
+        {
+            const auto units = MultiByteToWideChar (CP_UTF8, 0, pbase(), (int) whole, nullptr, 0);
+            std::vector<wchar_t> wide ((size_t) std::max (units, 0));
+            MultiByteToWideChar (CP_UTF8, 0, pbase(), (int) whole, wide.data(), units);
+
+            for (size_t done = 0; ok && done < wide.size();)
+            {
+                DWORD written = 0;
+                ok = WriteConsoleW (console, wide.data() + done, (DWORD) (wide.size() - done), &written, nullptr) != 0
+                     && written > 0;
+                done += written;
+            }
+        }
+
+        // The cut character's first bytes move to the front.
+        std::memmove (bytes.data(), pbase() + whole, n - whole);
+        setp (bytes.data(), bytes.data() + bytes.size());
+        pbump ((int) (n - whole));
+        return ok;
+    }
+
+    HANDLE console;
+    std::array<char, 1024> bytes {};
+};
+
+/** A stream writing to a console through a ConsoleBuffer for the rest of the program; gives the
+    stream its own buffer back at exit, before the C++ library flushes its streams. */
+struct ConsoleStream
+{
+    ConsoleStream (std::ostream& streamToUse, HANDLE console)
+        : stream (streamToUse)
+        , buffer (console)
+    {
+        stream.flush();
+        previous = stream.rdbuf (&buffer);
+    }
+
+    ~ConsoleStream()
+    {
+        stream.flush();
+        stream.rdbuf (previous);
+    }
+
+    std::ostream& stream;
+    ConsoleBuffer buffer;
+    std::streambuf* previous = nullptr;
+};
+
+/** The handle when it is a console, else nullptr (a file, a pipe, nothing). */
+HANDLE consoleOf (DWORD which)
+{
+    const auto handle = GetStdHandle (which);
+    DWORD mode = 0;
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode (handle, &mode) != 0 ? handle : nullptr;
 }
 
 /** The volume and the file index: one file has one pair, whatever path reaches it. */
@@ -151,6 +266,21 @@ bool standardErrorIsTerminal()
     return _isatty (_fileno (stderr)) != 0;
 #else
     return isatty (STDERR_FILENO) != 0;
+#endif
+}
+
+void writeUnicodeToConsoles()
+{
+#if JUCE_WINDOWS
+    if (auto* console = consoleOf (STD_OUTPUT_HANDLE))
+    {
+        static ConsoleStream out (std::cout, console);
+    }
+
+    if (auto* console = consoleOf (STD_ERROR_HANDLE))
+    {
+        static ConsoleStream err (std::cerr, console);
+    }
 #endif
 }
 

@@ -39,6 +39,12 @@ bool copyToStandardOutput (const juce::File& source);
 /** True when standard error is a terminal (the progress bar is drawn only there). */
 bool standardErrorIsTerminal();
 
+/** From here on std::cout and std::cerr show their UTF-8 text as the characters it names where
+    they are a Windows console, whatever the console's code page (through WriteConsoleW); redirected
+    to a file or a pipe they keep writing the UTF-8 bytes unchanged. Nothing changes on POSIX
+    systems, whose terminals take UTF-8. Call once, first thing in main(). */
+void writeUnicodeToConsoles();
+
 /** The command line's arguments (without the program) as the bytes the user typed, in UTF-8:
     Windows hands main() its code page's bytes, so there they are read from the wide command line. */
 std::vector<std::string> commandLineArguments (int argc, char** argv);

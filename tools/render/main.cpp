@@ -9,6 +9,8 @@
 
 int main (int argc, char** argv)
 {
+    renderPlatform::writeUnicodeToConsoles();
+
     // The processor's parameters and loaders expect the framework to be initialised; no window opens.
     const juce::ScopedJuceInitialiser_GUI framework;
 
