@@ -19,7 +19,7 @@ class AnalysisTaps
 {
 public:
     static constexpr int spectrumSize = 512;
-    static constexpr int scopeSize = 512;
+    static constexpr int scopeSize = 512; // a power of two: the ring's index is masked
     static constexpr int fftOrder = 10;
     static constexpr int fftSize = 1 << fftOrder;
 
@@ -40,7 +40,7 @@ public:
     void push (float mono) noexcept
     {
         scope[(size_t) scopeWritePos].store (mono, std::memory_order_relaxed);
-        scopeWritePos = (scopeWritePos + 1) % scopeSize;
+        scopeWritePos = (scopeWritePos + 1) & (scopeSize - 1);
 
         fftFifo[(size_t) fftFifoIndex] = mono;
 

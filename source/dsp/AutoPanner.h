@@ -3,6 +3,7 @@
 #include "ChainControls.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 
 /**
@@ -24,11 +25,9 @@ public:
         static Settings from (const ChainControls& c, float sampleRate) noexcept;
     };
 
-    struct Gains
-    {
-        bool applies = false; // false: the pair passes unchanged
-        float left = 1.0f, right = 1.0f;
-    };
+    /** False when the block's gains all leave the pair unchanged and the LFO stands still: no LFO,
+        and a pan position within 0.0001 of the centre. */
+    static bool movesOrPans (const Settings& s) noexcept { return s.depth > 0.001f || std::abs (s.pan) > 0.0001f; }
 
     /** The LFO back to its start. */
     void reset() noexcept { phase = 0.0f; }
@@ -36,22 +35,24 @@ public:
     /** Works out the gains of the next count (<= chunkSize) samples, advancing the LFO. */
     void computeGains (const Settings& s, int count) noexcept;
 
-    /** One sample's gains from the last computeGains, by its index in the chunk. */
-    const Gains& gainsAt (int index) const noexcept { return gains[(std::size_t) index]; }
-
-    /** Applies one sample's gains. */
-    static void process (float& l, float& r, const Gains& g) noexcept
+    /** Applies the gains of one sample of the last computeGains, by its index in the chunk. */
+    void process (float& l, float& r, int index) const noexcept
     {
         constexpr float sqrtTwo = 1.4142135f;
+        const auto k = (std::size_t) index;
 
-        if (g.applies)
+        if (applies[k] != 0)
         {
-            l = l * g.left * sqrtTwo;
-            r = r * g.right * sqrtTwo;
+            l = l * leftGains[k] * sqrtTwo;
+            r = r * rightGains[k] * sqrtTwo;
         }
     }
 
 private:
     float phase = 0.0f; // 0..1
-    std::array<Gains, chunkSize> gains {};
+
+    // The chunk's gains, each array on its own so that they are worked out four at a time; a
+    // sample whose pan position lies within 0.0001 of the centre passes unchanged (applies 0).
+    std::array<int, chunkSize> applies {};
+    std::array<float, chunkSize> leftGains {}, rightGains {};
 };

@@ -73,6 +73,22 @@ public:
     /** Starts (or restarts) an event with a fresh random length and the mode's initialisation. */
     void startEvent (const Settings& s, juce::Random& random) noexcept;
 
+    /** True when no event runs and none can start in a block of these settings: no freeze, no
+        auto-trigger that may fire (a trigger starts its event before the block's first sample,
+        and hold only renews a running event). Such a block only records its input. */
+    bool staysIdle (const Settings& s) const noexcept
+    {
+        return ! eventActive && ! s.freeze && ! (s.autoTriggerOn && s.amount > 0.001f && ! s.autoTriggerBlocked);
+    }
+
+    /** One sample of a block that staysIdle: the history write alone, the pair unchanged. */
+    void record (float l, float r) noexcept
+    {
+        historyLeft[(size_t) historyWritePos] = l;
+        historyRight[(size_t) historyWritePos] = r;
+        historyWritePos = (historyWritePos + 1) & ringMask;
+    }
+
     /** One sample through the engine. afterHistoryWrite (l, r) runs right after the history write,
         before any event logic, with the engine's unprocessed input. */
     template <typename AfterHistoryWrite>

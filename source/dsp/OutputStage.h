@@ -30,6 +30,12 @@ public:
             r = (1.0f - s.dryWet) * dryR + s.dryWet * r;
         }
 
+        applyGain (l, r, s);
+    }
+
+    /** The gain alone, for a block whose dry/wet is at 0.999 or above. */
+    static void applyGain (float& l, float& r, const Settings& s) noexcept
+    {
         l *= s.gain;
         r *= s.gain;
     }

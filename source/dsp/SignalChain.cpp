@@ -57,12 +57,80 @@ void SignalChain::beginBlock (const Settings& s, int numSamples, double sampleRa
 bool SignalChain::process (float* left, float* right, int numSamples, int numChannels, const Settings& s,
                            SamplePlayer& sample, const std::atomic<bool>& holdActive, juce::Random& random) noexcept
 {
+    // A block whose optional stages are all off or at rest (the defaults, and any setting that
+    // only glitches) runs a loop without their tests; the other blocks test each stage per sample.
+    // Both run the same arithmetic in the same order.
+    const auto plain = ! s.crusher.on && ! s.pitch.on && ! s.filter.on && ! s.filter.envelopeOn && ! s.grain.on
+                       && ! panner.movesOrPans (s.panner) && s.output.dryWet >= 0.999f && ! sample.isPlaying();
+
+    // A sample that is not finite (from the host, or in a loaded file) would stay in every
+    // filter and delay it reaches: it enters as silence. The host's are made so here, a loaded
+    // sample's as it is added.
+    sanitise (left, numSamples);
+
+    if (right != nullptr)
+        sanitise (right, numSamples);
+
+    const auto idle = glitch.staysIdle (s.glitch);
+    auto finite = plain ? (idle ? run<false, true> (left, right, numSamples, numChannels, s, sample, holdActive, random)
+                                : run<false, false> (left, right, numSamples, numChannels, s, sample, holdActive, random))
+                        : run<true, false> (left, right, numSamples, numChannels, s, sample, holdActive, random);
+
+    // A stereo block's output goes to the taps here, once it is all there (a one-channel block's
+    // right side is the chain's own, so its samples go as they are made).
+    if (right != nullptr)
+    {
+        if (! allFinite (left, numSamples) || ! allFinite (right, numSamples))
+        {
+            for (int i = 0; i < numSamples; ++i)
+                finite = keepFinite (left[i], right[i]) && finite;
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+            taps.push ((left[i] + right[i]) * 0.5f);
+    }
+
+    return finite;
+}
+
+bool SignalChain::allFinite (const float* samples, int numSamples) noexcept
+{
+    // Without an early exit, and counted in an int, so that the loop runs four samples at a time.
+    auto notFinite = 0;
+
+    for (int i = 0; i < numSamples; ++i)
+        notFinite |= ! (std::abs (samples[i]) <= std::numeric_limits<float>::max());
+
+    return notFinite == 0;
+}
+
+bool SignalChain::keepFinite (float& l, float& r) noexcept
+{
+    // Finite input can still overflow a stage (a full-scale pair near float's limit, made louder):
+    // the host gets silence for that sample, and the caller starts the stages again clean.
+    if (std::abs (l) <= std::numeric_limits<float>::max() && std::abs (r) <= std::numeric_limits<float>::max())
+        return true;
+
+    l = r = 0.0f;
+    return false;
+}
+
+void SignalChain::sanitise (float* samples, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = finiteOrZero (samples[i]);
+}
+
+template <bool optionalStages, bool glitchIdle>
+bool SignalChain::run (float* left, float* right, int numSamples, int numChannels, const Settings& s,
+                       SamplePlayer& sample, const std::atomic<bool>& holdActive, juce::Random& random) noexcept
+{
     const auto stereo = right != nullptr;
     auto finite = true;
 
     const auto followEnvelope = [this, &s] (float l, float r)
     {
-        if (s.filter.envelopeOn)
+        if (optionalStages && s.filter.envelopeOn)
             metaFilter.followEnvelope (l, r, s.filter.attack, s.filter.release);
     };
 
@@ -70,62 +138,72 @@ bool SignalChain::process (float* left, float* right, int numSamples, int numCha
     {
         const auto chunkIndex = i % AutoPanner::chunkSize;
 
-        if (chunkIndex == 0)
+        if (optionalStages && chunkIndex == 0)
             panner.computeGains (s.panner, std::min (AutoPanner::chunkSize, numSamples - i));
 
         auto l = left[i];
         auto r = stereo ? right[i] : l;
 
-        sample.addTo (l, r, numChannels);
-
-        // A sample that is not finite (from the host, or in a loaded file) would stay in every
-        // filter and delay it reaches: it enters as silence.
-        l = finiteOrZero (l);
-        r = finiteOrZero (r);
+        if (optionalStages && sample.isPlaying())
+        {
+            sample.addTo (l, r, numChannels);
+            l = finiteOrZero (l);
+            r = finiteOrZero (r);
+        }
 
         const auto dryL = l, dryR = r;
 
-        glitch.process (l, r, s.glitch, holdActive, random, followEnvelope);
+        if (glitchIdle)
+            glitch.record (l, r);
+        else
+            glitch.process (l, r, s.glitch, holdActive, random, followEnvelope);
 
-        if (s.crusher.on)
-            BitCrusher::process (l, r, s.crusher);
+        if (optionalStages)
+        {
+            if (s.crusher.on)
+                BitCrusher::process (l, r, s.crusher);
 
-        if (s.pitch.on)
-            pitchShifter.process (l, r, s.pitch.ratio);
+            if (s.pitch.on)
+                pitchShifter.process (l, r, s.pitch.ratio);
 
-        if (s.filter.on)
-            metaFilter.process (l, r);
+            if (s.filter.on)
+                metaFilter.process (l, r);
+        }
 
         if (stereo)
             spatialBands.process (l, r, s.widthScale);
         else
             r = l;
 
-        if (s.grain.on)
+        if (optionalStages)
         {
-            auto gl = l, gr = r;
-            grainDelay.process (gl, gr, s.grain.delay, s.grain.feedback, s.grain.ratio, s.grain.spray, random);
-            l = (1.0f - s.grain.mix) * l + s.grain.mix * gl;
-            r = (1.0f - s.grain.mix) * r + s.grain.mix * gr;
+            if (s.grain.on)
+            {
+                auto gl = l, gr = r;
+                grainDelay.process (gl, gr, s.grain.delay, s.grain.feedback, s.grain.ratio, s.grain.spray, random);
+                l = (1.0f - s.grain.mix) * l + s.grain.mix * gl;
+                r = (1.0f - s.grain.mix) * r + s.grain.mix * gr;
+            }
+
+            panner.process (l, r, chunkIndex);
+            OutputStage::process (l, r, dryL, dryR, s.output);
         }
-
-        AutoPanner::process (l, r, panner.gainsAt (chunkIndex));
-        OutputStage::process (l, r, dryL, dryR, s.output);
-
-        // Finite input can still overflow a stage (a full-scale pair near float's limit, made
-        // louder): the host gets silence for that sample, and the stages start again clean.
-        if (! (std::abs (l) <= std::numeric_limits<float>::max() && std::abs (r) <= std::numeric_limits<float>::max()))
+        else
         {
-            l = r = 0.0f;
-            finite = false;
+            OutputStage::applyGain (l, r, s.output);
         }
-
-        left[i] = l;
 
         if (stereo)
+        {
+            left[i] = l;
             right[i] = r;
-
-        taps.push ((l + r) * 0.5f);
+        }
+        else
+        {
+            finite = keepFinite (l, r) && finite;
+            left[i] = l;
+            taps.push ((l + r) * 0.5f);
+        }
     }
 
     return finite;

@@ -74,6 +74,14 @@ public:
     int getGrainLineSize() const noexcept { return grainDelay.getLineSize(); }
 
 private:
+    static void sanitise (float* samples, int numSamples) noexcept;
+    static bool allFinite (const float* samples, int numSamples) noexcept;
+    static bool keepFinite (float& l, float& r) noexcept;
+
+    template <bool optionalStages, bool glitchIdle>
+    bool run (float* left, float* right, int numSamples, int numChannels, const Settings& s, SamplePlayer& sample,
+              const std::atomic<bool>& holdActive, juce::Random& random) noexcept;
+
     AnalysisTaps& taps;
 
     MetaFilter metaFilter;
