@@ -13,11 +13,13 @@ void VantorProcessor::takeSnapshot (const juce::MidiBuffer& midi) noexcept
 
         if (restoreAssigning)
             for (size_t k = 0; k < base.size(); ++k)
-                base[k] = restoredSlots[k].load (std::memory_order_relaxed);
+                base[k] = restoredSlots[k].load (std::memory_order_acquire);
         else
             readParameters (base);
 
-        std::atomic_thread_fence (std::memory_order_acquire);
+        // Every value above was loaded with acquire (the parameters' too): a value that a restore
+        // wrote after it moved the count on brings that count with it, so the count read here
+        // cannot be the one read before.
         const auto after = restoreSequence.load (std::memory_order_relaxed);
 
         // Read whole when nothing moved, or when what moved did not touch what was read: a restore

@@ -163,7 +163,7 @@ void VantorProcessor::readParameters (std::array<float, numSlots>& into) const n
 {
     // The slots without a parameter as the table holds them; the others from their parameters.
     for (size_t k = 0; k < into.size(); ++k)
-        into[k] = readSlot (slotValues[k]);
+        into[k] = slotValues[k].load (std::memory_order_acquire);
 
     // A host can hand a parameter NaN as its normalised value, and the framework keeps it; the slot
     // then keeps its value, brought into the parameter's range, rather than feed NaN to the chain.

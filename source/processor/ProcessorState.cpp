@@ -1,6 +1,11 @@
 #include "VantorProcessor.h"
 #include "state/StateCodec.h"
 
+namespace
+{
+const juce::Identifier tempoSyncTag { "TempoSync" }, divisionAttribute { "division" };
+} // namespace
+
 void VantorProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     std::array<float, numSlots> slots;
@@ -8,7 +13,30 @@ void VantorProcessor::getStateInformation (juce::MemoryBlock& destData)
     for (int slot = 0; slot < numSlots; ++slot)
         slots[(size_t) slot] = getSlotValue (slot);
 
-    destData = StateCodec::toBlob (slots);
+    // What the slots do not hold goes in the extension, and only while it differs from a fresh
+    // processor's: so a state without it is still the first release's. The tempo sync's division.
+    std::unique_ptr<juce::XmlElement> extension;
+
+    if (const auto division = syncDivision.load(); division >= 0 && division < (int) syncDivisionFactors.size())
+    {
+        extension = std::make_unique<juce::XmlElement> (StateCodec::extensionTag);
+        extension->setAttribute ("version", StateCodec::extensionVersion);
+        extension->createNewChildElement (tempoSyncTag)->setAttribute (divisionAttribute, division);
+    }
+
+    destData = StateCodec::toBlob (slots, extension.get());
+}
+
+void VantorProcessor::setSyncDivision (int division)
+{
+    if (division < -1 || division >= (int) syncDivisionFactors.size())
+        return;
+
+    syncDivision.store (division);
+
+    // The host's "Sync" follows (the next block then stores the same division).
+    if (syncParam != nullptr)
+        *syncParam = division + 1;
 }
 
 void VantorProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -34,7 +62,6 @@ void VantorProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (outermost)
     {
         restoreSequence.store (sequence + 1u, std::memory_order_relaxed);
-        std::atomic_thread_fence (std::memory_order_release);
 
         // A slot the state leaves out keeps what the block would read for it now.
         std::array<float, numSlots> now;
@@ -43,16 +70,20 @@ void VantorProcessor::setStateInformation (const void* data, int sizeInBytes)
         for (size_t slot = 0; slot < restored.size(); ++slot)
         {
             const auto& value = restored[slot];
-            restoredSlots[slot].store (value ? heldValue ((int) slot, *value) : now[slot], std::memory_order_relaxed);
+            restoredSlots[slot].store (value ? heldValue ((int) slot, *value) : now[slot], std::memory_order_release);
         }
 
         restoreSequence.store (sequence + 2u, std::memory_order_release);
-        std::atomic_thread_fence (std::memory_order_release);
     }
 
     for (size_t slot = 0; slot < restored.size(); ++slot)
         if (const auto& value = restored[slot])
             writeSlot ((int) slot, *value);
+
+    // A state with no tempo sync of its own (every state of the first release) leaves it as it is.
+    if (contents->extension != nullptr)
+        if (const auto* sync = contents->extension->getChildByName (tempoSyncTag))
+            setSyncDivision (sync->getIntAttribute (divisionAttribute, -1));
 
     if (outermost)
         restoreSequence.store (sequence + 4u, std::memory_order_release);

@@ -74,7 +74,9 @@ void VantorProcessor::writeSlot (int index, float value)
     if (index < 0 || index >= numSlots || ! std::isfinite (value))
         return;
 
-    slotValues[(size_t) index].store (value, std::memory_order_relaxed);
+    // Released, as a restore's values are: a block that reads it also sees how far the restore
+    // had got (see takeSnapshot).
+    slotValues[(size_t) index].store (value, std::memory_order_release);
     assignParameter (index, value);
 }
 

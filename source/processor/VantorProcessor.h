@@ -92,6 +92,10 @@ public:
         promises, found on opening or while reading. */
     static juce::String damagedFileMessage (const juce::File& file);
 
+    /** Message thread: the tempo sync's division, -1 (off) to 4, and the "Sync" parameter with it
+        (notifying the host). Other values are ignored. */
+    void setSyncDivision (int division);
+
     /** The host parameter bound to a slot, or null for the slots without one. Any thread. */
     juce::RangedAudioParameter* getSlotParameter (int slot) const noexcept;
 

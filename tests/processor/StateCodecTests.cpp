@@ -109,3 +109,33 @@ TEST (StateCodec, CompleteSlotsAreWhatFilesNeed)
     EXPECT_EQ (StateCodec::completeSlotsOf (*state).second, "slot 7 is not a number");
     EXPECT_EQ (StateCodec::fromElement (*state).slots[7], 0.0f); // as the framework's reader gives it
 }
+
+// The tempo sync's division lives outside the 36 slots: a state keeps it in the extension (only
+// while it is on), and a restore brings it back with the host's "Sync" parameter.
+TEST (StateCodec, TheTempoSyncTravelsInTheExtension)
+{
+    VantorProcessor synced;
+    synced.setSyncDivision (3);
+    EXPECT_EQ (synced.syncParam->getIndex(), 4);
+
+    juce::MemoryBlock saved;
+    synced.getStateInformation (saved);
+    const auto contents = StateCodec::fromBlob (saved.getData(), saved.getSize());
+    ASSERT_TRUE (contents.has_value());
+    ASSERT_NE (contents->extension, nullptr);
+
+    VantorProcessor restored;
+    restored.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (restored.syncDivision.load(), 3);
+    EXPECT_EQ (restored.syncParam->getIndex(), 4);
+
+    // A state from before (no extension) leaves the sync as it was; sync off writes none.
+    const auto firstRelease = StateCodec::toBlob (initialSlotValues);
+    restored.setStateInformation (firstRelease.getData(), (int) firstRelease.getSize());
+    EXPECT_EQ (restored.syncDivision.load(), 3);
+
+    restored.setSyncDivision (-1);
+    juce::MemoryBlock off;
+    restored.getStateInformation (off);
+    EXPECT_EQ (off, firstRelease);
+}
