@@ -4,6 +4,10 @@ set (KELVANE_WARNING_FLAGS
     -Wall -Wextra -Wshadow -Wconversion -Wsign-conversion -Wnon-virtual-dtor -Woverloaded-virtual
     -Wreorder -Wunused-parameter -Wno-missing-field-initializers)
 
+if (KELVANE_WERROR)
+    list (APPEND KELVANE_WARNING_FLAGS -Werror)
+endif ()
+
 # kelvane_add_sources (target file...): adds files to a target and gives them the warning flags.
 function (kelvane_add_sources target)
     target_sources (${target} PRIVATE ${ARGN})
