@@ -31,10 +31,11 @@ public:
         const juce::SpinLock::ScopedLockType writerLock (writers);
         const auto s = sequence.load (std::memory_order_relaxed);
         sequence.store (s + 1, std::memory_order_relaxed);
-        std::atomic_thread_fence (std::memory_order_release);
 
+        // Each value's release keeps the odd sequence before it (a fence would do the same, but
+        // ThreadSanitizer does not follow fences).
         for (size_t i = 0; i < N; ++i)
-            values[i].store (newValues[i], std::memory_order_relaxed);
+            values[i].store (newValues[i], std::memory_order_release);
 
         sequence.store (s + 2, std::memory_order_release);
     }
@@ -48,10 +49,9 @@ public:
         if ((before & 1u) != 0 || before == lastCollected)
             return false;
 
+        // Each value's acquire keeps the second look at the sequence after it.
         for (size_t i = 0; i < N; ++i)
-            out[i] = values[i].load (std::memory_order_relaxed);
-
-        std::atomic_thread_fence (std::memory_order_acquire);
+            out[i] = values[i].load (std::memory_order_acquire);
 
         if (sequence.load (std::memory_order_relaxed) != before)
             return false;
