@@ -408,7 +408,10 @@ std::pair<float, float> PolylineStrokes::withinReach (float py, const SegmentRea
     return s.ux > 0.0f ? std::pair (std::max (from, start), to) : std::pair (from, std::min (to, start));
 }
 
-template <typename L> void PolylineStrokes::coverFromDistances()
+// Out of line, as is coverOfSides: inlined into their callers, they make the pixel loop about 1 %
+// slower (bench: Strokes/Noise).
+template <typename L>
+[[gnu::noinline]] void PolylineStrokes::coverFromDistances()
 {
     // A stroke covers a pixel whole when every point of the pixel (within ½√2 of its centre) lies
     // inside one of its edges, and not at all when every point lies outside all of them: there
@@ -758,7 +761,8 @@ float areaOutsideEdges (Floats<L> nx, Floats<L> ny, Floats<L> offset, int edges)
 }
 } // namespace
 
-template <typename L> float PolylineStrokes::coverOfSides (const SideEdges<L>& sides, float halfWidth)
+template <typename L>
+[[gnu::noinline]] float PolylineStrokes::coverOfSides (const SideEdges<L>& sides, float halfWidth)
 {
     // As coverOf, four sides at once.
     const auto halfWidths = L::set1_ps (halfWidth);
