@@ -4,6 +4,10 @@ set (KELVANE_WARNING_FLAGS
     -Wall -Wextra -Wshadow -Wconversion -Wsign-conversion -Wnon-virtual-dtor -Woverloaded-virtual
     -Wreorder -Wunused-parameter -Wno-missing-field-initializers)
 
+if (KELVANE_WERROR)
+    list (APPEND KELVANE_WARNING_FLAGS -Werror)
+endif ()
+
 # kelvane_add_sources (target file...): adds files to a target and gives them the warning flags.
 function (kelvane_add_sources target)
     target_sources (${target} PRIVATE ${ARGN})
@@ -51,12 +55,25 @@ function (kelvane_add_layer target)
     set_target_properties (${target} PROPERTIES KELVANE_FRAMEWORK_MODULES "${held}")
 endfunction ()
 
+# kelvane_framework_module_sources (variable module): the sources that linking the framework module
+# adds to a target. A module target is an interface library whose usage requirements carry its
+# sources (which is why the framework asks for PRIVATE links to it): they are its INTERFACE_SOURCES.
+function (kelvane_framework_module_sources variable module)
+    get_target_property (sources juce::${module} INTERFACE_SOURCES)
+
+    if (NOT sources)
+        message (FATAL_ERROR "juce::${module} carries no sources: each layer would compile the modules below it again")
+    endif ()
+
+    set (${variable} ${sources} PARENT_SCOPE)
+endfunction ()
+
 # kelvane_skip_framework_modules (target module...): the modules' sources, which the target's links
 # would bring in again, are not compiled for targets in the target's directory: a layer below holds
 # them. The framework marks its own headers the same way.
 function (kelvane_skip_framework_modules target)
     foreach (module IN LISTS ARGN)
-        get_target_property (sources juce::${module} INTERFACE_JUCE_MODULE_SOURCES)
+        kelvane_framework_module_sources (sources ${module})
         set_source_files_properties (${sources} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY TRUE)
     endforeach ()
 endfunction ()

@@ -1,4 +1,5 @@
 #include "PolylineStrokes.h"
+#include "StrokeLanes.h"
 
 #include <algorithm>
 #include <array>
@@ -7,62 +8,80 @@
 #include <limits>
 #include <utility>
 
-// Every target (64-bit x86) has SSE2: the nearest points are worked out four pixels at a time.
-#if ! defined(__SSE2__)
-#error "PolylineStrokes needs SSE2"
-#endif
-
-#include <emmintrin.h>
-
+// The nearest points are worked out four pixels at a time, in the lanes L (StrokeLanes.h): SSE2's
+// on every x86-64 target, plain C++ elsewhere.
 namespace
 {
+// The lanes as types of this file alone: the work's functions, templates on them, then bind here,
+// and the compiler may keep values across their calls in the registers they leave alone (as it
+// could not for functions another file might replace).
+#if KELVANE_STROKES_HAVE_SSE2
+struct Sse2Here : Sse2Lanes
+{
+};
+#endif
+
+struct PortableHere : PortableLanes
+{
+};
+
+#if KELVANE_STROKES_USE_SSE2
+using LanesHere = Sse2Here;
+#else
+using LanesHere = PortableHere;
+#endif
+
+template <typename L> using Floats = typename L::Float;
+template <typename L> using Ints = typename L::Int;
+
 // A pixel's square reaches ½√2 (0.7071) from its centre: farther edges leave it whole or empty.
 constexpr auto pixelReach = 0.708f;
 
 /** Selects a where mask is set, b elsewhere. */
-__m128 blendLanes (__m128 mask, __m128 a, __m128 b) noexcept
+template <typename L> Floats<L> blendLanes (Floats<L> mask, Floats<L> a, Floats<L> b) noexcept
 {
-    return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b));
+    return L::or_ps (L::and_ps (mask, a), L::andnot_ps (mask, b));
 }
 
 /** -v, lane by lane. */
-__m128 negated (__m128 v) noexcept
+template <typename L> Floats<L> negated (Floats<L> v) noexcept
 {
-    return _mm_xor_ps (v, _mm_set1_ps (-0.0f));
+    return L::xor_ps (v, L::set1_ps (-0.0f));
 }
 
 /** Stores candidate in record (each a distance², an offset and a tag) where its distance is the
     less, without a branch: which of the two is nearer is as good as random on a noisy trace. */
-void keepNearer (float* record, __m128 candidate) noexcept
+template <typename L> void keepNearer (float* record, Floats<L> candidate) noexcept
 {
-    const auto current = _mm_loadu_ps (record);
-    const auto nearer = _mm_cmplt_ss (candidate, current);
-    _mm_storeu_ps (record, blendLanes (_mm_shuffle_ps (nearer, nearer, 0), candidate, current));
+    const auto current = L::loadu_ps (record);
+    const auto nearer = L::cmplt_ss (candidate, current);
+    L::storeu_ps (record,
+                  blendLanes<L> (L::template shuffle_ps<0, 0, 0, 0> (nearer, nearer), candidate, current));
 }
 
 /** The part of a pixel (a unit square) on the inner side of a straight edge whose unit normal is
     (nx, ny), when the pixel's centre lies t inside it (negative: outside): exact for a straight
     edge, linear across the middle and quadratic where the edge crosses a corner of the square.
     Four edges at once, one to a lane. */
-__m128 areasInside (__m128 t, __m128 nx, __m128 ny) noexcept
+template <typename L> Floats<L> areasInside (Floats<L> t, Floats<L> nx, Floats<L> ny) noexcept
 {
-    const auto sign = _mm_set1_ps (-0.0f), half = _mm_set1_ps (0.5f), one = _mm_set1_ps (1.0f);
-    const auto absX = _mm_andnot_ps (sign, nx), absY = _mm_andnot_ps (sign, ny);
-    const auto a = _mm_max_ps (absX, absY), b = _mm_min_ps (absX, absY);
-    const auto halfSpan = _mm_mul_ps (half, _mm_add_ps (a, b));
-    const auto halfMiddle = _mm_mul_ps (half, _mm_sub_ps (a, b));
-    const auto absT = _mm_andnot_ps (sign, t);
-    const auto middle = _mm_add_ps (half, _mm_div_ps (t, a));
+    const auto sign = L::set1_ps (-0.0f), half = L::set1_ps (0.5f), one = L::set1_ps (1.0f);
+    const auto absX = L::andnot_ps (sign, nx), absY = L::andnot_ps (sign, ny);
+    const auto a = L::max_ps (absX, absY), b = L::min_ps (absX, absY);
+    const auto halfSpan = L::mul_ps (half, L::add_ps (a, b));
+    const auto halfMiddle = L::mul_ps (half, L::sub_ps (a, b));
+    const auto absT = L::andnot_ps (sign, t);
+    const auto middle = L::add_ps (half, L::div_ps (t, a));
 
     // Beyond the middle the edge cuts a triangle off one corner. (Where b is 0 this is no number,
     // and the middle reaches the square's sides instead.)
-    const auto u = _mm_sub_ps (halfSpan, absT);
-    const auto corner = _mm_div_ps (_mm_mul_ps (u, u), _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (2.0f), a), b));
+    const auto u = L::sub_ps (halfSpan, absT);
+    const auto corner = L::div_ps (L::mul_ps (u, u), L::mul_ps (L::mul_ps (L::set1_ps (2.0f), a), b));
 
-    auto area = blendLanes (_mm_cmpgt_ps (t, _mm_setzero_ps()), _mm_sub_ps (one, corner), corner);
-    area = blendLanes (_mm_cmple_ps (absT, halfMiddle), middle, area);
-    area = blendLanes (_mm_cmple_ps (t, negated (halfSpan)), _mm_setzero_ps(), area);
-    return blendLanes (_mm_cmpge_ps (t, halfSpan), one, area);
+    auto area = blendLanes<L> (L::cmpgt_ps (t, L::setzero_ps()), L::sub_ps (one, corner), corner);
+    area = blendLanes<L> (L::cmple_ps (absT, halfMiddle), middle, area);
+    area = blendLanes<L> (L::cmple_ps (t, negated<L> (halfSpan)), L::setzero_ps(), area);
+    return blendLanes<L> (L::cmpge_ps (t, halfSpan), one, area);
 }
 
 /** Coverage of pixels whose centres lie `distance` from the middle of a band `halfWidth` to
@@ -70,30 +89,32 @@ __m128 areasInside (__m128 t, __m128 nx, __m128 ny) noexcept
     inside the band's near edge (areasInside (halfWidth - distance, nx, ny)): less what lies past
     its far edge, which leaves the pixel alone once it is pixelReach from the centre. For the
     lanes set in lanes (bit i for lane i); the others may hold anything. */
-__m128 bandCoverages (__m128 inner, __m128 halfWidth, __m128 distance, __m128 nx, __m128 ny,
-                      int lanes) noexcept
+template <typename L>
+Floats<L> bandCoverages (Floats<L> inner, Floats<L> halfWidth, Floats<L> distance, Floats<L> nx, Floats<L> ny,
+                         int lanes) noexcept
 {
-    const auto farEdge = _mm_add_ps (halfWidth, distance);
-    const auto leftAlone = _mm_cmpge_ps (farEdge, _mm_set1_ps (pixelReach));
+    const auto farEdge = L::add_ps (halfWidth, distance);
+    const auto leftAlone = L::cmpge_ps (farEdge, L::set1_ps (pixelReach));
 
-    if ((_mm_movemask_ps (leftAlone) & lanes) == lanes)
+    if ((L::movemask_ps (leftAlone) & lanes) == lanes)
         return inner;
 
-    const auto cut = _mm_sub_ps (_mm_add_ps (inner, areasInside (farEdge, nx, ny)), _mm_set1_ps (1.0f));
-    return blendLanes (leftAlone, inner, _mm_min_ps (_mm_max_ps (cut, _mm_setzero_ps()), _mm_set1_ps (1.0f)));
+    const auto cut = L::sub_ps (L::add_ps (inner, areasInside<L> (farEdge, nx, ny)), L::set1_ps (1.0f));
+    return blendLanes<L> (leftAlone, inner, L::min_ps (L::max_ps (cut, L::setzero_ps()), L::set1_ps (1.0f)));
 }
 
 /** areasInside for one edge. */
-float areaInside (float t, float nx, float ny) noexcept
+template <typename L> float areaInside (float t, float nx, float ny) noexcept
 {
-    return _mm_cvtss_f32 (areasInside (_mm_set_ss (t), _mm_set_ss (nx), _mm_set_ss (ny)));
+    return L::cvtss_f32 (areasInside<L> (L::set_ss (t), L::set_ss (nx), L::set_ss (ny)));
 }
 
 /** bandCoverages for one pixel. */
+template <typename L>
 float bandCoverage (float inner, float halfWidth, float distance, float nx, float ny) noexcept
 {
-    return _mm_cvtss_f32 (bandCoverages (_mm_set_ss (inner), _mm_set_ss (halfWidth), _mm_set_ss (distance),
-                                         _mm_set_ss (nx), _mm_set_ss (ny), 1));
+    return L::cvtss_f32 (bandCoverages<L> (L::set_ss (inner), L::set_ss (halfWidth), L::set_ss (distance),
+                                           L::set_ss (nx), L::set_ss (ny), 1));
 }
 
 juce::uint8 toLevel (float coverage) noexcept
@@ -102,14 +123,32 @@ juce::uint8 toLevel (float coverage) noexcept
 }
 } // namespace
 
-struct PolylineStrokes::SideEdges
+template <typename L> struct PolylineStrokes::SideEdges
 {
-    __m128 distance, nx, ny;
+    Floats<L> distance, nx, ny;
     int near; // bit s for side s, where its nearest point lies within reach
 };
 
 void PolylineStrokes::rasterise (const std::vector<juce::Point<float>>& points,
                                  const std::vector<Stroke>& newStrokes)
+{
+    rasteriseWith<LanesHere> (points, newStrokes);
+}
+
+void PolylineStrokes::rasterisePortably (const std::vector<juce::Point<float>>& points,
+                                         const std::vector<Stroke>& newStrokes)
+{
+    rasteriseWith<PortableHere> (points, newStrokes);
+}
+
+bool PolylineStrokes::usesSse2() noexcept
+{
+    return KELVANE_STROKES_USE_SSE2 != 0;
+}
+
+template <typename L>
+void PolylineStrokes::rasteriseWith (const std::vector<juce::Point<float>>& points,
+                                     const std::vector<Stroke>& newStrokes)
 {
     strokes = newStrokes;
     numLayers = points.size() < 2 ? 0 : strokes.size();
@@ -146,7 +185,7 @@ void PolylineStrokes::rasterise (const std::vector<juce::Point<float>>& points,
         for (size_t i = 0; i < numLayers; ++i)
             std::fill (coverage[i].begin(), coverage[i].end(), juce::uint8{});
 
-        coverSingleSegment (points[0], points[1]);
+        coverSingleSegment<L> (points[0], points[1]);
         makeLayers();
         return;
     }
@@ -174,22 +213,23 @@ void PolylineStrokes::rasterise (const std::vector<juce::Point<float>>& points,
     // An end segment of no length has no direction for its butt end: the framework strokes
     // nothing there.
     if (buttEnds[1].direction != juce::Point<float>())
-        accumulateDistances (points[0], points[1], 1, 0);
+        accumulateDistances<L> (points[0], points[1], 1, 0);
 
     for (size_t i = 1; i + 1 < last; ++i)
-        accumulateDistances (points[i], points[i + 1], 0, (juce::uint32) i);
+        accumulateDistances<L> (points[i], points[i + 1], 0, (juce::uint32) i);
 
     if (buttEnds[2].direction != juce::Point<float>())
-        accumulateDistances (points[last], points[last - 1], 2, 0);
+        accumulateDistances<L> (points[last], points[last - 1], 2, 0);
 
-    coverFromDistances();
+    coverFromDistances<L>();
     makeLayers();
 }
 
+template <typename L>
 void PolylineStrokes::accumulateDistances (juce::Point<float> a, juce::Point<float> b, juce::uint32 butt,
                                            juce::uint32 first)
 {
-    static_assert (sizeof (Nearest) == sizeof (__m128) && offsetof (Nearest, tag) == 3 * sizeof (float),
+    static_assert (sizeof (Nearest) == sizeof (Floats<L>) && offsetof (Nearest, tag) == 3 * sizeof (float),
                    "a record is the four lanes of a vector");
     const auto [left, top, right, bottom] = pixelsNear (a, b);
 
@@ -225,46 +265,45 @@ void PolylineStrokes::accumulateDistances (juce::Point<float> a, juce::Point<flo
         // pixel is often covered partly from several sides. Past an inner end (t clamped) the
         // point is the round joint there; a butt end's segment tags its points as its own. Each
         // pixel then keeps the point where it is nearer than its side's.
-        const auto zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), sign = _mm_set1_ps (-0.0f);
-        const auto vx = _mm_set1_ps (dx), vy = _mm_set1_ps (dy), vpy = _mm_set1_ps (py);
-        const auto vpyDy = _mm_set1_ps (py * dy), vInverse = _mm_set1_ps (inverseLength2);
-        const auto centreOffset = _mm_set1_ps (0.5f), vax = _mm_set1_ps (a.x);
-        const auto jointBits = _mm_set1_epi32 ((int) (jointTag - butt)),
-                   buttBits = _mm_set1_epi32 ((int) butt);
-        const auto firstBits = _mm_set1_epi32 ((int) (first << 2));
+        const auto zero = L::setzero_ps(), one = L::set1_ps (1.0f), sign = L::set1_ps (-0.0f);
+        const auto vx = L::set1_ps (dx), vy = L::set1_ps (dy), vpy = L::set1_ps (py);
+        const auto vpyDy = L::set1_ps (py * dy), vInverse = L::set1_ps (inverseLength2);
+        const auto centreOffset = L::set1_ps (0.5f), vax = L::set1_ps (a.x);
+        const auto jointBits = L::set1_epi32 ((int) (jointTag - butt)), buttBits = L::set1_epi32 ((int) butt);
+        const auto firstBits = L::set1_epi32 ((int) (first << 2));
         const auto behindLanes = butt != 0 ? 0xf : 0;
 
         for (int x = rowLeft; x < rowRight; x += 4)
         {
-            const auto columns = _mm_add_epi32 (_mm_set1_epi32 (x + origin.x), _mm_setr_epi32 (0, 1, 2, 3));
-            const auto px = _mm_sub_ps (_mm_add_ps (_mm_cvtepi32_ps (columns), centreOffset), vax);
-            const auto unclamped = _mm_mul_ps (_mm_add_ps (_mm_mul_ps (px, vx), vpyDy), vInverse);
-            const auto t = _mm_min_ps (_mm_max_ps (unclamped, zero), one);
-            const auto ex = _mm_sub_ps (px, _mm_mul_ps (t, vx)), ey = _mm_sub_ps (vpy, _mm_mul_ps (t, vy));
-            const auto d2 = _mm_add_ps (_mm_mul_ps (ex, ex), _mm_mul_ps (ey, ey));
+            const auto columns = L::add_epi32 (L::set1_epi32 (x + origin.x), L::setr_epi32 (0, 1, 2, 3));
+            const auto px = L::sub_ps (L::add_ps (L::cvtepi32_ps (columns), centreOffset), vax);
+            const auto unclamped = L::mul_ps (L::add_ps (L::mul_ps (px, vx), vpyDy), vInverse);
+            const auto t = L::min_ps (L::max_ps (unclamped, zero), one);
+            const auto ex = L::sub_ps (px, L::mul_ps (t, vx)), ey = L::sub_ps (vpy, L::mul_ps (t, vy));
+            const auto d2 = L::add_ps (L::mul_ps (ex, ex), L::mul_ps (ey, ey));
             const auto horizontal =
-                _mm_castps_si128 (_mm_cmpge_ps (_mm_andnot_ps (sign, ex), _mm_andnot_ps (sign, ey)));
-            const auto toLeft = _mm_srli_epi32 (_mm_castps_si128 (_mm_cmplt_ps (ex, zero)), 31);
-            const auto above = _mm_srli_epi32 (_mm_castps_si128 (_mm_cmplt_ps (ey, zero)), 31);
+                L::castps_si128 (L::cmpge_ps (L::andnot_ps (sign, ex), L::andnot_ps (sign, ey)));
+            const auto toLeft = L::template srli_epi32<31> (L::castps_si128 (L::cmplt_ps (ex, zero)));
+            const auto above = L::template srli_epi32<31> (L::castps_si128 (L::cmplt_ps (ey, zero)));
             const auto side =
-                _mm_or_si128 (_mm_and_si128 (horizontal, toLeft),
-                              _mm_andnot_si128 (horizontal, _mm_or_si128 (above, _mm_set1_epi32 (2))));
-            const auto pastEnd = _mm_castps_si128 (_mm_cmpge_ps (unclamped, one));
-            const auto atJoint = _mm_or_si128 (_mm_castps_si128 (_mm_cmple_ps (unclamped, zero)), pastEnd);
+                L::or_si128 (L::and_si128 (horizontal, toLeft),
+                             L::andnot_si128 (horizontal, L::or_si128 (above, L::set1_epi32 (2))));
+            const auto pastEnd = L::castps_si128 (L::cmpge_ps (unclamped, one));
+            const auto atJoint = L::or_si128 (L::castps_si128 (L::cmple_ps (unclamped, zero)), pastEnd);
             const auto tag =
-                _mm_or_si128 (_mm_or_si128 (buttBits, _mm_and_si128 (atJoint, jointBits)),
-                              _mm_add_epi32 (firstBits, _mm_and_si128 (pastEnd, _mm_set1_epi32 (4))));
+                L::or_si128 (L::or_si128 (buttBits, L::and_si128 (atJoint, jointBits)),
+                             L::add_epi32 (firstBits, L::and_si128 (pastEnd, L::set1_epi32 (4))));
 
             // Each lane's candidate as a record (distance², offset, tag), to be kept where it is
             // nearer, without a branch.
-            auto r0 = d2, r1 = ex, r2 = ey, r3 = _mm_castsi128_ps (tag);
-            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-            const __m128 candidates[] = {r0, r1, r2, r3};
+            auto r0 = d2, r1 = ex, r2 = ey, r3 = L::castsi128_ps (tag);
+            L::transpose (r0, r1, r2, r3);
+            const Floats<L> candidates[] = {r0, r1, r2, r3};
             alignas (16) juce::uint32 sides[4];
-            _mm_store_si128 (reinterpret_cast<__m128i*> (sides), side);
+            L::store_si128 (sides, side);
 
             // A butt end's segment keeps its points behind the end apart.
-            const auto behind = _mm_movemask_ps (_mm_cmplt_ps (unclamped, zero)) & behindLanes;
+            const auto behind = L::movemask_ps (L::cmplt_ps (unclamped, zero)) & behindLanes;
 
             for (int i = 0; i < std::min (4, rowRight - x); ++i)
             {
@@ -273,7 +312,7 @@ void PolylineStrokes::accumulateDistances (juce::Point<float> a, juce::Point<flo
                                    : buttEnds[butt].behindRecord (x + i, y);
 
                 if (record != nullptr)
-                    keepNearer (&record->distance2, candidates[i]);
+                    keepNearer<L> (&record->distance2, candidates[i]);
             }
         }
     }
@@ -369,7 +408,10 @@ std::pair<float, float> PolylineStrokes::withinReach (float py, const SegmentRea
     return s.ux > 0.0f ? std::pair (std::max (from, start), to) : std::pair (from, std::min (to, start));
 }
 
-void PolylineStrokes::coverFromDistances()
+// Out of line, as is coverOfSides: inlined into their callers, they make the pixel loop about 1 %
+// slower (bench: Strokes/Noise).
+template <typename L>
+[[gnu::noinline]] void PolylineStrokes::coverFromDistances()
 {
     // A stroke covers a pixel whole when every point of the pixel (within ½√2 of its centre) lies
     // inside one of its edges, and not at all when every point lies outside all of them: there
@@ -396,29 +438,29 @@ void PolylineStrokes::coverFromDistances()
 
         for (int x = 0; x < width; ++x)
         {
-            coverPixel (x, y,
-                        (x >= behind[0].first && x < behind[0].second) ||
-                            (x >= behind[1].first && x < behind[1].second));
+            coverPixel<L> (x, y,
+                           (x >= behind[0].first && x < behind[0].second) ||
+                               (x >= behind[1].first && x < behind[1].second));
         }
     }
 }
 
-void PolylineStrokes::coverPixel (int x, int y, bool nearEnds)
+template <typename L> void PolylineStrokes::coverPixel (int x, int y, bool nearEnds)
 {
     const auto k = (size_t) y * (size_t) width + (size_t) x;
     const auto reach2 = reach * reach;
 
     // The four sides' records, a field to a vector.
     const auto* record = &nearest[k * numSides].distance2;
-    auto d2 = _mm_loadu_ps (record), ex = _mm_loadu_ps (record + 4), ey = _mm_loadu_ps (record + 8),
-         tags = _mm_loadu_ps (record + 12);
-    _MM_TRANSPOSE4_PS (d2, ex, ey, tags);
+    auto d2 = L::loadu_ps (record), ex = L::loadu_ps (record + 4), ey = L::loadu_ps (record + 8),
+         tags = L::loadu_ps (record + 12);
+    L::transpose (d2, ex, ey, tags);
 
-    const auto nearLanes = _mm_cmplt_ps (d2, _mm_set1_ps (reach2));
-    const auto butt = _mm_and_si128 (_mm_castps_si128 (tags), _mm_set1_epi32 (3));
+    const auto nearLanes = L::cmplt_ps (d2, L::set1_ps (reach2));
+    const auto butt = L::and_si128 (L::castps_si128 (tags), L::set1_epi32 (3));
     const auto buttEndLanes =
-        _mm_or_si128 (_mm_cmpeq_epi32 (butt, _mm_set1_epi32 (1)), _mm_cmpeq_epi32 (butt, _mm_set1_epi32 (2)));
-    const auto near = _mm_movemask_ps (nearLanes);
+        L::or_si128 (L::cmpeq_epi32 (butt, L::set1_epi32 (1)), L::cmpeq_epi32 (butt, L::set1_epi32 (2)));
+    const auto near = L::movemask_ps (nearLanes);
     const auto behindNear = [&] (size_t end)
     {
         const auto* behind = buttEnds[end].behindRecord (x, y);
@@ -426,10 +468,10 @@ void PolylineStrokes::coverPixel (int x, int y, bool nearEnds)
     };
 
     // Beside a butt end of the line, the band is cut across and the joints are cut back.
-    if ((_mm_movemask_ps (_mm_and_ps (nearLanes, _mm_castsi128_ps (buttEndLanes))) != 0) ||
+    if ((L::movemask_ps (L::and_ps (nearLanes, L::castsi128_ps (buttEndLanes))) != 0) ||
         (nearEnds && (behindNear (1) || behindNear (2))))
     {
-        coverBesideButtEnds (x, y);
+        coverBesideButtEnds<L> (x, y);
         return;
     }
 
@@ -442,11 +484,11 @@ void PolylineStrokes::coverPixel (int x, int y, bool nearEnds)
     }
 
     // The nearest side's distance (the others' are farther, or reach where none).
-    auto least = _mm_min_ps (d2, _mm_shuffle_ps (d2, d2, _MM_SHUFFLE (2, 3, 0, 1)));
-    least = _mm_min_ps (least, _mm_shuffle_ps (least, least, _MM_SHUFFLE (1, 0, 3, 2)));
-    const auto nearest2 = _mm_cvtss_f32 (least);
+    auto least = L::min_ps (d2, L::template shuffle_ps<1, 0, 3, 2> (d2, d2));
+    least = L::min_ps (least, L::template shuffle_ps<2, 3, 0, 1> (least, least));
+    const auto nearest2 = L::cvtss_f32 (least);
 
-    SideEdges edges{};
+    SideEdges<L> edges{};
     auto edgesReady = false;
 
     for (size_t i = 0; i < numLayers; ++i)
@@ -467,20 +509,20 @@ void PolylineStrokes::coverPixel (int x, int y, bool nearEnds)
         {
             // Each side's distance and the edge's normal, from its nearest point to the centre
             // (any at the point itself).
-            edges.distance = _mm_sqrt_ps (d2);
-            const auto apart = _mm_cmpgt_ps (edges.distance, _mm_set1_ps (1.0e-6f));
+            edges.distance = L::sqrt_ps (d2);
+            const auto apart = L::cmpgt_ps (edges.distance, L::set1_ps (1.0e-6f));
             edges.nx =
-                blendLanes (apart, _mm_div_ps (ex, edges.distance), _mm_setr_ps (1.0f, -1.0f, 1.0f, 1.0f));
-            edges.ny = _mm_and_ps (apart, _mm_div_ps (ey, edges.distance));
+                blendLanes<L> (apart, L::div_ps (ex, edges.distance), L::setr_ps (1.0f, -1.0f, 1.0f, 1.0f));
+            edges.ny = L::and_ps (apart, L::div_ps (ey, edges.distance));
             edges.near = near;
             edgesReady = true;
         }
 
-        coverage[i][k] = toLevel (coverOfSides (edges, strokes[i].halfWidth));
+        coverage[i][k] = toLevel (coverOfSides<L> (edges, strokes[i].halfWidth));
     }
 }
 
-void PolylineStrokes::coverBesideButtEnds (int x, int y)
+template <typename L> void PolylineStrokes::coverBesideButtEnds (int x, int y)
 {
     const auto k = (size_t) y * (size_t) width + (size_t) x;
     const juce::Point<float> centre ((float) (x + origin.x) + 0.5f, (float) (y + origin.y) + 0.5f);
@@ -538,7 +580,7 @@ void PolylineStrokes::coverBesideButtEnds (int x, int y)
     }
 
     for (size_t i = 0; i < numLayers; ++i)
-        coverage[i][k] = toLevel (coverOf (edges.data(), numEdges, strokes[i].halfWidth, centre));
+        coverage[i][k] = toLevel (coverOf<L> (edges.data(), numEdges, strokes[i].halfWidth, centre));
 }
 
 namespace
@@ -629,34 +671,34 @@ const Polygon& outsideEdges (const float* nxs, const float* nys, const float* of
 }
 
 /** Four segments p + t d, one to a lane, each kept from low to high along t. */
-struct Segments
+template <typename L> struct Segments
 {
-    __m128 px, py, dx, dy, low, high;
+    Floats<L> px, py, dx, dy, low, high;
 
     /** Keeps, in the lanes of mask, the part of each where q . (mx, my) >= w. Along a segment
         that is a + t b >= 0: a bound on t from below where b > 0, from above where b < 0, and all
         or nothing where b is 0. */
-    void keep (__m128 mx, __m128 my, __m128 w, __m128 mask) noexcept
+    void keep (Floats<L> mx, Floats<L> my, Floats<L> w, Floats<L> mask) noexcept
     {
-        const auto zero = _mm_setzero_ps();
-        const auto a = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (px, mx), _mm_mul_ps (py, my)), w);
-        const auto b = _mm_add_ps (_mm_mul_ps (dx, mx), _mm_mul_ps (dy, my));
-        const auto bound = _mm_div_ps (negated (a), b);
-        const auto none = _mm_and_ps (_mm_cmpeq_ps (b, zero), _mm_cmplt_ps (a, zero));
+        const auto zero = L::setzero_ps();
+        const auto a = L::sub_ps (L::add_ps (L::mul_ps (px, mx), L::mul_ps (py, my)), w);
+        const auto b = L::add_ps (L::mul_ps (dx, mx), L::mul_ps (dy, my));
+        const auto bound = L::div_ps (negated<L> (a), b);
+        const auto none = L::and_ps (L::cmpeq_ps (b, zero), L::cmplt_ps (a, zero));
 
-        low = blendLanes (_mm_and_ps (mask, _mm_cmpgt_ps (b, zero)), _mm_max_ps (low, bound), low);
-        high = blendLanes (_mm_and_ps (mask, _mm_cmplt_ps (b, zero)), _mm_min_ps (high, bound), high);
-        high = blendLanes (_mm_and_ps (mask, none), low, high);
+        low = blendLanes<L> (L::and_ps (mask, L::cmpgt_ps (b, zero)), L::max_ps (low, bound), low);
+        high = blendLanes<L> (L::and_ps (mask, L::cmplt_ps (b, zero)), L::min_ps (high, bound), high);
+        high = blendLanes<L> (L::and_ps (mask, none), low, high);
     }
 
     /** In the lanes of mask, each kept part's cross product (its start's with its end's): what
         it adds to twice the area of a polygon whose boundary it is part of, walked anticlockwise. */
-    __m128 crossProducts (__m128 mask) const noexcept
+    Floats<L> crossProducts (Floats<L> mask) const noexcept
     {
-        const auto end = _mm_max_ps (low, high);
-        const auto ax = _mm_add_ps (px, _mm_mul_ps (low, dx)), ay = _mm_add_ps (py, _mm_mul_ps (low, dy));
-        const auto bx = _mm_add_ps (px, _mm_mul_ps (end, dx)), by = _mm_add_ps (py, _mm_mul_ps (end, dy));
-        return _mm_and_ps (mask, _mm_sub_ps (_mm_mul_ps (ax, by), _mm_mul_ps (ay, bx)));
+        const auto end = L::max_ps (low, high);
+        const auto ax = L::add_ps (px, L::mul_ps (low, dx)), ay = L::add_ps (py, L::mul_ps (low, dy));
+        const auto bx = L::add_ps (px, L::mul_ps (end, dx)), by = L::add_ps (py, L::mul_ps (end, dy));
+        return L::and_ps (mask, L::sub_ps (L::mul_ps (ax, by), L::mul_ps (ay, bx)));
     }
 };
 
@@ -666,85 +708,87 @@ struct Segments
     vertices: walked anticlockwise, its boundary is the parts of the square's sides outside every
     edge and, along each edge's line, the part inside the square and outside the other edges, and
     its area is half the sum of those parts' cross products. */
-float areaOutsideEdges (__m128 nx, __m128 ny, __m128 offset, int edges) noexcept
+template <typename L>
+float areaOutsideEdges (Floats<L> nx, Floats<L> ny, Floats<L> offset, int edges) noexcept
 {
-    const auto all = _mm_castsi128_ps (_mm_set1_epi32 (-1));
-    const auto zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), minusOne = _mm_set1_ps (-1.0f);
-    const auto minusHalf = _mm_set1_ps (-0.5f),
-               infinity = _mm_set1_ps (std::numeric_limits<float>::infinity());
-    const auto laneBits = _mm_setr_epi32 (1, 2, 4, 8);
+    const auto all = L::castsi128_ps (L::set1_epi32 (-1));
+    const auto zero = L::setzero_ps(), one = L::set1_ps (1.0f), minusOne = L::set1_ps (-1.0f);
+    const auto minusHalf = L::set1_ps (-0.5f), infinity = L::set1_ps (std::numeric_limits<float>::infinity());
+    const auto laneBits = L::setr_epi32 (1, 2, 4, 8);
     const auto lanesOf = [&] (int bits)
     {
-        const auto b = _mm_and_si128 (_mm_set1_epi32 (bits), laneBits);
-        return _mm_castsi128_ps (_mm_cmpeq_epi32 (b, laneBits));
+        const auto b = L::and_si128 (L::set1_epi32 (bits), laneBits);
+        return L::castsi128_ps (L::cmpeq_epi32 (b, laneBits));
     };
 
     // The square's sides, each from a corner towards the next, anticlockwise.
-    Segments sides{_mm_setr_ps (-0.5f, 0.5f, 0.5f, -0.5f),
-                   _mm_setr_ps (-0.5f, -0.5f, 0.5f, 0.5f),
-                   _mm_setr_ps (1.0f, 0.0f, -1.0f, 0.0f),
-                   _mm_setr_ps (0.0f, 1.0f, 0.0f, -1.0f),
-                   zero,
-                   one};
+    Segments<L> sides{L::setr_ps (-0.5f, 0.5f, 0.5f, -0.5f),
+                      L::setr_ps (-0.5f, -0.5f, 0.5f, 0.5f),
+                      L::setr_ps (1.0f, 0.0f, -1.0f, 0.0f),
+                      L::setr_ps (0.0f, 1.0f, 0.0f, -1.0f),
+                      zero,
+                      one};
 
     // Each edge's line, through its point nearest the centre, with the outside on its left; first
     // the part inside the square (which bounds it on both sides: a unit direction is steep along
     // one axis at least).
-    Segments lines{
-        _mm_mul_ps (offset, nx), _mm_mul_ps (offset, ny), ny, negated (nx), negated (infinity), infinity};
+    Segments<L> lines{L::mul_ps (offset, nx), L::mul_ps (offset, ny), ny,
+                      negated<L> (nx),        negated<L> (infinity),  infinity};
     lines.keep (one, zero, minusHalf, all);
     lines.keep (minusOne, zero, minusHalf, all);
     lines.keep (zero, one, minusHalf, all);
     lines.keep (zero, minusOne, minusHalf, all);
 
     alignas (16) float nxs[4], nys[4], offsets[4];
-    _mm_store_ps (nxs, nx);
-    _mm_store_ps (nys, ny);
-    _mm_store_ps (offsets, offset);
+    L::store_ps (nxs, nx);
+    L::store_ps (nys, ny);
+    L::store_ps (offsets, offset);
 
     for (int j = 0; j < 4; ++j)
     {
         if ((edges >> j & 1) == 0)
             continue;
 
-        const auto mx = _mm_set1_ps (nxs[j]), my = _mm_set1_ps (nys[j]), w = _mm_set1_ps (offsets[j]);
+        const auto mx = L::set1_ps (nxs[j]), my = L::set1_ps (nys[j]), w = L::set1_ps (offsets[j]);
         sides.keep (mx, my, w, all);
         lines.keep (mx, my, w, lanesOf (0xf & ~(1 << j)));
     }
 
-    auto twiceArea = _mm_add_ps (sides.crossProducts (all), lines.crossProducts (lanesOf (edges)));
-    twiceArea = _mm_add_ps (twiceArea, _mm_movehl_ps (twiceArea, twiceArea));
-    twiceArea = _mm_add_ss (twiceArea, _mm_shuffle_ps (twiceArea, twiceArea, 1));
-    return 0.5f * _mm_cvtss_f32 (twiceArea);
+    auto twiceArea = L::add_ps (sides.crossProducts (all), lines.crossProducts (lanesOf (edges)));
+    twiceArea = L::add_ps (twiceArea, L::movehl_ps (twiceArea, twiceArea));
+    twiceArea = L::add_ss (twiceArea, L::template shuffle_ps<1, 0, 0, 0> (twiceArea, twiceArea));
+    return 0.5f * L::cvtss_f32 (twiceArea);
 }
 } // namespace
 
-float PolylineStrokes::coverOfSides (const SideEdges& sides, float halfWidth)
+template <typename L>
+[[gnu::noinline]] float PolylineStrokes::coverOfSides (const SideEdges<L>& sides, float halfWidth)
 {
     // As coverOf, four sides at once.
-    const auto halfWidths = _mm_set1_ps (halfWidth);
-    const auto offsets = _mm_sub_ps (halfWidths, sides.distance); // each edge's, from the centre
-    const auto inner = areasInside (offsets, sides.nx, sides.ny);
-    const auto c = bandCoverages (inner, halfWidths, sides.distance, sides.nx, sides.ny, sides.near);
+    const auto halfWidths = L::set1_ps (halfWidth);
+    const auto offsets = L::sub_ps (halfWidths, sides.distance); // each edge's, from the centre
+    const auto inner = areasInside<L> (offsets, sides.nx, sides.ny);
+    const auto c = bandCoverages<L> (inner, halfWidths, sides.distance, sides.nx, sides.ny, sides.near);
 
-    if ((_mm_movemask_ps (_mm_cmpge_ps (c, _mm_set1_ps (1.0f))) & sides.near) != 0)
+    if ((L::movemask_ps (L::cmpge_ps (c, L::set1_ps (1.0f))) & sides.near) != 0)
         return 1.0f;
 
-    const auto partial = _mm_movemask_ps (_mm_cmpgt_ps (c, _mm_setzero_ps())) & sides.near;
+    const auto partial = L::movemask_ps (L::cmpgt_ps (c, L::setzero_ps())) & sides.near;
 
     if (partial == 0)
         return 0.0f;
 
     alignas (16) float inners[4];
-    _mm_store_ps (inners, inner);
+    L::store_ps (inners, inner);
 
     // Where one edge alone covers part of the pixel, the part of the square inside it.
     if ((partial & (partial - 1)) == 0)
         return inners[partial == 1 ? 0 : partial == 2 ? 1 : partial == 4 ? 2 : 3];
 
-    return std::clamp (1.0f - areaOutsideEdges (sides.nx, sides.ny, offsets, partial), 0.0f, 1.0f);
+    return std::clamp (1.0f - areaOutsideEdges<L> (sides.nx, sides.ny, offsets, partial), 0.0f, 1.0f);
 }
 
+template <typename L>
 float PolylineStrokes::coverOf (const Edge* edges, size_t numEdges, float halfWidth,
                                 juce::Point<float> centre) const
 {
@@ -773,8 +817,8 @@ float PolylineStrokes::coverOf (const Edge* edges, size_t numEdges, float halfWi
             }
         }
 
-        const auto inner = areaInside (halfWidth - e.distance, e.normal.x, e.normal.y);
-        const auto c = bandCoverage (inner, halfWidth, e.distance, e.normal.x, e.normal.y);
+        const auto inner = areaInside<L> (halfWidth - e.distance, e.normal.x, e.normal.y);
+        const auto c = bandCoverage<L> (inner, halfWidth, e.distance, e.normal.x, e.normal.y);
 
         if (c >= 1.0f)
             return 1.0f;
@@ -832,7 +876,7 @@ float PolylineStrokes::coverOf (const Edge* edges, size_t numEdges, float halfWi
     return std::clamp (1.0f - uncovered, 0.0f, 1.0f);
 }
 
-void PolylineStrokes::coverSingleSegment (juce::Point<float> a, juce::Point<float> b)
+template <typename L> void PolylineStrokes::coverSingleSegment (juce::Point<float> a, juce::Point<float> b)
 {
     const auto length = a.getDistanceFrom (b);
 
@@ -850,14 +894,14 @@ void PolylineStrokes::coverSingleSegment (juce::Point<float> a, juce::Point<floa
             const auto cx = (float) (x + origin.x) + 0.5f, cy = (float) (y + origin.y) + 0.5f;
             const auto along = (cx - a.x) * ux + (cy - a.y) * uy;
             const auto across = (cx - a.x) * -uy + (cy - a.y) * ux;
-            const auto ends = areaInside (along, ux, uy) * areaInside (length - along, ux, uy);
+            const auto ends = areaInside<L> (along, ux, uy) * areaInside<L> (length - along, ux, uy);
             const auto k = (size_t) y * (size_t) width + (size_t) x;
 
             for (size_t i = 0; i < numLayers; ++i)
             {
                 const auto halfWidth = strokes[i].halfWidth, distance = std::abs (across);
-                const auto inner = areaInside (halfWidth - distance, -uy, ux);
-                coverage[i][k] = toLevel (bandCoverage (inner, halfWidth, distance, -uy, ux) * ends);
+                const auto inner = areaInside<L> (halfWidth - distance, -uy, ux);
+                coverage[i][k] = toLevel (bandCoverage<L> (inner, halfWidth, distance, -uy, ux) * ends);
             }
         }
     }

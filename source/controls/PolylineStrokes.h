@@ -42,10 +42,23 @@ public:
         power of two, so that the layers' pixels land on device pixels as plain blends). */
     void paint (juce::Graphics& g, float scale) const;
 
+    /** As rasterise, in plain C++ whether or not the target has SSE2, for the tests: the same
+        operations on each lane as the SSE2 path's, so the same coverage. */
+    void rasterisePortably (const std::vector<juce::Point<float>>& points,
+                            const std::vector<Stroke>& strokes);
+
+    /** True where rasterise works in SSE2's lanes, false where it is plain C++ (no SSE2, or
+        KELVANE_PORTABLE_STROKES set). */
+    static bool usesSse2() noexcept;
+
     /** Coverage (0..255) of stroke i at device pixel (x, y), for the tests. */
     int getCoverage (size_t i, int x, int y) const;
 
 private:
+    // The work, in four float lanes of type Lanes (StrokeLanes.h).
+    template <typename Lanes>
+    void rasteriseWith (const std::vector<juce::Point<float>>& points, const std::vector<Stroke>& strokes);
+    template <typename Lanes>
     void accumulateDistances (juce::Point<float> a, juce::Point<float> b, juce::uint32 butt,
                               juce::uint32 first);
     static constexpr size_t numSides = 4;
@@ -71,22 +84,23 @@ private:
     /** The x offsets from the segment's start between which the row at height py (from its start)
         lies within reach of it; from > to where none of it does. */
     std::pair<float, float> withinReach (float py, const SegmentReach& segment) const;
-    void coverFromDistances();
+    template <typename Lanes> void coverFromDistances();
 
     /** Each stroke's coverage of pixel (x, y) of the area, which with nearEnds may lie behind a
         butt end. */
-    void coverPixel (int x, int y, bool nearEnds);
+    template <typename Lanes> void coverPixel (int x, int y, bool nearEnds);
     /** The same for a pixel beside a butt end: its band is cut across, and past the end the joints
         are cut back to their sectors. */
-    void coverBesideButtEnds (int x, int y);
+    template <typename Lanes> void coverBesideButtEnds (int x, int y);
     /** The coverage (0..1) of the pixel whose centre lies at centre by a stroke of halfWidth, from
         the edges of its used sides. */
+    template <typename Lanes>
     float coverOf (const Edge* edges, size_t numEdges, float halfWidth, juce::Point<float> centre) const;
     /** A pixel's four sides' edges, each side's in its own lane. */
-    struct SideEdges;
+    template <typename Lanes> struct SideEdges;
     /** As coverOf, from the four sides' edges of a pixel beside no butt end. */
-    static float coverOfSides (const SideEdges& sides, float halfWidth);
-    void coverSingleSegment (juce::Point<float> a, juce::Point<float> b);
+    template <typename Lanes> static float coverOfSides (const SideEdges<Lanes>& sides, float halfWidth);
+    template <typename Lanes> void coverSingleSegment (juce::Point<float> a, juce::Point<float> b);
 
     /** The pixels of the area within reach of the segment a-b: left, top, right, bottom (the
         last two past the end). */

@@ -206,7 +206,7 @@ TEST_F (GlitchEngineTest, FreezeCapturesOnceAndLoops)
     const auto releaseBlock = freezeBlock + 60;
 
     const auto out = render (indexSignal(), (releaseBlock + 4) * 512, 512, 2,
-                             [this, freezeBlock, releaseBlock] (int block, juce::MidiBuffer&)
+                             [this] (int block, juce::MidiBuffer&)
                              {
                                  if (block == freezeBlock)
                                      setParameter ("freeze", 1.0f);
@@ -232,7 +232,7 @@ TEST_F (GlitchEngineTest, HoldRenewsUntilCleared)
     const auto clearBlock = 200; // 2.3 s, long past the first 0.3 s run-out
 
     const auto out = render (in, (clearBlock + 10) * 512, 512, 2,
-                             [this, clearBlock] (int block, juce::MidiBuffer&)
+                             [this] (int block, juce::MidiBuffer&)
                              {
                                  if (block == 0)
                                      processor->triggerRequested = true;

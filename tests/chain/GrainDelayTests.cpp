@@ -88,7 +88,7 @@ TEST_F (GrainDelayTest, FeedbackRepeatsDecay)
     setParameter ("gfb", 0.95f);
     setParameter ("gspray", 0.0f);
     // A short burst, then silence.
-    const auto burst = [this] (int, int i) { return i < 2000 ? 0.5f * (float) std::sin (0.05 * i) : 0.0f; };
+    const auto burst = [] (int, int i) { return i < 2000 ? 0.5f * (float) std::sin (0.05 * i) : 0.0f; };
     const auto out = render (burst, 20 * 44100);
     const auto period = 4410 + 2646;
 

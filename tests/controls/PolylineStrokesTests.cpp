@@ -319,3 +319,99 @@ TEST (PolylineStrokes, DiffersFromTheFrameworkOnlyOnEdgesAndByAFewLevels)
         }
     }
 }
+
+// The portable path, which targets without SSE2 take, covers every pixel as the SSE2 path does:
+// the same operations on each lane, so the same levels but for rounding where a target fuses a
+// multiply and an add. The displays' own lines at 1x and 2x, and the short lines whose ends and
+// joints take the other branches.
+TEST (PolylineStrokes, PortablePathCoversAsTheSse2PathDoes)
+{
+    juce::Random random (11);
+    std::vector<float> noise (512);
+
+    for (auto& v : noise)
+        v = random.nextFloat() * 1.6f - 0.8f;
+
+    struct Line
+    {
+        const char* name;
+        juce::Path path;
+        const std::array<Stroke, 3>* strokes;
+    };
+
+    const std::array<Stroke, 3> spectrumAndHairline{
+        {spectrumStrokes[0], spectrumStrokes[1], {0xffffffff, 0.5f}}};
+    const auto polyline = [] (std::initializer_list<juce::Point<float>> points)
+    {
+        juce::Path line;
+        auto i = 0;
+
+        for (const auto p : points)
+            DisplayPainting::addPolylinePoint (line, i++, p.x, p.y);
+
+        return line;
+    };
+
+    const Line lines[] = {
+        {"noise", trace ([&noise] (int i) { return noise[(size_t) i]; }), &scopeStrokes},
+        {"sine", trace ([] (int i) { return 0.9f * std::sin (0.07f * (float) i); }), &scopeStrokes},
+        {"full-scale-square", trace ([] (int i) { return (i / 32) % 2 == 0 ? 1.0f : -1.0f; }), &scopeStrokes},
+        {"spectrum-noise",
+         spectrumCurve ([&noise] (int i) { return 0.15f + 0.15f * std::abs (noise[(size_t) i]); }),
+         &spectrumAndHairline},
+        {"one segment", polyline ({{3.3f, 4.1f}, {40.7f, 19.2f}}), &scopeStrokes},
+        {"a point", polyline ({{10.0f, 10.0f}, {10.0f, 10.0f}}), &scopeStrokes},
+        {"an end segment of no length", polyline ({{5.0f, 5.0f}, {5.0f, 5.0f}, {20.0f, 9.5f}, {31.0f, 2.0f}}),
+         &scopeStrokes},
+        {"a short line folded back",
+         polyline ({{10.0f, 52.97f},
+                    {11.292f, 53.304f},
+                    {12.583f, 3.977f},
+                    {13.875f, 73.619f},
+                    {15.166f, 77.619f}}),
+         &scopeStrokes},
+    };
+
+    for (const auto scale : {1.0f, 2.0f})
+    {
+        for (const auto& line : lines)
+        {
+            SCOPED_TRACE (juce::String (line.name) + " at " + juce::String (scale) + "x");
+            std::vector<juce::Point<float>> points;
+
+            for (juce::Path::Iterator it (line.path); it.next();)
+                points.push_back ({it.x1 * scale, it.y1 * scale});
+
+            std::vector<PolylineStrokes::Stroke> strokes;
+
+            for (const auto& s : *line.strokes)
+                strokes.push_back ({juce::Colour (s.colour), 0.5f * s.thickness * scale});
+
+            PolylineStrokes sse2, portable;
+            sse2.rasterise (points, strokes);
+            portable.rasterisePortably (points, strokes);
+
+            const auto area =
+                line.path.getBounds().expanded (8.0f).getSmallestIntegerContainer() * (int) scale;
+            int largest = 0, differing = 0, covered = 0;
+
+            for (size_t i = 0; i < strokes.size(); ++i)
+                for (int y = area.getY(); y < area.getBottom(); ++y)
+                    for (int x = area.getX(); x < area.getRight(); ++x)
+                    {
+                        const auto a = sse2.getCoverage (i, x, y), b = portable.getCoverage (i, x, y);
+                        largest = std::max (largest, std::abs (a - b));
+                        differing += a != b ? 1 : 0;
+                        covered += b != 0 ? 1 : 0;
+                    }
+
+            EXPECT_LE (largest, 1);
+            EXPECT_LE (differing, covered / 1000);
+            // A point covers nothing, as the framework strokes nothing there.
+            EXPECT_EQ (covered == 0, juce::String (line.name) == "a point");
+        }
+    }
+
+    std::cout << "rasterise works in " << (PolylineStrokes::usesSse2() ? "SSE2's lanes" : "plain C++")
+              << "\n";
+}
