@@ -178,5 +178,9 @@ BENCHMARK (oscilloscopeNoiseTick)
     ->Unit (benchmark::kMicrosecond);
 BENCHMARK (spectrumNoiseTick)->Name ("Tick/SpectrumNoise")->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (padRepaint)->Name ("Repaint/XYPad")->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
-BENCHMARK (oscilloscopeRepaint)->Name ("Repaint/Oscilloscope")->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+BENCHMARK (oscilloscopeRepaint)
+    ->Name ("Repaint/Oscilloscope")
+    ->Arg (1)
+    ->Arg (2)
+    ->Unit (benchmark::kMicrosecond);
 BENCHMARK (spectrumRepaint)->Name ("Repaint/Spectrum")->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);

@@ -45,8 +45,9 @@ void paintDisplayTick (benchmark::State& state)
     editor->oscilloscope->timerCallback();
 
     juce::RectangleList<int> dirty;
-    for (const juce::Component* display : { (juce::Component*) editor->spectrumAnalyzer.get(), (juce::Component*) editor->xyPad.get(),
-                                           (juce::Component*) editor->oscilloscope.get() })
+    for (const juce::Component* display :
+         {(juce::Component*) editor->spectrumAnalyzer.get(), (juce::Component*) editor->xyPad.get(),
+          (juce::Component*) editor->oscilloscope.get()})
         dirty.add (display->getBoundsInParent());
 
     juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
@@ -76,5 +77,9 @@ void timerTick (benchmark::State& state)
 } // namespace
 
 BENCHMARK (paintEditor)->Name ("EditorPaint")->Arg (800)->Arg (1600)->Unit (benchmark::kMillisecond);
-BENCHMARK (paintDisplayTick)->Name ("EditorDisplayTick")->Arg (800)->Arg (1600)->Unit (benchmark::kMicrosecond);
+BENCHMARK (paintDisplayTick)
+    ->Name ("EditorDisplayTick")
+    ->Arg (800)
+    ->Arg (1600)
+    ->Unit (benchmark::kMicrosecond);
 BENCHMARK (timerTick)->Name ("EditorTimerTick")->Unit (benchmark::kMicrosecond);

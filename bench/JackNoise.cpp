@@ -13,8 +13,8 @@
 
 namespace
 {
-std::atomic<bool> running { true };
-jack_port_t* ports[2] {};
+std::atomic<bool> running{true};
+jack_port_t* ports[2]{};
 std::uint32_t seed = 1;
 
 int process (jack_nframes_t frames, void*)
@@ -45,7 +45,7 @@ int main (int argc, char** argv)
     std::signal (SIGTERM, [] (int) { running = false; });
     std::signal (SIGINT, [] (int) { running = false; });
 
-    jack_status_t status {};
+    jack_status_t status{};
     auto* client = jack_client_open ("kelvane-noise", JackNoStartServer, &status);
 
     if (client == nullptr)
@@ -65,8 +65,8 @@ int main (int argc, char** argv)
     while (running)
     {
         if (! connected)
-            connected = jack_connect (client, jack_port_name (ports[0]), (target + ":in_1").c_str()) == 0
-                        && jack_connect (client, jack_port_name (ports[1]), (target + ":in_2").c_str()) == 0;
+            connected = jack_connect (client, jack_port_name (ports[0]), (target + ":in_1").c_str()) == 0 &&
+                        jack_connect (client, jack_port_name (ports[1]), (target + ":in_2").c_str()) == 0;
 
         std::this_thread::sleep_for (std::chrono::milliseconds (100));
     }

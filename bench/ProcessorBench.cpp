@@ -58,7 +58,8 @@ void processBlocks (benchmark::State& state, const Setup& setup)
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    state.counters["x_realtime"] = benchmark::Counter ((double) state.iterations() * blockSize / sampleRate, benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] = benchmark::Counter ((double) state.iterations() * blockSize / sampleRate,
+                                                       benchmark::Counter::kIsRate);
 }
 
 void everyStage (VantorProcessor& p)
@@ -138,21 +139,37 @@ const struct Registration
     Registration()
     {
         const std::pair<const char*, Setup> cases[] = {
-            { "Default", [] (VantorProcessor&) {} },
-            { "CrusherAlone", [] (VantorProcessor& p) { set (p, "crush", 0.5f); } },
-            { "PitchShifterAlone", [] (VantorProcessor& p) { set (p, "pitch", 7.0f); } },
-            { "MetafilterAlone", [] (VantorProcessor& p) { p.setSlotValue (33, 1.0f); set (p, "mdepth", 0.5f); set (p, "menv", 0.5f); } },
-            { "SpatialWidthsAlone", [] (VantorProcessor& p) { set (p, "swid1", 0.8f); set (p, "swid3", 0.2f); } },
-            { "GrainDelayAlone", [] (VantorProcessor& p) { set (p, "gmix", 0.5f); } },
-            { "AutoPanAlone", [] (VantorProcessor& p) { set (p, "pandep", 0.5f); set (p, "panrate", 2.0f); } },
-            { "DryWetAlone", [] (VantorProcessor& p) { set (p, "drywet", 0.5f); } },
-            { "HeldStutter", [] (VantorProcessor& p) { hold (p, 0); } },
-            { "HeldCrush", [] (VantorProcessor& p) { hold (p, 1); } },
-            { "HeldModulator", [] (VantorProcessor& p) { hold (p, 2); } },
-            { "HeldGate", [] (VantorProcessor& p) { hold (p, 3); } },
-            { "HeldStretcher", [] (VantorProcessor& p) { hold (p, 4); } },
-            { "HeldScatter", [] (VantorProcessor& p) { hold (p, 5); } },
-            { "EveryStage", everyStage },
+            {"Default", [] (VantorProcessor&) {}},
+            {"CrusherAlone", [] (VantorProcessor& p) { set (p, "crush", 0.5f); }},
+            {"PitchShifterAlone", [] (VantorProcessor& p) { set (p, "pitch", 7.0f); }},
+            {"MetafilterAlone",
+             [] (VantorProcessor& p)
+             {
+                 p.setSlotValue (33, 1.0f);
+                 set (p, "mdepth", 0.5f);
+                 set (p, "menv", 0.5f);
+             }},
+            {"SpatialWidthsAlone",
+             [] (VantorProcessor& p)
+             {
+                 set (p, "swid1", 0.8f);
+                 set (p, "swid3", 0.2f);
+             }},
+            {"GrainDelayAlone", [] (VantorProcessor& p) { set (p, "gmix", 0.5f); }},
+            {"AutoPanAlone",
+             [] (VantorProcessor& p)
+             {
+                 set (p, "pandep", 0.5f);
+                 set (p, "panrate", 2.0f);
+             }},
+            {"DryWetAlone", [] (VantorProcessor& p) { set (p, "drywet", 0.5f); }},
+            {"HeldStutter", [] (VantorProcessor& p) { hold (p, 0); }},
+            {"HeldCrush", [] (VantorProcessor& p) { hold (p, 1); }},
+            {"HeldModulator", [] (VantorProcessor& p) { hold (p, 2); }},
+            {"HeldGate", [] (VantorProcessor& p) { hold (p, 3); }},
+            {"HeldStretcher", [] (VantorProcessor& p) { hold (p, 4); }},
+            {"HeldScatter", [] (VantorProcessor& p) { hold (p, 5); }},
+            {"EveryStage", everyStage},
         };
 
         for (const auto& [name, setup] : cases)

@@ -8,7 +8,8 @@
 /** Peak memory of kelvane-render on a 10-minute stereo file, measured on the child process. */
 static void rendererPeakMemory (benchmark::State& state)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kelvane-bench");
+    const auto folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kelvane-bench");
     folder.createDirectory();
     const auto input = folder.getChildFile ("ten-minutes.wav");
     const auto output = folder.getChildFile ("rendered.wav");
@@ -19,7 +20,8 @@ static void rendererPeakMemory (benchmark::State& state)
     {
         juce::WavAudioFormat wav;
         auto stream = input.createOutputStream();
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 16, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (stream.get(), rate, 2, 16, {}, 0));
         stream.release();
         juce::AudioBuffer<float> block (2, 48000);
         juce::Random random (3);
@@ -36,9 +38,10 @@ static void rendererPeakMemory (benchmark::State& state)
 
     for (auto _ : state)
     {
-        std::string program = KELVANE_RENDER, in = input.getFullPathName().toStdString(), out = output.getFullPathName().toStdString();
+        std::string program = KELVANE_RENDER, in = input.getFullPathName().toStdString(),
+                    out = output.getFullPathName().toStdString();
         std::string mix = "--set", value = "gmix=0.5";
-        char* argv[] = { program.data(), in.data(), out.data(), mix.data(), value.data(), nullptr };
+        char* argv[] = {program.data(), in.data(), out.data(), mix.data(), value.data(), nullptr};
         pid_t pid = 0;
 
         if (posix_spawn (&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
@@ -48,7 +51,7 @@ static void rendererPeakMemory (benchmark::State& state)
         }
 
         int status = 0;
-        rusage usage {};
+        rusage usage{};
         wait4 (pid, &status, 0, &usage);
         peakKilobytes = std::max (peakKilobytes, usage.ru_maxrss);
     }

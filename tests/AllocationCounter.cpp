@@ -34,7 +34,7 @@ struct ThreadCounts
 // MinGW emulates thread_local, and a thread's first use of it allocates with malloc, which the
 // wrapped malloc would enter again without end. Windows' own thread-local slot allocates nothing;
 // each thread that counts gets its counts on its first start().
-std::atomic<DWORD> countsSlot { TLS_OUT_OF_INDEXES };
+std::atomic<DWORD> countsSlot{TLS_OUT_OF_INDEXES};
 
 ThreadCounts* countsOfThisThread() noexcept
 {
@@ -73,8 +73,14 @@ ThreadCounts& startingCounts()
 #else
 thread_local ThreadCounts threadCounts;
 
-ThreadCounts* countsOfThisThread() noexcept { return &threadCounts; }
-ThreadCounts& startingCounts() { return threadCounts; }
+ThreadCounts* countsOfThisThread() noexcept
+{
+    return &threadCounts;
+}
+ThreadCounts& startingCounts()
+{
+    return threadCounts;
+}
 #endif
 
 void noteAllocation (std::size_t size) noexcept
@@ -102,11 +108,23 @@ void* allocate (std::size_t size)
 
 // Windows has no aligned_alloc, and what _aligned_malloc returns must go back to _aligned_free.
 #if defined(_WIN32)
-void* alignedMalloc (std::size_t alignment, std::size_t size) { return _aligned_malloc (size, alignment); }
-void alignedFree (void* p) { _aligned_free (p); }
+void* alignedMalloc (std::size_t alignment, std::size_t size)
+{
+    return _aligned_malloc (size, alignment);
+}
+void alignedFree (void* p)
+{
+    _aligned_free (p);
+}
 #else
-void* alignedMalloc (std::size_t alignment, std::size_t size) { return std::aligned_alloc (alignment, size); }
-void alignedFree (void* p) { std::free (p); }
+void* alignedMalloc (std::size_t alignment, std::size_t size)
+{
+    return std::aligned_alloc (alignment, size);
+}
+void alignedFree (void* p)
+{
+    std::free (p);
+}
 #endif
 
 void* allocateAligned (std::size_t size, std::align_val_t alignment)
@@ -140,29 +158,85 @@ bool AllocationCounter::countsMalloc()
     return KELVANE_HOOK_MALLOC != 0;
 }
 
-std::size_t AllocationCounter::bytesRequested() { return startingCounts().bytes; }
-std::size_t AllocationCounter::largestRequest() { return startingCounts().largest; }
+std::size_t AllocationCounter::bytesRequested()
+{
+    return startingCounts().bytes;
+}
+std::size_t AllocationCounter::largestRequest()
+{
+    return startingCounts().largest;
+}
 
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
+void* operator new (std::size_t size)
+{
+    return allocate (size);
+}
+void* operator new[] (std::size_t size)
+{
+    return allocate (size);
+}
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return allocate (size); } catch (...) { return nullptr; }
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return allocate (size); } catch (...) { return nullptr; }
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
-void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
-void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { alignedFree (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { alignedFree (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { alignedFree (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { alignedFree (p); }
+void* operator new (std::size_t size, std::align_val_t a)
+{
+    return allocateAligned (size, a);
+}
+void* operator new[] (std::size_t size, std::align_val_t a)
+{
+    return allocateAligned (size, a);
+}
+void operator delete (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::align_val_t) noexcept
+{
+    alignedFree (p);
+}
+void operator delete[] (void* p, std::align_val_t) noexcept
+{
+    alignedFree (p);
+}
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept
+{
+    alignedFree (p);
+}
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
+{
+    alignedFree (p);
+}
 
 #if KELVANE_HOOK_MALLOC && defined(_WIN32)
 extern "C"

@@ -46,12 +46,12 @@ inline ::testing::AssertionResult coloursMatch (juce::Colour actual, juce::Colou
 {
     const auto close = [tolerance] (int a, int b) { return std::abs (a - b) <= tolerance; };
 
-    if (close (actual.getAlpha(), expected.getAlpha()) && close (actual.getRed(), expected.getRed())
-        && close (actual.getGreen(), expected.getGreen()) && close (actual.getBlue(), expected.getBlue()))
+    if (close (actual.getAlpha(), expected.getAlpha()) && close (actual.getRed(), expected.getRed()) &&
+        close (actual.getGreen(), expected.getGreen()) && close (actual.getBlue(), expected.getBlue()))
         return ::testing::AssertionSuccess();
 
-    return ::testing::AssertionFailure() << "got " << actual.toDisplayString (true) << ", expected "
-                                         << expected.toDisplayString (true);
+    return ::testing::AssertionFailure()
+           << "got " << actual.toDisplayString (true) << ", expected " << expected.toDisplayString (true);
 }
 
 /** How many pixels of two pictures of the same size differ at all. */
@@ -76,13 +76,14 @@ inline juce::Colour over (juce::Colour top, juce::Colour opaqueBottom)
 inline juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> position, int clicks = 1)
 {
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys(),
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position,
+                             juce::ModifierKeys(), juce::MouseInputSource::defaultPressure,
+                             juce::MouseInputSource::defaultOrientation,
                              juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
                              juce::MouseInputSource::defaultTiltY, &c, &c, now, position, now, clicks, false);
 }
 
 inline juce::MouseEvent mouseAt (juce::Component& c, float x, float y)
 {
-    return mouseAt (c, { x, y });
+    return mouseAt (c, {x, y});
 }

@@ -15,15 +15,16 @@ namespace testLocales
 {
 /** The locales, each by the names the C libraries know it by (glibc; Windows). */
 inline const std::vector<std::vector<const char*>> commaLocales = {
-    { "de_DE.UTF-8", "de-DE", "German_Germany.1252" },
-    { "fr_FR.UTF-8", "fr-FR", "French_France.1252" },
+    {"de_DE.UTF-8", "de-DE", "German_Germany.1252"},
+    {"fr_FR.UTF-8", "fr-FR", "French_France.1252"},
 };
 
 /** Sets the whole C locale to one of the names while it lives; then puts back the one before. */
 class ScopedLocale final
 {
 public:
-    explicit ScopedLocale (const std::vector<const char*>& names) : before (std::setlocale (LC_ALL, nullptr))
+    explicit ScopedLocale (const std::vector<const char*>& names)
+        : before (std::setlocale (LC_ALL, nullptr))
     {
         for (const auto* name : names)
             if (std::setlocale (LC_ALL, name) != nullptr)
@@ -47,10 +48,10 @@ private:
 } // namespace testLocales
 
 /** Runs the block once under each comma locale; a locale that is missing fails the test. */
-#define KELVANE_FOR_EACH_COMMA_LOCALE(locale)                                                              \
-    for (const auto& localeNames : testLocales::commaLocales)                                             \
-        if (testLocales::ScopedLocale locale (localeNames); ! locale.usesComma())                         \
-        {                                                                                                 \
-            ADD_FAILURE() << "locale " << localeNames.front() << " is missing: scripts/setup builds it"; \
-        }                                                                                                 \
+#define KELVANE_FOR_EACH_COMMA_LOCALE(locale)                                                                \
+    for (const auto& localeNames : testLocales::commaLocales)                                                \
+        if (testLocales::ScopedLocale locale (localeNames); ! locale.usesComma())                            \
+        {                                                                                                    \
+            ADD_FAILURE() << "locale " << localeNames.front() << " is missing: scripts/setup builds it";     \
+        }                                                                                                    \
         else

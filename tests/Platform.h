@@ -25,14 +25,26 @@ inline constexpr bool isWindows = true;
 /** Where user data goes (PresetLibrary reads the same variable). */
 inline constexpr const char* userDataVariable = "APPDATA";
 
-inline void setVariable (const char* name, const char* value) { _putenv_s (name, value); }
-inline void unsetVariable (const char* name) { _putenv_s (name, ""); }
+inline void setVariable (const char* name, const char* value)
+{
+    _putenv_s (name, value);
+}
+inline void unsetVariable (const char* name)
+{
+    _putenv_s (name, "");
+}
 #else
 inline constexpr bool isWindows = false;
 inline constexpr const char* userDataVariable = "XDG_DATA_HOME";
 
-inline void setVariable (const char* name, const char* value) { setenv (name, value, 1); }
-inline void unsetVariable (const char* name) { unsetenv (name); }
+inline void setVariable (const char* name, const char* value)
+{
+    setenv (name, value, 1);
+}
+inline void unsetVariable (const char* name)
+{
+    unsetenv (name);
+}
 #endif
 
 /** How far a rendered sample may move from the same render made on Linux (the kept golden
@@ -54,7 +66,7 @@ inline double renderTolerance (double kept)
     to other threads meanwhile (MinGW's runtime has the same clock). */
 inline double threadCpuSeconds()
 {
-    timespec t {};
+    timespec t{};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
     return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
 }
@@ -76,7 +88,7 @@ inline std::string inChildWithAddressSpaceLimit (std::size_t headroom, const std
 
     if (child == 0)
     {
-        rlimit limit {};
+        rlimit limit{};
         getrlimit (RLIMIT_AS, &limit);
         long pages = 0;
         std::ifstream ("/proc/self/statm") >> pages;
@@ -99,6 +111,6 @@ inline std::string inChildWithAddressSpaceLimit (std::size_t headroom, const std
 } // namespace testPlatform
 
 /** Skips the test on Windows, saying what it needs that Windows does not have. */
-#define KELVANE_SKIP_ON_WINDOWS(what)                                          \
-    if (testPlatform::isWindows)                                               \
+#define KELVANE_SKIP_ON_WINDOWS(what)                                                                        \
+    if (testPlatform::isWindows)                                                                             \
     GTEST_SKIP() << "needs " << what << ", which Windows does not have"

@@ -11,7 +11,10 @@
 class FixedTempoPlayHead final : public juce::AudioPlayHead
 {
 public:
-    explicit FixedTempoPlayHead (std::optional<double> bpmToReport) : bpm (bpmToReport) {}
+    explicit FixedTempoPlayHead (std::optional<double> bpmToReport)
+        : bpm (bpmToReport)
+    {
+    }
 
     juce::Optional<PositionInfo> getPosition() const override
     {
@@ -94,7 +97,8 @@ public:
 
     /** Renders numSamples of the signal through the processor in blocks of blockSize.
         beforeBlock (blockIndex, midi) may add MIDI or change parameters before each block. */
-    juce::AudioBuffer<float> render (const Signal& input, int numSamples, int blockSize = 512, int channels = 2,
+    juce::AudioBuffer<float> render (const Signal& input, int numSamples, int blockSize = 512,
+                                     int channels = 2,
                                      const std::function<void (int, juce::MidiBuffer&)>& beforeBlock = {})
     {
         juce::AudioBuffer<float> out (channels, numSamples);
@@ -135,7 +139,8 @@ inline float rms (const juce::AudioBuffer<float>& b, int channel, int start = 0,
 }
 
 /** Estimated frequency of a channel from its zero crossings over [start, end). */
-inline double zeroCrossingFrequency (const juce::AudioBuffer<float>& b, int channel, int start, int end, double sampleRate)
+inline double zeroCrossingFrequency (const juce::AudioBuffer<float>& b, int channel, int start, int end,
+                                     double sampleRate)
 {
     int crossings = 0;
     const auto* d = b.getReadPointer (channel);
@@ -148,7 +153,8 @@ inline double zeroCrossingFrequency (const juce::AudioBuffer<float>& b, int chan
 }
 
 /** Level (linear amplitude) of one frequency in a channel, by correlation with a sine and cosine. */
-inline double toneLevel (const juce::AudioBuffer<float>& b, int channel, int start, int length, double hz, double sampleRate)
+inline double toneLevel (const juce::AudioBuffer<float>& b, int channel, int start, int length, double hz,
+                         double sampleRate)
 {
     double re = 0, im = 0;
     const auto* d = b.getReadPointer (channel);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);

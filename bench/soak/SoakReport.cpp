@@ -53,8 +53,7 @@ juce::String describeSettings (const std::array<float, numSlots>& slots)
         if (info.slot != noSlot && slots[(size_t) info.slot] != initialSlotValues[(size_t) info.slot])
             parts.add (juce::String (info.id) + "=" + juce::String (slots[(size_t) info.slot], 3));
 
-    for (const auto& [slot, name] :
-         {std::pair{Slot::autoTriggerBlock, "autotrigger-block"}})
+    for (const auto& [slot, name] : {std::pair{Slot::autoTriggerBlock, "autotrigger-block"}})
         if (slots[(size_t) slot] != initialSlotValues[(size_t) slot])
             parts.add (juce::String (name) + "=" + juce::String (slots[(size_t) slot], 3));
 

@@ -13,10 +13,11 @@
 namespace DisplayPainting
 {
 /** Fills the rounded rectangle (0, 0, w, h) with a vertical gradient from top to bottom. */
-inline void fillGradientBackground (juce::Graphics& g, float w, float h, juce::uint32 top, juce::uint32 bottom,
-                                    float cornerSize)
+inline void fillGradientBackground (juce::Graphics& g, float w, float h, juce::uint32 top,
+                                    juce::uint32 bottom, float cornerSize)
 {
-    g.setGradientFill (juce::ColourGradient (juce::Colour (top), 0.0f, 0.0f, juce::Colour (bottom), 0.0f, h, false));
+    g.setGradientFill (
+        juce::ColourGradient (juce::Colour (top), 0.0f, 0.0f, juce::Colour (bottom), 0.0f, h, false));
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, cornerSize);
 }
 
@@ -214,14 +215,16 @@ public:
         const auto cornerMargin = 2 * ((int) std::ceil (cornerSize) / 2 + 2); // even, past the corners' curve
         constexpr int edgeMargin = 2;
 
-        if (! enabled || ! isPowerOfTwoScale (scale) || imageWidth != std::floor (imageWidth)
-            || imageHeight != std::floor (imageHeight) || width <= 2 * cornerMargin || height <= 2 * cornerMargin)
+        if (! enabled || ! isPowerOfTwoScale (scale) || imageWidth != std::floor (imageWidth) ||
+            imageHeight != std::floor (imageHeight) || width <= 2 * cornerMargin ||
+            height <= 2 * cornerMargin)
         {
             draw (g);
             return;
         }
 
-        if (image.isNull() || keptScale != scale || image.getWidth() != (int) imageWidth || image.getHeight() != (int) imageHeight)
+        if (image.isNull() || keptScale != scale || image.getWidth() != (int) imageWidth ||
+            image.getHeight() != (int) imageHeight)
         {
             // Only the opaque inside is copied out, so the image needs no alpha: copied onto the
             // window's RGB pixels, its rows are plain copies.

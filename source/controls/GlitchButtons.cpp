@@ -27,7 +27,8 @@ void paintOutlineAndText (juce::Graphics& g, const juce::Button& b, juce::Colour
     g.drawRoundedRectangle (0.75f, 0.75f, w - 1.5f, h - 1.5f, cornerSize, 1.5f);
     g.setColour (text);
     g.setFont (juce::Font (textHeight, juce::Font::bold));
-    g.drawText (b.getButtonText(), juce::Rectangle<int> (0, 0, (int) w, (int) h), juce::Justification::centred, true);
+    g.drawText (b.getButtonText(), juce::Rectangle<int> (0, 0, (int) w, (int) h),
+                juce::Justification::centred, true);
 }
 } // namespace
 

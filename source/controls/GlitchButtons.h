@@ -10,7 +10,8 @@ public:
     GlitchModeButton (const juce::String& text, juce::Colour accent);
     ~GlitchModeButton() override;
 
-    void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted,
+                      bool shouldDrawButtonAsDown) override;
 
 private:
     juce::Colour accent;
@@ -25,7 +26,8 @@ public:
     GlitchActionButton (const juce::String& text, juce::Colour accent);
     ~GlitchActionButton() override;
 
-    void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted,
+                      bool shouldDrawButtonAsDown) override;
 
 private:
     juce::Colour accent;

@@ -70,26 +70,30 @@ void GlitchOscilloscope::paint (juce::Graphics& g)
     const auto h = (float) getHeight();
 
     // Background, grid and centre line: the same on every tick.
-    staticLayers.paint (g, getWidth(), getHeight(), cornerSize, [w, h] (juce::Graphics& layers)
-    {
-        DisplayPainting::fillGradientBackground (layers, w, h, backgroundTop, backgroundBottom, cornerSize);
-
-        layers.setColour (juce::Colour (grid));
-
-        if (w - 2.0f > 2.0f)
-            for (const auto k : { 0.25f, 0.5f, 0.75f })
-                layers.fillRect (juce::Rectangle<float> (2.0f, (float) (int) (k * h), w - 4.0f, 1.0f));
-
-        if (h - 2.0f > 2.0f)
-            for (int i = 1; i <= 3; ++i)
-                layers.fillRect (juce::Rectangle<float> ((float) (int) ((float) i * w * 0.25f), 2.0f, 1.0f, h - 4.0f));
-
-        if (w - 2.0f > 2.0f)
+    staticLayers.paint (
+        g, getWidth(), getHeight(), cornerSize,
+        [w, h] (juce::Graphics& layers)
         {
-            layers.setColour (juce::Colour (centreLine));
-            layers.fillRect (juce::Rectangle<float> (2.0f, (float) (int) (h * 0.5f), w - 4.0f, 1.0f));
-        }
-    });
+            DisplayPainting::fillGradientBackground (layers, w, h, backgroundTop, backgroundBottom,
+                                                     cornerSize);
+
+            layers.setColour (juce::Colour (grid));
+
+            if (w - 2.0f > 2.0f)
+                for (const auto k : {0.25f, 0.5f, 0.75f})
+                    layers.fillRect (juce::Rectangle<float> (2.0f, (float) (int) (k * h), w - 4.0f, 1.0f));
+
+            if (h - 2.0f > 2.0f)
+                for (int i = 1; i <= 3; ++i)
+                    layers.fillRect (
+                        juce::Rectangle<float> ((float) (int) ((float) i * w * 0.25f), 2.0f, 1.0f, h - 4.0f));
+
+            if (w - 2.0f > 2.0f)
+            {
+                layers.setColour (juce::Colour (centreLine));
+                layers.fillRect (juce::Rectangle<float> (2.0f, (float) (int) (h * 0.5f), w - 4.0f, 1.0f));
+            }
+        });
 
     if (! trace.isEmpty() && ! g.getClipBounds().isEmpty())
     {

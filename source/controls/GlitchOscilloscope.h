@@ -32,7 +32,7 @@ public:
 private:
     VantorProcessor& processor;
     juce::Path trace;
-    std::array<float, VantorProcessor::scopeSize> shownValues {};
+    std::array<float, VantorProcessor::scopeSize> shownValues{};
     juce::Rectangle<int> shownBounds;
     DisplayPainting::KeptStrokes keptStrokes;
     DisplayPainting::LineRepaint lineRepaint;

@@ -72,22 +72,26 @@ void GlitchXYPad::paint (juce::Graphics& g)
     const auto cy = (1.0f - y) * h;
 
     // Background and grid: the same whatever the position.
-    staticLayers.paint (g, getWidth(), getHeight(), cornerSize, [w, h] (juce::Graphics& layers)
-    {
-        DisplayPainting::fillGradientBackground (layers, w, h, backgroundTop, backgroundBottom, cornerSize);
+    staticLayers.paint (g, getWidth(), getHeight(), cornerSize,
+                        [w, h] (juce::Graphics& layers)
+                        {
+                            DisplayPainting::fillGradientBackground (layers, w, h, backgroundTop,
+                                                                     backgroundBottom, cornerSize);
 
-        // 6 × 6 grid.
-        layers.setColour (juce::Colour (grid));
+                            // 6 × 6 grid.
+                            layers.setColour (juce::Colour (grid));
 
-        for (int i = 1; i <= 5; ++i)
-        {
-            if (h - 2.0f > 2.0f)
-                layers.fillRect (juce::Rectangle<float> ((float) (int) ((float) i * w / 6.0f), 2.0f, 1.0f, h - 4.0f));
+                            for (int i = 1; i <= 5; ++i)
+                            {
+                                if (h - 2.0f > 2.0f)
+                                    layers.fillRect (juce::Rectangle<float> (
+                                        (float) (int) ((float) i * w / 6.0f), 2.0f, 1.0f, h - 4.0f));
 
-            if (w - 2.0f > 2.0f)
-                layers.fillRect (juce::Rectangle<float> (2.0f, (float) (int) ((float) i * h / 6.0f), w - 4.0f, 1.0f));
-        }
-    });
+                                if (w - 2.0f > 2.0f)
+                                    layers.fillRect (juce::Rectangle<float> (
+                                        2.0f, (float) (int) ((float) i * h / 6.0f), w - 4.0f, 1.0f));
+                            }
+                        });
 
     // The diagonals are painted every time: their anti-aliased edges land a shade differently
     // where the pad sits at another device offset than the kept layers' origin.
@@ -125,8 +129,8 @@ void GlitchXYPad::paint (juce::Graphics& g)
 
     g.setColour (juce::Colour (axisLabel));
     g.setFont (juce::Font (9.5f, juce::Font::bold));
-    g.drawText (juce::String (juce::CharPointer_UTF8 ("RATE \xe2\x86\x92")), juce::Rectangle<int> (4, (int) (h - 14.0f), 56, 12),
-                juce::Justification::centredLeft, true);
-    g.drawText (juce::String (juce::CharPointer_UTF8 ("\xe2\x86\x91 AMOUNT")), juce::Rectangle<int> (4, 4, 60, 12),
-                juce::Justification::centredLeft, true);
+    g.drawText (juce::String (juce::CharPointer_UTF8 ("RATE \xe2\x86\x92")),
+                juce::Rectangle<int> (4, (int) (h - 14.0f), 56, 12), juce::Justification::centredLeft, true);
+    g.drawText (juce::String (juce::CharPointer_UTF8 ("\xe2\x86\x91 AMOUNT")),
+                juce::Rectangle<int> (4, 4, 60, 12), juce::Justification::centredLeft, true);
 }

@@ -410,8 +410,7 @@ std::pair<float, float> PolylineStrokes::withinReach (float py, const SegmentRea
 
 // Out of line, as is coverOfSides: inlined into their callers, they make the pixel loop about 1 %
 // slower (bench: Strokes/Noise).
-template <typename L>
-[[gnu::noinline]] void PolylineStrokes::coverFromDistances()
+template <typename L> [[gnu::noinline]] void PolylineStrokes::coverFromDistances()
 {
     // A stroke covers a pixel whole when every point of the pixel (within ½√2 of its centre) lies
     // inside one of its edges, and not at all when every point lies outside all of them: there

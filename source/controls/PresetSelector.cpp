@@ -31,7 +31,8 @@ void drawArrow (juce::Graphics& g, juce::Rectangle<float> box, float direction)
 {
     const auto c = box.getCentre();
     juce::Path p;
-    p.addTriangle (c.x - 3.0f * direction, c.y - 5.0f, c.x - 3.0f * direction, c.y + 5.0f, c.x + 4.0f * direction, c.y);
+    p.addTriangle (c.x - 3.0f * direction, c.y - 5.0f, c.x - 3.0f * direction, c.y + 5.0f,
+                   c.x + 4.0f * direction, c.y);
     g.setColour (juce::Colour (questionMark));
     g.fillPath (p);
 }
@@ -44,45 +45,55 @@ struct MenuLook final : juce::LookAndFeel_V4
         setColour (juce::PopupMenu::backgroundColourId, juce::Colour (headerBar));
         setColour (juce::PopupMenu::textColourId, juce::Colour (titleFirst));
         setColour (juce::PopupMenu::headerTextColourId, juce::Colour (mutedText));
-        setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (deepViolet).withAlpha (0.55f));
+        setColour (juce::PopupMenu::highlightedBackgroundColourId,
+                   juce::Colour (deepViolet).withAlpha (0.55f));
         setColour (juce::PopupMenu::highlightedTextColourId, juce::Colours::white);
     }
 };
 
 juce::String quoted (const juce::String& name)
 {
-    return juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9c")) + name + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9d"));
+    return juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9c")) + name +
+           juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9d"));
 }
 } // namespace
 
-PresetSelector::PresetSelector (PresetLibrary presetLibrary) : library (std::move (presetLibrary))
+PresetSelector::PresetSelector (PresetLibrary presetLibrary)
+    : library (std::move (presetLibrary))
 {
     setSize (designWidth, designHeight);
     setTooltip ("Presets: the arrows step through them, a click on the name opens the list");
 
     askForName = [this] (const juce::String& suggestion, std::function<void (const juce::String&)> done)
     {
-        auto* window = new juce::AlertWindow ("Save preset", "Name the preset:", juce::MessageBoxIconType::NoIcon, this);
+        auto* window =
+            new juce::AlertWindow ("Save preset", "Name the preset:", juce::MessageBoxIconType::NoIcon, this);
         window->addTextEditor ("name", suggestion);
         window->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
         window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
         // The window deletes itself once the callback has run.
-        window->enterModalState (true, juce::ModalCallbackFunction::create ([window, done] (int result)
-                                 {
-                                     if (result == 1)
-                                         done (window->getTextEditorContents ("name").trim());
-                                 }),
+        window->enterModalState (true,
+                                 juce::ModalCallbackFunction::create (
+                                     [window, done] (int result)
+                                     {
+                                         if (result == 1)
+                                             done (window->getTextEditorContents ("name").trim());
+                                     }),
                                  true);
     };
 
     askToConfirm = [this] (const juce::String& question, std::function<void (bool)> answer)
     {
-        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Presets", question, "Yes", "Cancel", this,
-                                            juce::ModalCallbackFunction::create ([answer] (int result) { answer (result != 0); }));
+        juce::AlertWindow::showOkCancelBox (
+            juce::MessageBoxIconType::QuestionIcon, "Presets", question, "Yes", "Cancel", this,
+            juce::ModalCallbackFunction::create ([answer] (int result) { answer (result != 0); }));
     };
 
     showMessage = [this] (const juce::String& message)
-    { juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Presets", message, {}, this); };
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Presets", message, {},
+                                                this);
+    };
 
     refreshList();
 }
@@ -125,7 +136,8 @@ void PresetSelector::follow (const std::array<float, numSlots>& slots)
     }
     else
     {
-        const auto match = std::find_if (listed.begin(), listed.end(), [&held] (const PresetEntry& e)
+        const auto match = std::find_if (listed.begin(), listed.end(),
+                                         [&held] (const PresetEntry& e)
                                          { return e.preset && heldSlots (e.preset->slots) == held; });
 
         if (match != listed.end())
@@ -154,7 +166,8 @@ int PresetSelector::currentReadableIndex() const
     {
         const auto& e = listed[i];
 
-        if (e.kind == currentKind && e.preset && (e.kind == PresetEntry::Kind::factory ? e.name == current->name : e.file == currentFile))
+        if (e.kind == currentKind && e.preset &&
+            (e.kind == PresetEntry::Kind::factory ? e.name == current->name : e.file == currentFile))
             return (int) i;
     }
 
@@ -177,8 +190,10 @@ void PresetSelector::step (int direction)
     // From no preset, the first step goes to either end.
     const auto n = (int) readable.size();
     const auto currentIndex = currentReadableIndex();
-    const auto position = currentIndex < 0 ? (direction > 0 ? -1 : n)
-                                           : (int) (std::find (readable.begin(), readable.end(), (size_t) currentIndex) - readable.begin());
+    const auto position =
+        currentIndex < 0
+            ? (direction > 0 ? -1 : n)
+            : (int) (std::find (readable.begin(), readable.end(), (size_t) currentIndex) - readable.begin());
 
     chooseEntry (readable[(size_t) (((position + direction) % n + n) % n)]);
 }
@@ -231,27 +246,29 @@ void PresetSelector::saveCurrent()
     if (! askForName || ! getCurrentState)
         return;
 
-    const auto suggestion = current && currentKind == PresetEntry::Kind::user ? current->name : juce::String();
+    const auto suggestion =
+        current && currentKind == PresetEntry::Kind::user ? current->name : juce::String();
     juce::Component::SafePointer<PresetSelector> safe (this);
 
-    askForName (suggestion, [safe] (const juce::String& name)
-    {
-        if (safe == nullptr)
-            return;
+    askForName (suggestion,
+                [safe] (const juce::String& name)
+                {
+                    if (safe == nullptr)
+                        return;
 
-        if (const auto problem = presetNameProblem (name); problem.isNotEmpty())
-        {
-            safe->showMessage (problem);
-            return;
-        }
+                    if (const auto problem = presetNameProblem (name); problem.isNotEmpty())
+                    {
+                        safe->showMessage (problem);
+                        return;
+                    }
 
-        auto [preset, error] = Preset::fromState (name, {}, safe->getCurrentState());
+                    auto [preset, error] = Preset::fromState (name, {}, safe->getCurrentState());
 
-        if (! preset)
-            safe->showMessage ("The settings could not be read: " + error);
-        else
-            safe->storePreset (*preset, false);
-    });
+                    if (! preset)
+                        safe->showMessage ("The settings could not be read: " + error);
+                    else
+                        safe->storePreset (*preset, false);
+                });
 }
 
 void PresetSelector::storePreset (const Preset& preset, bool overwrite)
@@ -273,7 +290,8 @@ void PresetSelector::storePreset (const Preset& preset, bool overwrite)
         }
 
         case PresetLibrary::SaveResult::exists:
-            askToConfirm ("A user preset named " + quoted (preset.name) + " already exists. Replace it?", [safe, preset] (bool yes)
+            askToConfirm ("A user preset named " + quoted (preset.name) + " already exists. Replace it?",
+                          [safe, preset] (bool yes)
                           {
                               if (yes && safe != nullptr)
                                   safe->storePreset (preset, true);
@@ -283,8 +301,11 @@ void PresetSelector::storePreset (const Preset& preset, bool overwrite)
         case PresetLibrary::SaveResult::reserved:
         {
             const auto& factory = PresetLibrary::factoryPresets();
-            const auto exact = std::any_of (factory.begin(), factory.end(), [&preset] (const Preset& p) { return p.name.equalsIgnoreCase (preset.name); });
-            showMessage (quoted (preset.name) + (exact ? " is" : " looks like") + " the name of a factory preset. Please choose another name.");
+            const auto exact =
+                std::any_of (factory.begin(), factory.end(),
+                             [&preset] (const Preset& p) { return p.name.equalsIgnoreCase (preset.name); });
+            showMessage (quoted (preset.name) + (exact ? " is" : " looks like") +
+                         " the name of a factory preset. Please choose another name.");
             break;
         }
 
@@ -293,7 +314,8 @@ void PresetSelector::storePreset (const Preset& preset, bool overwrite)
             break;
 
         case PresetLibrary::SaveResult::failed:
-            showMessage ("The preset could not be saved in " + library.getUserFolder().getFullPathName() + ".");
+            showMessage ("The preset could not be saved in " + library.getUserFolder().getFullPathName() +
+                         ".");
             break;
     }
 }
@@ -306,24 +328,26 @@ void PresetSelector::deleteCurrent()
     const auto file = currentFile;
     juce::Component::SafePointer<PresetSelector> safe (this);
 
-    askToConfirm ("Delete the user preset " + quoted (current->name) + "?", [safe, file] (bool yes)
-    {
-        if (! yes || safe == nullptr)
-            return;
+    askToConfirm ("Delete the user preset " + quoted (current->name) + "?",
+                  [safe, file] (bool yes)
+                  {
+                      if (! yes || safe == nullptr)
+                          return;
 
-        if (! safe->library.remove (file))
-        {
-            safe->showMessage ("The preset file " + file.getFullPathName() + " could not be deleted.");
-            return;
-        }
+                      if (! safe->library.remove (file))
+                      {
+                          safe->showMessage ("The preset file " + file.getFullPathName() +
+                                             " could not be deleted.");
+                          return;
+                      }
 
-        // The sound stays; the name goes with the file.
-        safe->current.reset();
-        safe->changed = false;
-        safe->refreshList();
-        safe->follow (safe->lastSlots);
-        safe->repaint();
-    });
+                      // The sound stays; the name goes with the file.
+                      safe->current.reset();
+                      safe->changed = false;
+                      safe->refreshList();
+                      safe->follow (safe->lastSlots);
+                      safe->repaint();
+                  });
 }
 
 juce::PopupMenu PresetSelector::buildMenu()
@@ -396,11 +420,13 @@ void PresetSelector::paint (juce::Graphics& g)
     }
 
     const auto markWidth = changed ? font.getStringWidthFloat (changedMark) : 0.0f;
-    const auto nameWidth = juce::jmin (font.getStringWidthFloat (current->name), textArea.getWidth() - markWidth);
+    const auto nameWidth =
+        juce::jmin (font.getStringWidthFloat (current->name), textArea.getWidth() - markWidth);
     const auto left = textArea.getCentreX() - (nameWidth + markWidth) * 0.5f;
 
     g.setColour (juce::Colour (titleFirst));
-    g.drawText (current->name, juce::Rectangle<float> (left, 0.0f, nameWidth, arrowSize), juce::Justification::centredLeft, true);
+    g.drawText (current->name, juce::Rectangle<float> (left, 0.0f, nameWidth, arrowSize),
+                juce::Justification::centredLeft, true);
 
     if (changed)
     {
@@ -430,7 +456,8 @@ void PresetSelector::mouseDown (const juce::MouseEvent& e)
     auto menu = buildMenu();
     menu.setLookAndFeel (menuLook.get());
     juce::Component::SafePointer<PresetSelector> safe (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this), [safe] (int result)
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
+                        [safe] (int result)
                         {
                             if (safe != nullptr)
                                 safe->menuItemChosen (result);

@@ -28,7 +28,8 @@ public:
 
     /** Asks the user for a name; calls back with it, or not at all when cancelled. Replaceable so
         that tests need no person, as are the two below. */
-    std::function<void (const juce::String& suggestion, std::function<void (const juce::String&)>)> askForName;
+    std::function<void (const juce::String& suggestion, std::function<void (const juce::String&)>)>
+        askForName;
     /** Asks a yes/no question; calls back with the answer. */
     std::function<void (const juce::String& question, std::function<void (bool)>)> askToConfirm;
     /** Tells the user something went wrong. */
@@ -80,7 +81,7 @@ private:
     std::optional<Preset> current;
     PresetEntry::Kind currentKind = PresetEntry::Kind::factory;
     juce::File currentFile;
-    std::array<float, numSlots> lastSlots {};
+    std::array<float, numSlots> lastSlots{};
     bool changed = false, haveSlots = false;
     std::unique_ptr<juce::LookAndFeel> menuLook; // the menu's colours, made when it first opens
 

@@ -104,7 +104,8 @@ juce::String RotaryKnob::formatValue (const juce::String& name, float v)
 
     if (upper == "ROOT")
     {
-        static const char* const noteNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+        static const char* const noteNames[] = {"C",  "C#", "D",  "D#", "E",  "F",
+                                                "F#", "G",  "G#", "A",  "A#", "B"};
         const auto n = juce::jlimit (0, 127, (int) v);
         return juce::String (noteNames[n % 12]) + juce::String (n / 12 - 1);
     }
@@ -201,12 +202,13 @@ void RotaryKnob::paint (juce::Graphics& g)
                                              juce::Colour (bodyDark), cx + 0.6f * r, cy + 0.7f * r, true));
     g.fillEllipse (body);
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0x00000000), cx, cy - 0.2f * r, juce::Colour (0x80000000), cx,
-                                             cy + r, false));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0x00000000), cx, cy - 0.2f * r,
+                                             juce::Colour (0x80000000), cx, cy + r, false));
     g.fillEllipse (body);
 
     g.setGradientFill (juce::ColourGradient (juce::Colour (0x2effffff), cx - 0.28f * r, cy - 0.5f * r,
-                                             juce::Colour (0x00ffffff), cx + 0.05f * r, cy - 0.05f * r, true));
+                                             juce::Colour (0x00ffffff), cx + 0.05f * r, cy - 0.05f * r,
+                                             true));
     g.fillEllipse (cx - 0.72f * r, cy - 0.88f * r, 0.95f * r, 0.72f * r);
 
     // Rim and the light along its left side.
@@ -215,7 +217,8 @@ void RotaryKnob::paint (juce::Graphics& g)
 
     const juce::PathStrokeType thinStroke (1.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
     juce::Path rimArc;
-    rimArc.addCentredArc (cx, cy, r, r, 0.0f, juce::degreesToRadians (200.0f), juce::degreesToRadians (340.0f), true);
+    rimArc.addCentredArc (cx, cy, r, r, 0.0f, juce::degreesToRadians (200.0f),
+                          juce::degreesToRadians (340.0f), true);
     g.setColour (colour (rimLight, 64));
     g.strokePath (rimArc, thinStroke);
 
@@ -234,7 +237,8 @@ void RotaryKnob::paint (juce::Graphics& g)
         arc.addCentredArc (cx, cy, r - 4.0f, r - 4.0f, 0.0f, juce::degreesToRadians (startDegrees),
                            juce::degreesToRadians (valueDegrees), true);
         g.setColour (colour (violet, 140));
-        g.strokePath (arc, juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        g.strokePath (arc,
+                      juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     }
 
     g.setColour (juce::Colour (pink));
@@ -248,8 +252,8 @@ void RotaryKnob::paint (juce::Graphics& g)
     // Value text and name label.
     g.setColour (juce::Colour (valueTextColour));
     g.setFont (juce::Font (10.0f, juce::Font::bold));
-    g.drawText (getValueText(), juce::Rectangle<int> (0, (int) (cy - 10.0f), (int) w, 16), juce::Justification::centred,
-                true);
+    g.drawText (getValueText(), juce::Rectangle<int> (0, (int) (cy - 10.0f), (int) w, 16),
+                juce::Justification::centred, true);
 
     g.setColour (juce::Colour (labelColour));
     g.setFont (g.getCurrentFont().withHeight (9.5f));

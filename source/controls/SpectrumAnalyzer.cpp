@@ -85,20 +85,24 @@ void SpectrumAnalyzer::paint (juce::Graphics& g)
     const auto h = (float) getHeight();
 
     // Background and grid: the same on every tick.
-    staticLayers.paint (g, getWidth(), getHeight(), cornerSize, [w, h] (juce::Graphics& layers)
-    {
-        DisplayPainting::fillGradientBackground (layers, w, h, backgroundTop, backgroundBottom, cornerSize);
+    staticLayers.paint (g, getWidth(), getHeight(), cornerSize,
+                        [w, h] (juce::Graphics& layers)
+                        {
+                            DisplayPainting::fillGradientBackground (layers, w, h, backgroundTop,
+                                                                     backgroundBottom, cornerSize);
 
-        layers.setColour (juce::Colour (grid));
+                            layers.setColour (juce::Colour (grid));
 
-        if (w - 2.0f > 2.0f)
-            for (int i = 1; i <= 8; ++i)
-                layers.fillRect (juce::Rectangle<float> (2.0f, (float) (int) ((float) i * h / 9.0f), w - 4.0f, 1.0f));
+                            if (w - 2.0f > 2.0f)
+                                for (int i = 1; i <= 8; ++i)
+                                    layers.fillRect (juce::Rectangle<float> (
+                                        2.0f, (float) (int) ((float) i * h / 9.0f), w - 4.0f, 1.0f));
 
-        if (h - 2.0f > 2.0f)
-            for (int i = 1; i <= 6; ++i)
-                layers.fillRect (juce::Rectangle<float> ((float) (int) ((float) i * w / 7.0f), 2.0f, 1.0f, h - 4.0f));
-    });
+                            if (h - 2.0f > 2.0f)
+                                for (int i = 1; i <= 6; ++i)
+                                    layers.fillRect (juce::Rectangle<float> (
+                                        (float) (int) ((float) i * w / 7.0f), 2.0f, 1.0f, h - 4.0f));
+                        });
 
     if (! curve.isEmpty())
     {

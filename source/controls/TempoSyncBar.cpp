@@ -9,7 +9,7 @@ constexpr juce::uint32 selectedGlow = 0x1f9933ff;
 constexpr juce::uint32 idleBackground = 0xff1a1230;
 constexpr juce::uint32 idleBorder = 0xff664499;
 constexpr juce::uint32 idleText = 0xffaa88cc;
-constexpr const char* cellLabels[TempoSyncBar::numCells] = { "1/2", "1/4", "1/8", "/16", "/32" };
+constexpr const char* cellLabels[TempoSyncBar::numCells] = {"1/2", "1/4", "1/8", "/16", "/32"};
 } // namespace
 
 void TempoSyncBar::mouseDown (const juce::MouseEvent& e)

@@ -1,7 +1,9 @@
 #include "AnalysisTaps.h"
 
 AnalysisTaps::AnalysisTaps (Levels& levels, std::atomic<bool>& ready, Scope& scopeRing)
-    : spectrumLevels (levels), spectrumReady (ready), scope (scopeRing)
+    : spectrumLevels (levels)
+    , spectrumReady (ready)
+    , scope (scopeRing)
 {
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
@@ -38,8 +40,10 @@ void AnalysisTaps::runSpectrumFrame() noexcept
     {
         const auto re = fftData[2 * bin], im = fftData[2 * bin + 1];
         const auto power = re * re + im * im;
-        const auto level = power > floorPower ? std::max (10.0f * std::log10 (power) - sizeDb, floorDb) : floorDb;
-        spectrumLevels[bin].store (juce::jlimit (0.0f, 1.0f, (level - floorDb) / -floorDb), std::memory_order_relaxed);
+        const auto level =
+            power > floorPower ? std::max (10.0f * std::log10 (power) - sizeDb, floorDb) : floorDb;
+        spectrumLevels[bin].store (juce::jlimit (0.0f, 1.0f, (level - floorDb) / -floorDb),
+                                   std::memory_order_relaxed);
     }
 
     spectrumReady.store (true, std::memory_order_release);

@@ -61,9 +61,9 @@ private:
     Scope& scope;
     int scopeWritePos = 0;
 
-    SpectrumTransform spectrumTransform { fftOrder };
-    std::array<float, fftSize> fftWindow {};
-    std::array<float, fftSize> fftFifo {};
+    SpectrumTransform spectrumTransform{fftOrder};
+    std::array<float, fftSize> fftWindow{};
+    std::array<float, fftSize> fftFifo{};
     int fftFifoIndex = 0;
     bool spectrumShown = false;
 };

@@ -27,7 +27,10 @@ float sineOfQuarterCycle (float x) noexcept
 {
     const auto t = twoPi * x;
     const auto t2 = t * t;
-    return t * (1.0f + t2 * (-1.0f / 6.0f + t2 * (1.0f / 120.0f + t2 * (-1.0f / 5040.0f + t2 * (1.0f / 362880.0f + t2 * (-1.0f / 39916800.0f))))));
+    return t * (1.0f +
+                t2 * (-1.0f / 6.0f +
+                      t2 * (1.0f / 120.0f +
+                            t2 * (-1.0f / 5040.0f + t2 * (1.0f / 362880.0f + t2 * (-1.0f / 39916800.0f))))));
 }
 
 /** sin (2π phase) for a phase in [0, 1], by the sine's symmetries, without a branch:
@@ -44,7 +47,11 @@ float sineOfCycle (float phase) noexcept
 float sineOfQuarterTurn (float t) noexcept
 {
     const auto t2 = t * t;
-    return t * (1.0f + t2 * (-1.0f / 6.0f + t2 * (1.0f / 120.0f + t2 * (-1.0f / 5040.0f + t2 * (1.0f / 362880.0f + t2 * (-1.0f / 39916800.0f + t2 * (1.0f / 6227020800.0f)))))));
+    return t * (1.0f + t2 * (-1.0f / 6.0f +
+                             t2 * (1.0f / 120.0f +
+                                   t2 * (-1.0f / 5040.0f +
+                                         t2 * (1.0f / 362880.0f +
+                                               t2 * (-1.0f / 39916800.0f + t2 * (1.0f / 6227020800.0f)))))));
 }
 
 /** The constant-power law's gains for a pan position p in [-1, 1]: the cosine and sine of the angle
@@ -90,7 +97,8 @@ void AutoPanner::computeGains (const Settings& s, int count) noexcept
 
     // Each loop on its own, so that each runs four samples at a time.
     for (int n = 0; n < count; ++n)
-        positions[(size_t) n] = std::min (1.0f, std::max (-1.0f, s.pan + s.depth * sineOfCycle (phases[(size_t) n])));
+        positions[(size_t) n] =
+            std::min (1.0f, std::max (-1.0f, s.pan + s.depth * sineOfCycle (phases[(size_t) n])));
 
     for (int n = 0; n < count; ++n)
         gainsOf (positions[(size_t) n], leftGains[(size_t) n], rightGains[(size_t) n]);

@@ -27,7 +27,10 @@ public:
 
     /** False when the block's gains all leave the pair unchanged and the LFO stands still: no LFO,
         and a pan position within 0.0001 of the centre. */
-    static bool movesOrPans (const Settings& s) noexcept { return s.depth > 0.001f || std::abs (s.pan) > 0.0001f; }
+    static bool movesOrPans (const Settings& s) noexcept
+    {
+        return s.depth > 0.001f || std::abs (s.pan) > 0.0001f;
+    }
 
     /** The LFO back to its start. */
     void reset() noexcept { phase = 0.0f; }
@@ -53,6 +56,6 @@ private:
 
     // The chunk's gains, each array on its own so that they are worked out four at a time; a
     // sample whose pan position lies within 0.0001 of the centre passes unchanged (applies 0).
-    std::array<int, chunkSize> applies {};
-    std::array<float, chunkSize> leftGains {}, rightGains {};
+    std::array<int, chunkSize> applies{};
+    std::array<float, chunkSize> leftGains{}, rightGains{};
 };

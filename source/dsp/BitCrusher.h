@@ -48,7 +48,10 @@ struct BitCrusher
     /** Rounds x to the nearest multiple of 1 / steps, halves away from zero; never clips. stepSize
         is 1 / steps, worked out once per block: multiplying by it instead of dividing by steps
         gives the same level within one float rounding, for less work. */
-    static float process (float x, float steps, float stepSize) noexcept { return roundHalfAwayFromZero (x * steps) * stepSize; }
+    static float process (float x, float steps, float stepSize) noexcept
+    {
+        return roundHalfAwayFromZero (x * steps) * stepSize;
+    }
 
     /** Both sides of a pair. */
     static void process (float& l, float& r, const Settings& s) noexcept

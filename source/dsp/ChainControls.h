@@ -18,8 +18,8 @@ struct ChainControls
     float cutoffHz = 1000.0f, resonance = 0.707f, lfoRateHz = 0.5f, lfoDepth = 0.0f, filterType = 0.0f;
     float envelopeAmount = 0.0f;
 
-    std::array<float, 4> bandFrequenciesHz { 200.0f, 800.0f, 3000.0f, 8000.0f };
-    std::array<float, 4> bandWidths { 0.5f, 0.5f, 0.5f, 0.5f };
+    std::array<float, 4> bandFrequenciesHz{200.0f, 800.0f, 3000.0f, 8000.0f};
+    std::array<float, 4> bandWidths{0.5f, 0.5f, 0.5f, 0.5f};
 
     float grainMix = 0.0f, grainTimeMs = 250.0f, grainFeedback = 0.3f, grainPitch = 0.0f, grainSpray = 0.2f;
 

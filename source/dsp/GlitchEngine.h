@@ -78,7 +78,8 @@ public:
         and hold only renews a running event). Such a block only records its input. */
     bool staysIdle (const Settings& s) const noexcept
     {
-        return ! eventActive && ! s.freeze && ! (s.autoTriggerOn && s.amount > 0.001f && ! s.autoTriggerBlocked);
+        return ! eventActive && ! s.freeze &&
+               ! (s.autoTriggerOn && s.amount > 0.001f && ! s.autoTriggerBlocked);
     }
 
     /** One sample of a block that staysIdle: the history write alone, the pair unchanged. */
@@ -134,14 +135,14 @@ private:
     bool eventActive = false;
     float eventRemaining = 0.0f;
 
-    std::array<float, ringSize> tapeLeft {}, tapeRight {};
+    std::array<float, ringSize> tapeLeft{}, tapeRight{};
     int tapeLength = 0;
     int tapeWritePos = 0;
     bool tapeFull = false;
     float tapeReadPos = 0.0f;
 
-    std::array<float, ringSize> historyLeft {}, historyRight {};
-    std::array<float, ringSize> sliceLeft {}, sliceRight {};
+    std::array<float, ringSize> historyLeft{}, historyRight{};
+    std::array<float, ringSize> sliceLeft{}, sliceRight{};
     int historyWritePos = 0;
     int sliceLength = 0;
     int slicePos = 0;
@@ -155,8 +156,8 @@ private:
     // computed once and kept until the crush settings change (levels outside the table are
     // computed every time). Filled on the audio thread as levels turn up.
     static constexpr int crushTableHalf = 128;
-    std::array<float, 2 * crushTableHalf + 2> crushTable {};
-    std::array<bool, 2 * crushTableHalf + 2> crushTableFilled {};
+    std::array<float, 2 * crushTableHalf + 2> crushTable{};
+    std::array<bool, 2 * crushTableHalf + 2> crushTableFilled{};
     float crushTableLevels = 0.0f, crushTableDrive = 0.0f;
 
     // Unsigned so that it wraps, well defined, after 2^32 samples (27 hours at 44.1 kHz).

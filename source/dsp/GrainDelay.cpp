@@ -29,7 +29,7 @@ void GrainDelay::setLineSize (double samples)
         storage.reset (new float[(size_t) size * 2]);
         lineSize = size;
         lineMask = size - 1;
-        lines = { storage.get(), storage.get() + size };
+        lines = {storage.get(), storage.get() + size};
     }
 
     reset();

@@ -27,12 +27,12 @@ public:
 
     struct Settings
     {
-        bool on = false;      // the mix above 0.001
-        float mix = 0.0f;     // 0..1 of the grains in the pair
-        float delay = 1.0f;   // samples behind the writer
+        bool on = false;    // the mix above 0.001
+        float mix = 0.0f;   // 0..1 of the grains in the pair
+        float delay = 1.0f; // samples behind the writer
         float feedback = 0.0f;
-        float ratio = 1.0f;   // grain playback speed
-        float spray = 0.0f;   // samples of scatter
+        float ratio = 1.0f; // grain playback speed
+        float spray = 0.0f; // samples of scatter
 
         static Settings from (const ChainControls& c, float sampleRate) noexcept;
     };
@@ -115,9 +115,9 @@ private:
     struct Grain
     {
         bool active = false;
-        std::array<int, 2> start {}; // line index of the first sample, 0..lineMask
-        double offset = 0.0;         // samples read past start, >= 0
-        int age = 0;                 // samples played
+        std::array<int, 2> start{}; // line index of the first sample, 0..lineMask
+        double offset = 0.0;        // samples read past start, >= 0
+        int age = 0;                // samples played
     };
 
     /** The line between whole index i (any value >= 0, wrapped here) and the next, at 0 <= f < 1. */
@@ -132,15 +132,15 @@ private:
 
     // Both lines in one allocation: lines[0] and lines[1] point into storage, lineSize each.
     std::unique_ptr<float[]> storage;
-    std::array<float*, 2> lines {};
+    std::array<float*, 2> lines{};
     int lineSize = 0;
     int lineMask = 0;
-    std::array<Grain, numGrains> grains {};
+    std::array<Grain, numGrains> grains{};
     int writePos = 0;
     int spawnCountdown = 0;
     int grainSize = 2048;
 
     // The Hann window over a grain's life. Grain ages are whole numbers, so the table holds the
     // very values computing the window would.
-    std::array<float, maxGrainSize> window {};
+    std::array<float, maxGrainSize> window{};
 };

@@ -8,8 +8,7 @@
 /** Fills the first `size` entries of a table with the periodic Hann window
     0.5 (1 − cos (2π t / size)), computed in float. The pitch shifter and the grain delay read it
     at whole-number positions, so it holds the very values computing the window there would. */
-template <size_t capacity>
-void fillHannTable (std::array<float, capacity>& table, int size) noexcept
+template <size_t capacity> void fillHannTable (std::array<float, capacity>& table, int size) noexcept
 {
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
 

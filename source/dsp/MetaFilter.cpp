@@ -60,11 +60,12 @@ void MetaFilter::blockStep (const Settings& s, int numSamples, double sampleRate
     lfoPhase = wrapPhase (lfoPhase + s.lfoRateHz * (float) numSamples / (float) sampleRate);
 
     const auto lfo = std::sin (juce::MathConstants<float>::twoPi * lfoPhase);
-    const auto cutoff = s.cutoffHz * (1.0f + lfo * s.lfoDepth) * std::exp2 (envelope * s.envelopeAmount * 4.0f);
-    const Design wanted { sampleRate, cutoff, s.resonance, typeFor (s.type) };
+    const auto cutoff =
+        s.cutoffHz * (1.0f + lfo * s.lfoDepth) * std::exp2 (envelope * s.envelopeAmount * 4.0f);
+    const Design wanted{sampleRate, cutoff, s.resonance, typeFor (s.type)};
 
-    if (steppedInstalled && wanted.sampleRate == stepped.sampleRate && wanted.cutoffHz == stepped.cutoffHz
-        && wanted.q == stepped.q && wanted.type == stepped.type)
+    if (steppedInstalled && wanted.sampleRate == stepped.sampleRate && wanted.cutoffHz == stepped.cutoffHz &&
+        wanted.q == stepped.q && wanted.type == stepped.type)
         return;
 
     install (design (sampleRate, cutoff, s.resonance, wanted.type));

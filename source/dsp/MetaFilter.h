@@ -30,8 +30,8 @@ public:
         float type = 0.0f;
         float envelopeAmount = 0.0f;
 
-        bool on = false;          // the filter runs on the pair
-        bool envelopeOn = false;  // the follower runs (above 0.001)
+        bool on = false;         // the filter runs on the pair
+        bool envelopeOn = false; // the follower runs (above 0.001)
         float attack = 0.0f, release = 0.0f;
 
         static Settings from (const ChainControls& c, float sampleRate) noexcept;
@@ -40,7 +40,8 @@ public:
     /** Type by thirds of the 0..1 type control: below 0.33 low-pass, below 0.66 high-pass, else band-pass. */
     static Type typeFor (float typeControl) noexcept;
 
-    /** Coefficients for a cutoff (Hz) and Q; both are clamped here (20 Hz..20 kHz below Nyquist, Q 0.1..20). */
+    /** Coefficients for a cutoff (Hz) and Q; both are clamped here (20 Hz..20 kHz below Nyquist, Q 0.1..20).
+     */
     static BiquadCoefficients design (double sampleRate, float cutoffHz, float q, Type type) noexcept;
 
     /** Clears both filters' states; keeps coefficients. */

@@ -30,6 +30,6 @@ void PitchShifter::reset() noexcept
         line.fill (0.0f);
 
     writePos = 0;
-    taps[0] = { 0.0f, 0 };
-    taps[1] = { (float) (windowSize / 2), windowSize / 2 };
+    taps[0] = {0.0f, 0};
+    taps[1] = {(float) (windowSize / 2), windowSize / 2};
 }

@@ -21,7 +21,7 @@ public:
 
     struct Settings
     {
-        bool on = false;     // from a twentieth of a semitone either way
+        bool on = false;    // from a twentieth of a semitone either way
         float ratio = 1.0f; // playback speed
 
         static Settings from (const ChainControls& c) noexcept;
@@ -88,7 +88,7 @@ private:
 
         const auto& l = lines[0];
         const auto& rr = lines[1];
-        const Pair out { w * (l[k0] + (l[k1] - l[k0]) * fraction), w * (rr[k0] + (rr[k1] - rr[k0]) * fraction) };
+        const Pair out{w * (l[k0] + (l[k1] - l[k0]) * fraction), w * (rr[k0] + (rr[k1] - rr[k0]) * fraction)};
 
         if (t + 1 >= windowSize)
         {
@@ -99,12 +99,12 @@ private:
         return out;
     }
 
-    std::array<std::array<float, bufferSize>, 2> lines {};
-    std::array<Tap, 2> taps { Tap { 0.0f, 0 }, Tap { 512.0f, 512 } };
+    std::array<std::array<float, bufferSize>, 2> lines{};
+    std::array<Tap, 2> taps{Tap{0.0f, 0}, Tap{512.0f, 512}};
     int writePos = 0;
     int windowSize = 1024;
 
     // The Hann window for the current size, at the taps' (whole-number) window positions: a table
     // made with the same arithmetic gives the very values computing them would.
-    std::array<float, maxWindowSize> window {};
+    std::array<float, maxWindowSize> window{};
 };

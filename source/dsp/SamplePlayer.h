@@ -22,8 +22,9 @@ public:
     /** Plays source for the block, or nothing when it is null or holds nothing to play. */
     void begin (const Source* source) noexcept
     {
-        playing = source != nullptr && source->channels != nullptr && source->numChannels > 0 && source->length > 0
-                  && source->position != nullptr && source->step > 0.0 && std::isfinite (source->step);
+        playing = source != nullptr && source->channels != nullptr && source->numChannels > 0 &&
+                  source->length > 0 && source->position != nullptr && source->step > 0.0 &&
+                  std::isfinite (source->step);
 
         if (playing)
             current = *source;

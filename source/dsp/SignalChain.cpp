@@ -55,13 +55,15 @@ void SignalChain::beginBlock (const Settings& s, int numSamples, double sampleRa
 }
 
 bool SignalChain::process (float* left, float* right, int numSamples, int numChannels, const Settings& s,
-                           SamplePlayer& sample, const std::atomic<bool>& holdActive, juce::Random& random) noexcept
+                           SamplePlayer& sample, const std::atomic<bool>& holdActive,
+                           juce::Random& random) noexcept
 {
     // A block whose optional stages are all off or at rest (the defaults, and any setting that
     // only glitches) runs a loop without their tests; the other blocks test each stage per sample.
     // Both run the same arithmetic in the same order.
-    const auto plain = ! s.crusher.on && ! s.pitch.on && ! s.filter.on && ! s.filter.envelopeOn && ! s.grain.on
-                       && ! panner.movesOrPans (s.panner) && s.output.dryWet >= 0.999f && ! sample.isPlaying();
+    const auto plain = ! s.crusher.on && ! s.pitch.on && ! s.filter.on && ! s.filter.envelopeOn &&
+                       ! s.grain.on && ! panner.movesOrPans (s.panner) && s.output.dryWet >= 0.999f &&
+                       ! sample.isPlaying();
 
     // A sample that is not finite (from the host, or in a loaded file) would stay in every
     // filter and delay it reaches: it enters as silence. The host's are made so here, a loaded
@@ -72,9 +74,11 @@ bool SignalChain::process (float* left, float* right, int numSamples, int numCha
         sanitise (right, numSamples);
 
     const auto idle = glitch.staysIdle (s.glitch);
-    auto finite = plain ? (idle ? run<false, true> (left, right, numSamples, numChannels, s, sample, holdActive, random)
-                                : run<false, false> (left, right, numSamples, numChannels, s, sample, holdActive, random))
-                        : run<true, false> (left, right, numSamples, numChannels, s, sample, holdActive, random);
+    auto finite =
+        plain
+            ? (idle ? run<false, true> (left, right, numSamples, numChannels, s, sample, holdActive, random)
+                    : run<false, false> (left, right, numSamples, numChannels, s, sample, holdActive, random))
+            : run<true, false> (left, right, numSamples, numChannels, s, sample, holdActive, random);
 
     // A stereo block's output goes to the taps here, once it is all there (a one-channel block's
     // right side is the chain's own, so its samples go as they are made).
@@ -108,7 +112,8 @@ bool SignalChain::keepFinite (float& l, float& r) noexcept
 {
     // Finite input can still overflow a stage (a full-scale pair near float's limit, made louder):
     // the host gets silence for that sample, and the caller starts the stages again clean.
-    if (std::abs (l) <= std::numeric_limits<float>::max() && std::abs (r) <= std::numeric_limits<float>::max())
+    if (std::abs (l) <= std::numeric_limits<float>::max() &&
+        std::abs (r) <= std::numeric_limits<float>::max())
         return true;
 
     l = r = 0.0f;
@@ -123,7 +128,8 @@ void SignalChain::sanitise (float* samples, int numSamples) noexcept
 
 template <bool optionalStages, bool glitchIdle>
 bool SignalChain::run (float* left, float* right, int numSamples, int numChannels, const Settings& s,
-                       SamplePlayer& sample, const std::atomic<bool>& holdActive, juce::Random& random) noexcept
+                       SamplePlayer& sample, const std::atomic<bool>& holdActive,
+                       juce::Random& random) noexcept
 {
     const auto stereo = right != nullptr;
     auto finite = true;
@@ -180,7 +186,8 @@ bool SignalChain::run (float* left, float* right, int numSamples, int numChannel
             if (s.grain.on)
             {
                 auto gl = l, gr = r;
-                grainDelay.process (gl, gr, s.grain.delay, s.grain.feedback, s.grain.ratio, s.grain.spray, random);
+                grainDelay.process (gl, gr, s.grain.delay, s.grain.feedback, s.grain.ratio, s.grain.spray,
+                                    random);
                 l = (1.0f - s.grain.mix) * l + s.grain.mix * gl;
                 r = (1.0f - s.grain.mix) * r + s.grain.mix * gr;
             }

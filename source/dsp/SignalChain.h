@@ -42,7 +42,10 @@ public:
         static Settings from (const ChainControls& c, double sampleRate) noexcept;
     };
 
-    explicit SignalChain (AnalysisTaps& analysisTaps) noexcept : taps (analysisTaps) {}
+    explicit SignalChain (AnalysisTaps& analysisTaps) noexcept
+        : taps (analysisTaps)
+    {
+    }
 
     /** Every stage ready for a sample rate: filter states cleared, the pitch window and grain size
         for the rate with their lines cleared (the grain lines sized for delays up to
@@ -58,13 +61,16 @@ public:
     void beginBlock (const Settings& s, int numSamples, double sampleRate, bool bandsFollow) noexcept;
 
     /** Starts (or restarts) a glitch event before the block's first sample. */
-    void startEvent (const Settings& s, juce::Random& random) noexcept { glitch.startEvent (s.glitch, random); }
+    void startEvent (const Settings& s, juce::Random& random) noexcept
+    {
+        glitch.startEvent (s.glitch, random);
+    }
 
     /** Runs the block in place on left (and right, when not null: a stereo block). Returns false
         when a stage overflowed: those samples are silence, and the caller starts the stages again
         with resetAfterAFault(). */
-    bool process (float* left, float* right, int numSamples, int numChannels, const Settings& s, SamplePlayer& sample,
-                  const std::atomic<bool>& holdActive, juce::Random& random) noexcept;
+    bool process (float* left, float* right, int numSamples, int numChannels, const Settings& s,
+                  SamplePlayer& sample, const std::atomic<bool>& holdActive, juce::Random& random) noexcept;
 
     /** Clears every stage whose state an overflow can have left infinite. */
     void resetAfterAFault() noexcept;
@@ -79,8 +85,8 @@ private:
     static bool keepFinite (float& l, float& r) noexcept;
 
     template <bool optionalStages, bool glitchIdle>
-    bool run (float* left, float* right, int numSamples, int numChannels, const Settings& s, SamplePlayer& sample,
-              const std::atomic<bool>& holdActive, juce::Random& random) noexcept;
+    bool run (float* left, float* right, int numSamples, int numChannels, const Settings& s,
+              SamplePlayer& sample, const std::atomic<bool>& holdActive, juce::Random& random) noexcept;
 
     AnalysisTaps& taps;
 

@@ -49,7 +49,8 @@ void SpatialBands::install (const Coefficients& c) noexcept
 
 void SpatialBands::follow (double sampleRate, const Settings& s) noexcept
 {
-    if (followedInstalled && sampleRate == followedRate && s.frequenciesHz == followed.frequenciesHz && s.widths == followed.widths)
+    if (followedInstalled && sampleRate == followedRate && s.frequenciesHz == followed.frequenciesHz &&
+        s.widths == followed.widths)
         return;
 
     install (design (sampleRate, s));

@@ -19,8 +19,8 @@ public:
 
     struct Settings
     {
-        std::array<float, numBands> frequenciesHz { 200.0f, 800.0f, 3000.0f, 8000.0f };
-        std::array<float, numBands> widths { 0.5f, 0.5f, 0.5f, 0.5f };
+        std::array<float, numBands> frequenciesHz{200.0f, 800.0f, 3000.0f, 8000.0f};
+        std::array<float, numBands> widths{0.5f, 0.5f, 0.5f, 0.5f};
 
         static Settings from (const ChainControls& c) noexcept
         {
@@ -68,7 +68,7 @@ private:
     // The filters that would not return the side signal unchanged, in band order. A band at width
     // 0.5 (at most frequencies) passes it exactly, and keeps a cleared state while it does:
     // skipping it then gives the same samples for less work. Updated at every install and reset.
-    std::array<int, numBands> workingFilters { 0, 1, 2, 3 };
+    std::array<int, numBands> workingFilters{0, 1, 2, 3};
     int numWorkingFilters = numBands;
 
     // What follow() last designed, while it is still what is installed.

@@ -9,7 +9,7 @@
 using BiquadCoefficients = std::array<float, 6>;
 
 /** b0 = a0 = 1, everything else 0. */
-inline constexpr BiquadCoefficients passThroughBiquad { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
+inline constexpr BiquadCoefficients passThroughBiquad{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
 
 /**
     A second-order IIR filter in transposed direct form II, computed exactly as the framework's
@@ -42,13 +42,16 @@ public:
     /** True when process() would return its input exactly, now and for as long as these
         coefficients stay: numerator equal to denominator with b0 exactly 1, and a cleared state
         (which such a filter keeps at zero). */
-    bool passesExactly() const noexcept { return c[0] == 1.0f && c[1] == c[3] && c[2] == c[4] && s0 == 0.0f && s1 == 0.0f; }
+    bool passesExactly() const noexcept
+    {
+        return c[0] == 1.0f && c[1] == c[3] && c[2] == c[4] && s0 == 0.0f && s1 == 0.0f;
+    }
 
 private:
     // The framework's coefficient set does the normalisation (each value times 1 / a0), so the
     // cached values below are the very numbers its filter would multiply by.
     juce::dsp::IIR::Coefficients<float> normaliser;
-    std::array<float, 5> c { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+    std::array<float, 5> c{1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     float s0 = 0.0f, s1 = 0.0f;
 };
 

@@ -92,8 +92,10 @@ void AboutOverlay::paint (juce::Graphics& g)
 
     g.setFont (juce::Font (11.0f, juce::Font::plain));
     g.setColour (juce::Colour (makerLine));
-    text (g, juce::String (juce::CharPointer_UTF8 ("\xc2\xa9 2026 Torvessa")), x + 16.0f, y + 216.0f, 328.0f, 16.0f);
+    text (g, juce::String (juce::CharPointer_UTF8 ("\xc2\xa9 2026 Torvessa")), x + 16.0f, y + 216.0f, 328.0f,
+          16.0f);
 
     g.setColour (juce::Colour (makerLine).withAlpha (0.7f));
-    text (g, "click anywhere to close", x, y + 248.0f, (float) cardWidth, 16.0f, juce::Justification::centred);
+    text (g, "click anywhere to close", x, y + 248.0f, (float) cardWidth, 16.0f,
+          juce::Justification::centred);
 }

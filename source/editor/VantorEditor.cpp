@@ -13,19 +13,22 @@ constexpr juce::uint32 randomizeAccent = 0xffbb44ff;
 constexpr juce::uint32 readOutColour = 0xffcc99ff;
 constexpr int resizerSize = 16;
 
-const char* const modeNames[] = { "STUTTER", "CRUSH", "MODULATOR", "GATER", "STRETCHER", "SCATTER" };
+const char* const modeNames[] = {"STUTTER", "CRUSH", "MODULATOR", "GATER", "STRETCHER", "SCATTER"};
 
-constexpr int grainKnobSlots[] = { Slot::grainMix, Slot::grainTime, Slot::grainFeedback, Slot::grainPitch, Slot::grainSpray };
-constexpr int pannerKnobSlots[] = { Slot::pan, Slot::panRate, Slot::panDepth };
+constexpr int grainKnobSlots[] = {Slot::grainMix, Slot::grainTime, Slot::grainFeedback, Slot::grainPitch,
+                                  Slot::grainSpray};
+constexpr int pannerKnobSlots[] = {Slot::pan, Slot::panRate, Slot::panDepth};
 
 /** The knob of a slot's parameter, with its label, range, default and tooltip. A knob on the
     logarithmic taper (the rate) turns over its travel 0..1 instead of the parameter's range. */
 std::unique_ptr<RotaryKnob> makeKnob (int slot)
 {
     const auto& info = *parameterForSlot (slot);
-    auto knob = info.taper == Taper::logarithmic
-                    ? std::make_unique<RotaryKnob> (info.knobLabel, 0.0f, 1.0f, VantorEditor::positionFromRate (info.defaultValue))
-                    : std::make_unique<RotaryKnob> (info.knobLabel, info.minValue, info.maxValue, info.defaultValue);
+    auto knob =
+        info.taper == Taper::logarithmic
+            ? std::make_unique<RotaryKnob> (info.knobLabel, 0.0f, 1.0f,
+                                            VantorEditor::positionFromRate (info.defaultValue))
+            : std::make_unique<RotaryKnob> (info.knobLabel, info.minValue, info.maxValue, info.defaultValue);
 
     if (info.tooltip != nullptr)
         knob->setTooltip (info.tooltip);
@@ -38,12 +41,18 @@ juce::String readOutText (const ParameterInfo& info, float value)
 {
     switch (info.readOutFormat)
     {
-        case ReadOutFormat::percent: return juce::String (value * 100.0f, 0) + "%";
-        case ReadOutFormat::rate: return VantorEditor::formatRate (VantorEditor::rateFromPosition (value));
-        case ReadOutFormat::frequency: return VantorEditor::formatFrequency (value);
-        case ReadOutFormat::decimals: return juce::String (value, info.decimals) + info.readOutSuffix;
-        case ReadOutFormat::filterType: return value < 0.33f ? "LPF" : value < 0.66f ? "HPF" : "BPF";
-        case ReadOutFormat::none: break;
+        case ReadOutFormat::percent:
+            return juce::String (value * 100.0f, 0) + "%";
+        case ReadOutFormat::rate:
+            return VantorEditor::formatRate (VantorEditor::rateFromPosition (value));
+        case ReadOutFormat::frequency:
+            return VantorEditor::formatFrequency (value);
+        case ReadOutFormat::decimals:
+            return juce::String (value, info.decimals) + info.readOutSuffix;
+        case ReadOutFormat::filterType:
+            return value < 0.33f ? "LPF" : value < 0.66f ? "HPF" : "BPF";
+        case ReadOutFormat::none:
+            break;
     }
 
     return {};
@@ -51,13 +60,13 @@ juce::String readOutText (const ParameterInfo& info, float value)
 
 /** Read-out positions in design units, by read-out index. */
 constexpr juce::Point<int> readOutPositions[VantorEditor::numValueLabels] = {
-    { 24, 282 },  { 122, 282 }, { 220, 282 }, { 318, 282 }, // amount, rate, crush, pitch
-    { 24, 425 },  { 24, 547 },  { 122, 425 }, { 122, 547 }, // LOW F, LOW W, MID F, MID W
-    { 220, 425 }, { 220, 547 }, { 318, 425 }, { 318, 547 }, // HIGH F, HIGH W, AIR F, AIR W
-    { 24, 695 },  { 122, 695 }, { 220, 695 },               // cutoff, resonance, LFO
-    { 24, 817 },  { 122, 817 },                             // depth, filter mode
-    { 619, 828 },                                           // master
-    { 220, 817 },                                           // envelope
+    {24, 282},  {122, 282}, {220, 282}, {318, 282}, // amount, rate, crush, pitch
+    {24, 425},  {24, 547},  {122, 425}, {122, 547}, // LOW F, LOW W, MID F, MID W
+    {220, 425}, {220, 547}, {318, 425}, {318, 547}, // HIGH F, HIGH W, AIR F, AIR W
+    {24, 695},  {122, 695}, {220, 695},             // cutoff, resonance, LFO
+    {24, 817},  {122, 817},                         // depth, filter mode
+    {619, 828},                                     // master
+    {220, 817},                                     // envelope
 };
 } // namespace
 
@@ -83,7 +92,7 @@ VantorEditor::VantorEditor (VantorProcessor& p)
     crushKnob = knobFor (Slot::crush);
     pitchKnob = knobFor (Slot::pitch);
 
-    for (auto* k : { amountKnob.get(), rateKnob.get(), crushKnob.get(), pitchKnob.get() })
+    for (auto* k : {amountKnob.get(), rateKnob.get(), crushKnob.get(), pitchKnob.get()})
         addAndMakeVisible (*k);
 
     for (int i = 0; i < 4; ++i)
@@ -101,12 +110,13 @@ VantorEditor::VantorEditor (VantorProcessor& p)
     filterModeKnob = knobFor (Slot::filterType);
     envKnob = knobFor (Slot::envelopeAmount);
 
-    for (auto* k : { cutoffKnob.get(), resonanceKnob.get(), lfoKnob.get(), depthKnob.get(), filterModeKnob.get(),
-                     envKnob.get() })
+    for (auto* k : {cutoffKnob.get(), resonanceKnob.get(), lfoKnob.get(), depthKnob.get(),
+                    filterModeKnob.get(), envKnob.get()})
         addAndMakeVisible (*k);
 
     const auto filterOn = vantor.getSlotValue (Slot::filterOn) > 0.5f;
-    filterButton = std::make_unique<GlitchModeButton> (filterOn ? "FILTER ON" : "FILTER OFF", juce::Colour (modeAccent));
+    filterButton =
+        std::make_unique<GlitchModeButton> (filterOn ? "FILTER ON" : "FILTER OFF", juce::Colour (modeAccent));
     filterButton->setClickingTogglesState (true);
     filterButton->setToggleState (filterOn, juce::dontSendNotification);
     addAndMakeVisible (*filterButton);
@@ -154,7 +164,8 @@ VantorEditor::VantorEditor (VantorProcessor& p)
 
     for (int i = 0; i < 6; ++i)
     {
-        modeButtons[(size_t) i] = std::make_unique<GlitchModeButton> (modeNames[i], juce::Colour (modeAccent));
+        modeButtons[(size_t) i] =
+            std::make_unique<GlitchModeButton> (modeNames[i], juce::Colour (modeAccent));
         modeButtons[(size_t) i]->setClickingTogglesState (true);
         modeButtons[(size_t) i]->onClick = [this, i] { selectMode (i); };
         addAndMakeVisible (*modeButtons[(size_t) i]);
@@ -165,12 +176,14 @@ VantorEditor::VantorEditor (VantorProcessor& p)
 
     freezeButton = std::make_unique<GlitchModeButton> ("FREEZE", juce::Colour (freezeAccent));
     freezeButton->setClickingTogglesState (true);
-    freezeButton->onClick = [this] { vantor.setSlotValue (Slot::freeze, freezeButton->getToggleState() ? 1.0f : 0.0f); };
+    freezeButton->onClick = [this]
+    { vantor.setSlotValue (Slot::freeze, freezeButton->getToggleState() ? 1.0f : 0.0f); };
     addAndMakeVisible (*freezeButton);
 
     reverseButton = std::make_unique<GlitchModeButton> ("REVERSE", juce::Colour (reverseAccent));
     reverseButton->setClickingTogglesState (true);
-    reverseButton->onClick = [this] { vantor.setSlotValue (Slot::reverse, reverseButton->getToggleState() ? 1.0f : 0.0f); };
+    reverseButton->onClick = [this]
+    { vantor.setSlotValue (Slot::reverse, reverseButton->getToggleState() ? 1.0f : 0.0f); };
     addAndMakeVisible (*reverseButton);
 
     randomizeButton = std::make_unique<GlitchActionButton> ("RANDOMIZE", juce::Colour (randomizeAccent));
@@ -182,7 +195,14 @@ VantorEditor::VantorEditor (VantorProcessor& p)
     dryWetKnob->onValueChange = [this] (float v) { writeSlot (Slot::dryWet, v); };
 
     // Knob handlers: a direct write of the slot (and its parameter), then the read-outs.
-    const auto writesSlot = [this] (int slot) { return [this, slot] (float v) { writeSlot (slot, v); updateValueLabels(); }; };
+    const auto writesSlot = [this] (int slot)
+    {
+        return [this, slot] (float v)
+        {
+            writeSlot (slot, v);
+            updateValueLabels();
+        };
+    };
 
     amountKnob->onValueChange = [this] (float v)
     {
@@ -245,8 +265,16 @@ VantorEditor::VantorEditor (VantorProcessor& p)
 
         auto* parameter = vantor.getSlotParameter (info.slot);
         auto* knob = knobsBySlot[(size_t) info.slot];
-        knob->onDragStart = [parameter] { if (parameter != nullptr) parameter->beginChangeGesture(); };
-        knob->onDragEnd = [parameter] { if (parameter != nullptr) parameter->endChangeGesture(); };
+        knob->onDragStart = [parameter]
+        {
+            if (parameter != nullptr)
+                parameter->beginChangeGesture();
+        };
+        knob->onDragEnd = [parameter]
+        {
+            if (parameter != nullptr)
+                parameter->endChangeGesture();
+        };
     }
 
     tempoSyncBar = std::make_unique<TempoSyncBar>();
@@ -301,8 +329,9 @@ VantorEditor::VantorEditor (VantorProcessor& p)
     aboutOverlay = std::make_unique<AboutOverlay>();
     addChildComponent (*aboutOverlay);
 
-    showLoadError = [] (const juce::String& message)
-    { juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Load error", message); };
+    showLoadError = [] (const juce::String& message) {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Load error", message);
+    };
 
     // paint() covers every pixel with its opaque background: the framework then paints nothing of
     // the host's or the app's window behind the editor.
@@ -453,7 +482,9 @@ void VantorEditor::timerCallback()
 
     for (const auto& info : parameterTable)
         if (auto* knob = info.slot != noSlot ? knobsBySlot[(size_t) info.slot] : nullptr)
-            knob->setValue (info.taper == Taper::logarithmic ? positionFromRate (slot (info.slot)) : slot (info.slot), false);
+            knob->setValue (info.taper == Taper::logarithmic ? positionFromRate (slot (info.slot))
+                                                             : slot (info.slot),
+                            false);
 
     const auto held = vantor.holdActive.load();
     const auto mode = truncateToInt (slot (Slot::mode));
@@ -489,7 +520,7 @@ void VantorEditor::timerCallback()
 
 std::array<float, numSlots> VantorEditor::currentSlots() const
 {
-    std::array<float, numSlots> slots {};
+    std::array<float, numSlots> slots{};
 
     for (int k = 0; k < numSlots; ++k)
         slots[(size_t) k] = vantor.getSlotValue (k);
@@ -505,7 +536,7 @@ void VantorEditor::resized()
     aboutOverlay->setBounds (0, 0, designWidth, designHeight);
     place (*spectrumAnalyzer, 24, 72, 384, 78);
 
-    RotaryKnob* glitchKnobs[] = { amountKnob.get(), rateKnob.get(), crushKnob.get(), pitchKnob.get() };
+    RotaryKnob* glitchKnobs[] = {amountKnob.get(), rateKnob.get(), crushKnob.get(), pitchKnob.get()};
     for (int i = 0; i < 4; ++i)
         place (*glitchKnobs[i], 24 + 98 * i, 182, 80, 100);
 
@@ -566,7 +597,8 @@ void VantorEditor::resized()
 void VantorEditor::CornerKeeper::componentMovedOrResized (juce::Component& corner, bool, bool)
 {
     if (auto* editor = corner.getParentComponent())
-        corner.setBounds (editor->getWidth() - resizerSize, editor->getHeight() - resizerSize, resizerSize, resizerSize);
+        corner.setBounds (editor->getWidth() - resizerSize, editor->getHeight() - resizerSize, resizerSize,
+                          resizerSize);
 }
 
 void VantorEditor::mouseDown (const juce::MouseEvent& e)

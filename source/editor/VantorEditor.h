@@ -25,7 +25,9 @@ class VantorProcessor;
     the processor's slot table (and the host parameter behind it) at once; a 33 ms timer mirrors
     the slots back into the controls. Message thread only.
 */
-class VantorEditor final : public juce::AudioProcessorEditor, public juce::FileDragAndDropTarget, private juce::Timer
+class VantorEditor final : public juce::AudioProcessorEditor,
+                           public juce::FileDragAndDropTarget,
+                           private juce::Timer
 {
 public:
     static constexpr int designWidth = 800;

@@ -41,12 +41,18 @@ const char* modeTag (int mode)
 {
     switch (mode)
     {
-        case 0: return "STTR";
-        case 1: return "CRSH";
-        case 2: return "MODR";
-        case 3: return "GATE";
-        case 4: return "STRT";
-        default: return "SCAT";
+        case 0:
+            return "STTR";
+        case 1:
+            return "CRSH";
+        case 2:
+            return "MODR";
+        case 3:
+            return "GATE";
+        case 4:
+            return "STRT";
+        default:
+            return "SCAT";
     }
 }
 } // namespace
@@ -59,14 +65,15 @@ void VantorEditor::paint (juce::Graphics& g)
     // The picture is kept at the window's device pixels; copied back at a scale that is a power of
     // two (the window's own scale is inside the picture) its pixels land exactly where painting
     // them would put them.
-    if (keepStaticPicture && DisplayPainting::isPowerOfTwoScale (pixelScale)
-        && (float) getWidth() * pixelScale == std::floor ((float) getWidth() * pixelScale)
-        && (float) getHeight() * pixelScale == std::floor ((float) getHeight() * pixelScale))
+    if (keepStaticPicture && DisplayPainting::isPowerOfTwoScale (pixelScale) &&
+        (float) getWidth() * pixelScale == std::floor ((float) getWidth() * pixelScale) &&
+        (float) getHeight() * pixelScale == std::floor ((float) getHeight() * pixelScale))
     {
         const auto pictureWidth = (int) ((float) getWidth() * pixelScale);
         const auto pictureHeight = (int) ((float) getHeight() * pixelScale);
 
-        if (staticPicture.getWidth() != pictureWidth || staticPicture.getHeight() != pictureHeight || staticPictureScale != pixelScale)
+        if (staticPicture.getWidth() != pictureWidth || staticPicture.getHeight() != pictureHeight ||
+            staticPictureScale != pixelScale)
         {
             // Every pixel of the window's own painting is opaque: no alpha needed.
             staticPicture = juce::Image (juce::Image::RGB, pictureWidth, pictureHeight, false);
@@ -108,19 +115,21 @@ bool VantorEditor::clipShows (juce::Graphics& g, float x, float y, float w, floa
 {
     // With a margin for strokes and anti-aliased edges; a repaint of the displays alone reaches
     // little of the window.
-    return ! skipWhatTheClipMisses
-           || g.clipRegionIntersects (juce::Rectangle<float> (x, y, w, h).expanded (3.0f).getSmallestIntegerContainer());
+    return ! skipWhatTheClipMisses ||
+           g.clipRegionIntersects (
+               juce::Rectangle<float> (x, y, w, h).expanded (3.0f).getSmallestIntegerContainer());
 }
 
 void VantorEditor::paintStaticLayers (juce::Graphics& g) const
 {
     const auto w = (float) designWidth;
     const auto h = (float) designHeight;
-    const auto shows = [this, &g] (float x, float y, float aw, float ah) { return clipShows (g, x, y, aw, ah); };
+    const auto shows = [this, &g] (float x, float y, float aw, float ah)
+    { return clipShows (g, x, y, aw, ah); };
 
     // Background and scan lines.
-    g.setGradientFill (juce::ColourGradient (juce::Colour (backgroundTop), 0.0f, 0.0f, juce::Colour (backgroundBottom),
-                                             0.0f, h, false));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (backgroundTop), 0.0f, 0.0f,
+                                             juce::Colour (backgroundBottom), 0.0f, h, false));
     g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, w, h));
 
     g.setColour (juce::Colours::black.withAlpha (0.1f));
@@ -129,8 +138,8 @@ void VantorEditor::paintStaticLayers (juce::Graphics& g) const
             g.fillRect (juce::Rectangle<int> (0, (int) y, designWidth, 1));
 
     // Double frame and corner brackets, along the window's edges (corners of radius 10).
-    if (shows (0.0f, 0.0f, w, 24.0f) || shows (0.0f, h - 24.0f, w, 24.0f) || shows (0.0f, 0.0f, 24.0f, h)
-        || shows (w - 24.0f, 0.0f, 24.0f, h))
+    if (shows (0.0f, 0.0f, w, 24.0f) || shows (0.0f, h - 24.0f, w, 24.0f) || shows (0.0f, 0.0f, 24.0f, h) ||
+        shows (w - 24.0f, 0.0f, 24.0f, h))
     {
         g.setColour (colour (violet, 0.65f));
         g.drawRoundedRectangle (6.0f, 6.0f, 788.0f, 978.0f, 10.0f, 1.2f);
@@ -172,7 +181,8 @@ void VantorEditor::paintStaticLayers (juce::Graphics& g) const
     if (header)
     {
         g.setColour (colour (mutedText, 0.95f));
-        text (g, juce::String (juce::CharPointer_UTF8 ("v2  \xe2\x96\xb6  GLITCH AUDIO PROCESSOR")), 168.0f, 20.0f, 280.0f, 13.0f);
+        text (g, juce::String (juce::CharPointer_UTF8 ("v2  \xe2\x96\xb6  GLITCH AUDIO PROCESSOR")), 168.0f,
+              20.0f, 280.0f, 13.0f);
 
         for (int i = 0; i < 4; ++i)
         {
@@ -289,7 +299,7 @@ void VantorEditor::leaveOpaqueDisplaysOut (juce::Graphics& g, float scale) const
     // nothing and changes none. The margins keep what lets this painting through inside the clip:
     // the rounded corners, and the anti-aliased outermost pixels of the fill.
     constexpr int cornerMargin = 18, edgeMargin = 2;
-    const juce::Component* displays[] = { spectrumAnalyzer.get(), xyPad.get(), oscilloscope.get() };
+    const juce::Component* displays[] = {spectrumAnalyzer.get(), xyPad.get(), oscilloscope.get()};
 
     for (const auto* display : displays)
     {
@@ -300,17 +310,19 @@ void VantorEditor::leaveOpaqueDisplaysOut (juce::Graphics& g, float scale) const
         // the whole pixels inside.
         const auto bounds = display->getBounds().toFloat();
 
-        for (const auto& inside : { bounds.reduced ((float) cornerMargin, (float) edgeMargin),
-                                    bounds.reduced ((float) edgeMargin, (float) cornerMargin) })
+        for (const auto& inside : {bounds.reduced ((float) cornerMargin, (float) edgeMargin),
+                                   bounds.reduced ((float) edgeMargin, (float) cornerMargin)})
         {
             const auto r = inside * scale;
-            g.excludeClipRegion (juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (r.getX()), (int) std::ceil (r.getY()),
-                                                                         (int) std::floor (r.getRight()), (int) std::floor (r.getBottom())));
+            g.excludeClipRegion (juce::Rectangle<int>::leftTopRightBottom (
+                (int) std::ceil (r.getX()), (int) std::ceil (r.getY()), (int) std::floor (r.getRight()),
+                (int) std::floor (r.getBottom())));
         }
     }
 }
 
-void VantorEditor::drawPanel (juce::Graphics& g, float x, float y, float w, float h, juce::Colour accent) const
+void VantorEditor::drawPanel (juce::Graphics& g, float x, float y, float w, float h,
+                              juce::Colour accent) const
 {
     g.setColour (colour (panelOuter, 0.92f));
     g.fillRoundedRectangle (x, y, w, h, 10.0f);

@@ -38,7 +38,10 @@ WindowRepaints::WindowRepaints (juce::Component&) {}
 
 WindowRepaints::~WindowRepaints() = default;
 
-bool WindowRepaints::stalled() const noexcept { return false; }
+bool WindowRepaints::stalled() const noexcept
+{
+    return false;
+}
 
 void WindowRepaints::repaintIfStalled() {}
 #endif

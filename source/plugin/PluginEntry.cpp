@@ -6,7 +6,7 @@
 namespace
 {
 /** What a host's window adds above its plug-in's editor, at least: a title bar. */
-constexpr juce::Point<int> hostFrame { 0, 40 };
+constexpr juce::Point<int> hostFrame{0, 40};
 
 /** A host shows the editor at its own size (800 × 990) where the host's display has room for it;
     on a smaller display it starts at the largest size that fits. The host's display is the one

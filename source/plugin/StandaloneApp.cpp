@@ -32,14 +32,24 @@ public:
         appProperties.setStorageParameters (options);
     }
 
-    const juce::String getApplicationName() override { return juce::CharPointer_UTF8 (JucePlugin_Name); }
-    const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
-    bool moreThanOneInstanceAllowed() override { return true; }
+    const juce::String getApplicationName() override
+    {
+        return juce::CharPointer_UTF8 (JucePlugin_Name);
+    }
+    const juce::String getApplicationVersion() override
+    {
+        return JucePlugin_VersionString;
+    }
+    bool moreThanOneInstanceAllowed() override
+    {
+        return true;
+    }
     void anotherInstanceStarted (const juce::String&) override {}
 
     void initialise (const juce::String&) override
     {
-        const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+        const auto background =
+            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
         mainWindow = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(), background,
                                                                      appProperties.getUserSettings(), false);
         fitToScreen();
@@ -62,7 +72,8 @@ public:
 
         if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
         {
-            juce::Timer::callAfterDelay (100, []
+            juce::Timer::callAfterDelay (100,
+                                         []
                                          {
                                              if (auto* app = juce::JUCEApplicationBase::getInstance())
                                                  app->systemRequestedQuit();
@@ -106,15 +117,16 @@ private:
             saved = juce::Point<int> (settings.getIntValue ("windowX"), settings.getIntValue ("windowY"));
 
         const auto& displays = juce::Desktop::getInstance().getDisplays();
-        const auto* display = saved ? displays.getDisplayForRect (mainWindow->getBounds().withPosition (*saved))
-                                    : displays.getPrimaryDisplay();
+        const auto* display = saved
+                                  ? displays.getDisplayForRect (mainWindow->getBounds().withPosition (*saved))
+                                  : displays.getPrimaryDisplay();
 
         if (display == nullptr)
             return;
 
         const auto area = display->userArea;
-        const auto size = windowFit::editorSize (settings.getIntValue (editorWidthKey, VantorEditor::designWidth),
-                                                 frame, area);
+        const auto size = windowFit::editorSize (
+            settings.getIntValue (editorWidthKey, VantorEditor::designWidth), frame, area);
 
         // The window follows its editor's size.
         editor->setSize (size.x, size.y);
@@ -129,4 +141,7 @@ private:
 
 // The framework's standalone wrapper starts the app this returns.
 juce::JUCEApplicationBase* juce_CreateApplication();
-juce::JUCEApplicationBase* juce_CreateApplication() { return new StandaloneApp(); }
+juce::JUCEApplicationBase* juce_CreateApplication()
+{
+    return new StandaloneApp();
+}

@@ -27,5 +27,6 @@ juce::Point<int> editorSize (int wantedWidth, juce::Point<int> frame, juce::Rect
 /** The window's top left: a `saved` position where the window lies wholly in `area` there, else
     moved into `area` just as far as it has to; with none, centred in `area`. A window larger than
     `area` keeps its top left corner (its title bar) on it. */
-juce::Point<int> windowPosition (juce::Point<int> size, std::optional<juce::Point<int>> saved, juce::Rectangle<int> area);
+juce::Point<int> windowPosition (juce::Point<int> size, std::optional<juce::Point<int>> saved,
+                                 juce::Rectangle<int> area);
 } // namespace windowFit

@@ -22,14 +22,20 @@ inline std::array<float, numSlots> heldSlots (std::array<float, numSlots> slots)
 
         switch (info.kind)
         {
-            case ParameterKind::choice: break;
-            case ParameterKind::integer: v = (float) glitchModeFrom (v); break;
-            case ParameterKind::toggle: v = v > 0.5f ? 1.0f : 0.0f; break;
+            case ParameterKind::choice:
+                break;
+            case ParameterKind::integer:
+                v = (float) glitchModeFrom (v);
+                break;
+            case ParameterKind::toggle:
+                v = v > 0.5f ? 1.0f : 0.0f;
+                break;
             case ParameterKind::floating:
             {
                 // The framework's float parameter: snapped, normalised, and snapped again on the way back.
                 const juce::NormalisableRange<float> range (info.minValue, info.maxValue, 0.01f);
-                const auto normalised = juce::jlimit (0.0f, 1.0f, range.convertTo0to1 (range.snapToLegalValue (v)));
+                const auto normalised =
+                    juce::jlimit (0.0f, 1.0f, range.convertTo0to1 (range.snapToLegalValue (v)));
                 v = range.snapToLegalValue (range.convertFrom0to1 (normalised));
                 break;
             }

@@ -1,7 +1,7 @@
 #include "Preset.h"
 
-#include "processor/state/DecimalText.h"
 #include "processor/FileAccess.h"
+#include "processor/state/DecimalText.h"
 #include "processor/state/StateCodec.h"
 #include "processor/state/Utf8Text.h"
 #include "processor/state/XmlText.h"
@@ -14,8 +14,8 @@ bool isReadablePresetName (const juce::String& name);
 
 namespace
 {
-const juce::Identifier presetTag { "KelvanePreset" }, stateTag { StateCodec::stateTag };
-const juce::String notAPreset { "not a Kelvane preset" };
+const juce::Identifier presetTag{"KelvanePreset"}, stateTag{StateCodec::stateTag};
+const juce::String notAPreset{"not a Kelvane preset"};
 } // namespace
 
 juce::MemoryBlock Preset::stateBlob() const
@@ -32,54 +32,54 @@ juce::String Preset::toText() const
     return root.toString();
 }
 
-std::pair<std::optional<Preset>, juce::String> Preset::fromState (const juce::String& name, const juce::String& description,
-                                                                  const juce::MemoryBlock& state)
+std::pair<std::optional<Preset>, juce::String>
+Preset::fromState (const juce::String& name, const juce::String& description, const juce::MemoryBlock& state)
 {
     const auto* bytes = static_cast<const char*> (state.getData());
 
-    if (state.getSize() <= 9 || state.getSize() > (1 << 20) || bytes[state.getSize() - 1] != 0
-        || ! xmlTextFromUtf8 (bytes + 8, state.getSize() - 9))
-        return { std::nullopt, "not a saved state" };
+    if (state.getSize() <= 9 || state.getSize() > (1 << 20) || bytes[state.getSize() - 1] != 0 ||
+        ! xmlTextFromUtf8 (bytes + 8, state.getSize() - 9))
+        return {std::nullopt, "not a saved state"};
 
     const auto xml = StateCodec::parseBlob (state.getData(), state.getSize());
 
     if (xml == nullptr)
-        return { std::nullopt, "not a saved state" };
+        return {std::nullopt, "not a saved state"};
 
     auto [slots, error] = StateCodec::completeSlotsOf (*xml);
 
     if (! slots)
-        return { std::nullopt, error };
+        return {std::nullopt, error};
 
-    return { Preset { name, description, *slots }, {} };
+    return {Preset{name, description, *slots}, {}};
 }
 
 std::pair<std::optional<Preset>, juce::String> Preset::fromText (const juce::String& text)
 {
     if (! xmlTextIsSafeToParse (text))
-        return { std::nullopt, notAPreset };
+        return {std::nullopt, notAPreset};
 
     const auto root = juce::parseXML (text);
 
     if (root == nullptr || ! root->hasTagName (presetTag))
-        return { std::nullopt, notAPreset };
+        return {std::nullopt, notAPreset};
 
     const auto name = trimmedOfAsciiSpace (root->getStringAttribute ("name"));
 
     if (! isReadablePresetName (name))
-        return { std::nullopt, "it has no usable name" };
+        return {std::nullopt, "it has no usable name"};
 
     const auto* state = root->getChildByName (stateTag);
 
     if (state == nullptr)
-        return { std::nullopt, "it holds no state" };
+        return {std::nullopt, "it holds no state"};
 
     auto [slots, error] = StateCodec::completeSlotsOf (*state);
 
     if (! slots)
-        return { std::nullopt, error };
+        return {std::nullopt, error};
 
-    return { Preset { name, trimmedOfAsciiSpace (root->getStringAttribute ("description")), *slots }, {} };
+    return {Preset{name, trimmedOfAsciiSpace (root->getStringAttribute ("description")), *slots}, {}};
 }
 
 std::pair<std::optional<Preset>, juce::String> Preset::fromBytes (const void* data, size_t size)
@@ -93,7 +93,7 @@ std::pair<std::optional<Preset>, juce::String> Preset::fromBytes (const void* da
     const auto text = xmlTextFromUtf8 (bytes, size);
 
     if (! text)
-        return { std::nullopt, notAPreset };
+        return {std::nullopt, notAPreset};
 
     return fromText (*text);
 }
@@ -102,18 +102,20 @@ std::pair<std::optional<Preset>, juce::String> Preset::fromFile (const juce::Fil
 {
     // A preset is a few kilobytes; anything far larger is not one, and is not read whole. Only a
     // regular file is read: a device or a named pipe never ends.
-    const auto [bytes, problem] = fileAccess::readRegularFile (file, file.getFileName(), fileAccess::presetFormat);
+    const auto [bytes, problem] =
+        fileAccess::readRegularFile (file, file.getFileName(), fileAccess::presetFormat);
 
     if (! bytes)
-        return { std::nullopt, problem };
+        return {std::nullopt, problem};
 
     auto [preset, error] = fromBytes (bytes->getData(), bytes->getSize());
 
     if (! preset)
-        return { std::nullopt, "Not a Kelvane preset" + (error == notAPreset ? juce::String() : " (" + error + ")") + ": "
-                                   + file.getFileName() };
+        return {std::nullopt, "Not a Kelvane preset" +
+                                  (error == notAPreset ? juce::String() : " (" + error + ")") + ": " +
+                                  file.getFileName()};
 
-    return { preset, {} };
+    return {preset, {}};
 }
 
 bool Preset::operator== (const Preset& other) const
@@ -129,11 +131,11 @@ namespace
 bool isInvisible (juce::juce_wchar c)
 {
     constexpr std::pair<juce::juce_wchar, juce::juce_wchar> ranges[] = {
-        { 0x0000, 0x001f }, { 0x007f, 0x00a0 }, { 0x00ad, 0x00ad }, { 0x034f, 0x034f }, { 0x061c, 0x061c },
-        { 0x115f, 0x1160 }, { 0x1680, 0x1680 }, { 0x17b4, 0x17b5 }, { 0x180b, 0x180f }, { 0x2000, 0x200f },
-        { 0x2028, 0x202f }, { 0x205f, 0x206f }, { 0x2800, 0x2800 }, { 0x3000, 0x3000 }, { 0x3164, 0x3164 },
-        { 0xfe00, 0xfe0f }, { 0xfeff, 0xfeff }, { 0xffa0, 0xffa0 }, { 0xfff0, 0xfffb }, { 0x1bca0, 0x1bca3 },
-        { 0x1d173, 0x1d17a }, { 0xe0000, 0xe0fff },
+        {0x0000, 0x001f},   {0x007f, 0x00a0},   {0x00ad, 0x00ad}, {0x034f, 0x034f}, {0x061c, 0x061c},
+        {0x115f, 0x1160},   {0x1680, 0x1680},   {0x17b4, 0x17b5}, {0x180b, 0x180f}, {0x2000, 0x200f},
+        {0x2028, 0x202f},   {0x205f, 0x206f},   {0x2800, 0x2800}, {0x3000, 0x3000}, {0x3164, 0x3164},
+        {0xfe00, 0xfe0f},   {0xfeff, 0xfeff},   {0xffa0, 0xffa0}, {0xfff0, 0xfffb}, {0x1bca0, 0x1bca3},
+        {0x1d173, 0x1d17a}, {0xe0000, 0xe0fff},
     };
 
     for (const auto& [first, last] : ranges)
@@ -151,14 +153,15 @@ bool isWindowsDeviceName (const juce::String& name)
     // Windows takes the part before the first dot, trailing spaces dropped, as the device.
     const auto stem = name.upToFirstOccurrenceOf (".", false, false).trimEnd().toUpperCase();
 
-    for (const auto* device : { "CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$" })
+    for (const auto* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
         if (stem == device)
             return true;
 
     if (stem.length() == 4 && (stem.startsWith ("COM") || stem.startsWith ("LPT")))
     {
         const auto last = stem[3];
-        return (last >= '0' && last <= '9') || last == 0xb9 || last == 0xb2 || last == 0xb3; // and superscripts 1 2 3
+        return (last >= '0' && last <= '9') || last == 0xb9 || last == 0xb2 ||
+               last == 0xb3; // and superscripts 1 2 3
     }
 
     return false;
@@ -202,7 +205,8 @@ juce::String presetNameProblem (const juce::String& name)
     // Room is left for the " (2)" that tells two files of one name apart.
     const auto fileName = name + " (999).kelvanepreset";
 
-    if (fileName.getNumBytesAsUTF8() > (size_t) longestFileName || fileName.toUTF16().sizeInBytes() > (size_t) (2 * longestFileName + 2))
+    if (fileName.getNumBytesAsUTF8() > (size_t) longestFileName ||
+        fileName.toUTF16().sizeInBytes() > (size_t) (2 * longestFileName + 2))
         return "The name is too long for a file name. Please choose a shorter name.";
 
     return {};
@@ -218,19 +222,81 @@ juce::String lookOfPresetName (const juce::String& name)
     // Latin letters that Greek and Cyrillic letters (and a few signs) are drawn as, after folding
     // to lower case; full-width forms fold to ASCII first.
     constexpr std::pair<juce::juce_wchar, char> alike[] = {
-        { 0x03b1, 'a' }, { 0x03b2, 'b' }, { 0x03b5, 'e' }, { 0x03b6, 'z' }, { 0x03b7, 'h' }, { 0x03b9, 'l' }, { 0x03ba, 'k' },
-        { 0x03bc, 'm' }, { 0x03bd, 'v' }, { 0x03bf, 'o' }, { 0x03c1, 'p' }, { 0x03c4, 't' }, { 0x03c5, 'y' }, { 0x03c7, 'x' },
-        { 0x0430, 'a' }, { 0x0432, 'b' }, { 0x0435, 'e' }, { 0x043a, 'k' }, { 0x043c, 'm' }, { 0x043d, 'h' }, { 0x043e, 'o' },
-        { 0x0440, 'p' }, { 0x0441, 'c' }, { 0x0442, 't' }, { 0x0443, 'y' }, { 0x0445, 'x' }, { 0x0455, 's' }, { 0x0456, 'l' },
-        { 0x0458, 'j' }, { 0x04cf, 'l' }, { 0x0501, 'd' }, { 0x051b, 'q' }, { 0x051d, 'w' }, { 0x0131, 'l' }, { 0x01c0, 'l' },
-        { 0x2160, 'l' }, { 0x217c, 'l' }, { 0x2223, 'l' }, { 0x2212, '-' }, { 0x2010, '-' }, { 0x2011, '-' }, { 0x2012, '-' },
-        { 0x2013, '-' }, { 0x00b8, ',' }, { 0x201a, ',' },
+        {0x03b1, 'a'},
+        {0x03b2, 'b'},
+        {0x03b5, 'e'},
+        {0x03b6, 'z'},
+        {0x03b7, 'h'},
+        {0x03b9, 'l'},
+        {0x03ba, 'k'},
+        {0x03bc, 'm'},
+        {0x03bd, 'v'},
+        {0x03bf, 'o'},
+        {0x03c1, 'p'},
+        {0x03c4, 't'},
+        {0x03c5, 'y'},
+        {0x03c7, 'x'},
+        {0x0430, 'a'},
+        {0x0432, 'b'},
+        {0x0435, 'e'},
+        {0x043a, 'k'},
+        {0x043c, 'm'},
+        {0x043d, 'h'},
+        {0x043e, 'o'},
+        {0x0440, 'p'},
+        {0x0441, 'c'},
+        {0x0442, 't'},
+        {0x0443, 'y'},
+        {0x0445, 'x'},
+        {0x0455, 's'},
+        {0x0456, 'l'},
+        {0x0458, 'j'},
+        {0x04cf, 'l'},
+        {0x0501, 'd'},
+        {0x051b, 'q'},
+        {0x051d, 'w'},
+        {0x0131, 'l'},
+        {0x01c0, 'l'},
+        {0x2160, 'l'},
+        {0x217c, 'l'},
+        {0x2223, 'l'},
+        {0x2212, '-'},
+        {0x2010, '-'},
+        {0x2011, '-'},
+        {0x2012, '-'},
+        {0x2013, '-'},
+        {0x00b8, ','},
+        {0x201a, ','},
         // Capitals, which the C library's case folding may leave as they are.
-        { 0x0391, 'a' }, { 0x0392, 'b' }, { 0x0395, 'e' }, { 0x0396, 'z' }, { 0x0397, 'h' }, { 0x0399, 'l' }, { 0x039a, 'k' },
-        { 0x039c, 'm' }, { 0x039d, 'n' }, { 0x039f, 'o' }, { 0x03a1, 'p' }, { 0x03a4, 't' }, { 0x03a5, 'y' }, { 0x03a7, 'x' },
-        { 0x0405, 's' }, { 0x0406, 'l' }, { 0x0408, 'j' }, { 0x0410, 'a' }, { 0x0412, 'b' }, { 0x0415, 'e' }, { 0x041a, 'k' },
-        { 0x041c, 'm' }, { 0x041d, 'h' }, { 0x041e, 'o' }, { 0x0420, 'p' }, { 0x0421, 'c' }, { 0x0422, 't' }, { 0x0423, 'y' },
-        { 0x0425, 'x' },
+        {0x0391, 'a'},
+        {0x0392, 'b'},
+        {0x0395, 'e'},
+        {0x0396, 'z'},
+        {0x0397, 'h'},
+        {0x0399, 'l'},
+        {0x039a, 'k'},
+        {0x039c, 'm'},
+        {0x039d, 'n'},
+        {0x039f, 'o'},
+        {0x03a1, 'p'},
+        {0x03a4, 't'},
+        {0x03a5, 'y'},
+        {0x03a7, 'x'},
+        {0x0405, 's'},
+        {0x0406, 'l'},
+        {0x0408, 'j'},
+        {0x0410, 'a'},
+        {0x0412, 'b'},
+        {0x0415, 'e'},
+        {0x041a, 'k'},
+        {0x041c, 'm'},
+        {0x041d, 'h'},
+        {0x041e, 'o'},
+        {0x0420, 'p'},
+        {0x0421, 'c'},
+        {0x0422, 't'},
+        {0x0423, 'y'},
+        {0x0425, 'x'},
     };
 
     juce::String look;
@@ -240,10 +306,12 @@ juce::String lookOfPresetName (const juce::String& name)
     {
         auto c = *p;
 
-        if (isInvisible (c) && c != 0xa0 && ! (c >= 0x2000 && c <= 0x200a) && c != 0x202f && c != 0x205f && c != 0x3000)
+        if (isInvisible (c) && c != 0xa0 && ! (c >= 0x2000 && c <= 0x200a) && c != 0x202f && c != 0x205f &&
+            c != 0x3000)
             continue;
 
-        if (c == 0xa0 || (c >= 0x2000 && c <= 0x200a) || c == 0x202f || c == 0x205f || c == 0x3000 || c == 0x1680)
+        if (c == 0xa0 || (c >= 0x2000 && c <= 0x200a) || c == 0x202f || c == 0x205f || c == 0x3000 ||
+            c == 0x1680)
             c = ' ';
 
         if (c >= 0xff01 && c <= 0xff5e)

@@ -21,7 +21,7 @@
 struct Preset
 {
     juce::String name, description;
-    std::array<float, numSlots> slots {};
+    std::array<float, numSlots> slots{};
 
     /** The processor's saved-state blob for these slots (the framework's XML envelope). */
     juce::MemoryBlock stateBlob() const;
@@ -31,8 +31,8 @@ struct Preset
 
     /** A preset holding a processor's saved state. Fails on a blob that is not a complete state
         (every slot present and a finite number). */
-    static std::pair<std::optional<Preset>, juce::String> fromState (const juce::String& name, const juce::String& description,
-                                                                     const juce::MemoryBlock& state);
+    static std::pair<std::optional<Preset>, juce::String>
+    fromState (const juce::String& name, const juce::String& description, const juce::MemoryBlock& state);
 
     /** Reads preset text; on failure, says what is wrong with it. */
     static std::pair<std::optional<Preset>, juce::String> fromText (const juce::String& text);

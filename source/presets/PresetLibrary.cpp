@@ -25,7 +25,8 @@ bool isUnfinishedSave (const juce::File& f)
 }
 } // namespace
 
-PresetLibrary::PresetLibrary (juce::File folder) : userFolder (std::move (folder))
+PresetLibrary::PresetLibrary (juce::File folder)
+    : userFolder (std::move (folder))
 {
 }
 
@@ -36,7 +37,8 @@ juce::File PresetLibrary::defaultUserFolder()
 #if JUCE_WINDOWS
     const auto fallback = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
 #else
-    const auto fallback = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
+    const auto fallback =
+        juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
 #endif
 
     // The XDG rules ignore a relative path; so does this on Windows.
@@ -70,7 +72,7 @@ std::vector<PresetEntry> PresetLibrary::list() const
     std::vector<PresetEntry> entries;
 
     for (const auto& p : factoryPresets())
-        entries.push_back ({ PresetEntry::Kind::factory, p.name, {}, p, {} });
+        entries.push_back ({PresetEntry::Kind::factory, p.name, {}, p, {}});
 
     auto files = userFolder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + fileExtension);
     std::vector<PresetEntry> user;
@@ -83,12 +85,14 @@ std::vector<PresetEntry> PresetLibrary::list() const
         auto [preset, error] = Preset::fromFile (f);
 
         if (preset)
-            user.push_back ({ PresetEntry::Kind::user, preset->name, f, preset, {} });
+            user.push_back ({PresetEntry::Kind::user, preset->name, f, preset, {}});
         else
-            user.push_back ({ PresetEntry::Kind::unreadable, f.getFileNameWithoutExtension(), f, std::nullopt, error });
+            user.push_back (
+                {PresetEntry::Kind::unreadable, f.getFileNameWithoutExtension(), f, std::nullopt, error});
     }
 
-    std::sort (user.begin(), user.end(), [] (const PresetEntry& a, const PresetEntry& b)
+    std::sort (user.begin(), user.end(),
+               [] (const PresetEntry& a, const PresetEntry& b)
                { return a.name.compareNatural (b.name) < 0; });
 
     entries.insert (entries.end(), user.begin(), user.end());
@@ -99,17 +103,17 @@ std::pair<std::optional<Preset>, juce::String> PresetLibrary::find (const juce::
 {
     for (const auto& p : factoryPresets())
         if (sameName (p.name, nameOrFile))
-            return { p, {} };
+            return {p, {}};
 
     if (auto entry = findUserEntry (nameOrFile))
-        return { entry->preset, {} };
+        return {entry->preset, {}};
 
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (nameOrFile);
 
     if (file.existsAsFile())
         return Preset::fromFile (file);
 
-    return { std::nullopt, "No preset named \"" + nameOrFile + "\" (see --list-presets)" };
+    return {std::nullopt, "No preset named \"" + nameOrFile + "\" (see --list-presets)"};
 }
 
 std::optional<PresetEntry> PresetLibrary::findUserEntry (const juce::String& name) const
@@ -141,7 +145,7 @@ PresetLibrary::SaveResult PresetLibrary::save (const Preset& preset, bool overwr
     const auto entries = list();
     const PresetEntry* existing = nullptr;
 
-    for (const auto kind : { PresetEntry::Kind::user, PresetEntry::Kind::unreadable })
+    for (const auto kind : {PresetEntry::Kind::user, PresetEntry::Kind::unreadable})
         for (const auto& e : entries)
             if (existing == nullptr && e.kind == kind && sameName (e.name, preset.name))
                 existing = &e;
@@ -159,7 +163,8 @@ PresetLibrary::SaveResult PresetLibrary::save (const Preset& preset, bool overwr
         return SaveResult::failed;
 
     const auto text = preset.toText().replace ("\r\n", "\n").toStdString();
-    return fileAccess::replaceFile (target, text.data(), text.size()).isEmpty() ? SaveResult::saved : SaveResult::failed;
+    return fileAccess::replaceFile (target, text.data(), text.size()).isEmpty() ? SaveResult::saved
+                                                                                : SaveResult::failed;
 }
 
 bool PresetLibrary::remove (const juce::File& file) const

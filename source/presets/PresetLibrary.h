@@ -16,10 +16,10 @@ struct PresetEntry
     };
 
     Kind kind;
-    juce::String name;   // the preset's name, or the file's name without extension when unreadable
-    juce::File file;     // user and unreadable entries
+    juce::String name; // the preset's name, or the file's name without extension when unreadable
+    juce::File file;   // user and unreadable entries
     std::optional<Preset> preset;
-    juce::String error;  // unreadable entries: what is wrong, in words for the user
+    juce::String error; // unreadable entries: what is wrong, in words for the user
 };
 
 /**
@@ -50,7 +50,10 @@ public:
     /** The built-in presets, in their fixed order ("Init" first). */
     static const std::vector<Preset>& factoryPresets();
 
-    const juce::File& getUserFolder() const noexcept { return userFolder; }
+    const juce::File& getUserFolder() const noexcept
+    {
+        return userFolder;
+    }
 
     /** Factory presets, then the user folder's files sorted by name (unreadable ones included). */
     std::vector<PresetEntry> list() const;
@@ -65,8 +68,8 @@ public:
     enum class SaveResult
     {
         saved,
-        exists,    // a preset of that name is there and overwrite was not asked for
-        reserved,  // a factory preset has that name
+        exists,   // a preset of that name is there and overwrite was not asked for
+        reserved, // a factory preset has that name
         invalidName,
         failed
     };

@@ -6,7 +6,10 @@
 class AudioFileReader::WatchedStream final : public juce::InputStream
 {
 public:
-    explicit WatchedStream (std::unique_ptr<juce::InputStream> sourceStream) : source (std::move (sourceStream)) {}
+    explicit WatchedStream (std::unique_ptr<juce::InputStream> sourceStream)
+        : source (std::move (sourceStream))
+    {
+    }
 
     juce::int64 getTotalLength() override { return source->getTotalLength(); }
     juce::int64 getPosition() override { return source->getPosition(); }
@@ -69,8 +72,8 @@ bool aiffMetadataFitsTheFile (juce::InputStream& in)
 }
 } // namespace
 
-std::unique_ptr<AudioFileReader> AudioFileReader::open (juce::AudioFormatManager& formats, const juce::File& file,
-                                                        bool& damaged)
+std::unique_ptr<AudioFileReader> AudioFileReader::open (juce::AudioFormatManager& formats,
+                                                        const juce::File& file, bool& damaged)
 {
     damaged = false;
 
@@ -145,7 +148,8 @@ bool AudioFileReader::promisesMoreThanTheFileHolds() const
         return false;
 
     // Frames are whole bytes per channel; the header and other chunks only add to the file.
-    const auto frameBytes = (juce::int64) reader->numChannels * (juce::int64) ((reader->bitsPerSample + 7) / 8);
+    const auto frameBytes =
+        (juce::int64) reader->numChannels * (juce::int64) ((reader->bitsPerSample + 7) / 8);
     return reader->lengthInSamples > stream.getTotalLength() / std::max<juce::int64> (1, frameBytes);
 }
 

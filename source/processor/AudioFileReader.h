@@ -45,8 +45,8 @@ public:
     /** Reads like juce::AudioFormatReader::read into an AudioBuffer. False when the decoder reports
         a failure, or when part of the range lies beyond the data the file really holds (that part
         is silent in dest). */
-    bool read (juce::AudioBuffer<float>& dest, int destStartSample, int numSamples, juce::int64 readerStartSample,
-               bool useLeftChannel, bool useRightChannel);
+    bool read (juce::AudioBuffer<float>& dest, int destStartSample, int numSamples,
+               juce::int64 readerStartSample, bool useLeftChannel, bool useRightChannel);
 
 private:
     class WatchedStream;

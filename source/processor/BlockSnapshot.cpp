@@ -25,8 +25,8 @@ void VantorProcessor::takeSnapshot (const juce::MidiBuffer& midi) noexcept
         // Read whole when nothing moved, or when what moved did not touch what was read: a restore
         // that only began writing its set assigned no parameter yet, and one that finished
         // assigning leaves its set as it was until the next one begins.
-        const auto whole = after == before || (after == before + 1u && (before & 3u) == 0u)
-                           || (after == before + 2u && restoreAssigning);
+        const auto whole = after == before || (after == before + 1u && (before & 3u) == 0u) ||
+                           (after == before + 2u && restoreAssigning);
 
         if (whole)
         {

@@ -23,9 +23,9 @@ struct Format
     juce::int64 largestSize; // bytes
 };
 
-inline constexpr Format presetFormat { "a preset", 256 * 1024 };
-inline constexpr Format stateFormat { "a saved state", 256 * 1024 };
-inline constexpr Format midiFormat { "a MIDI file", 16 * 1024 * 1024 };
+inline constexpr Format presetFormat{"a preset", 256 * 1024};
+inline constexpr Format stateFormat{"a saved state", 256 * 1024};
+inline constexpr Format midiFormat{"a MIDI file", 16 * 1024 * 1024};
 
 /** Why the path cannot be read as a regular file (links followed), in words for the user, with
     the path as shown: "File not found: X", "Cannot read X: permission denied", "Cannot read X: it
@@ -34,8 +34,8 @@ juce::String readProblem (const juce::File& file, const juce::String& shownAs);
 
 /** The whole content of a regular file (links followed) of at most format.largestSize bytes, or
     why not (readProblem's messages, and "X is too large for a preset (more than 256 KB)"). */
-std::pair<std::optional<juce::MemoryBlock>, juce::String> readRegularFile (const juce::File& file, const juce::String& shownAs,
-                                                                           const Format& format);
+std::pair<std::optional<juce::MemoryBlock>, juce::String>
+readRegularFile (const juce::File& file, const juce::String& shownAs, const Format& format);
 
 /** Replaces target with the bytes: written into a new hidden file beside it (a name no listing of
     the target's kind matches), flushed to the disk and checked, then renamed over the target. On
@@ -44,7 +44,7 @@ std::pair<std::optional<juce::MemoryBlock>, juce::String> readRegularFile (const
 juce::String replaceFile (const juce::File& target, const void* data, size_t size);
 
 /** Tests only: when 0 or more, replaceFile's writes fail after this many bytes, as on a full disk. */
-inline std::atomic<juce::int64> failWritesAfterForTesting { -1 };
+inline std::atomic<juce::int64> failWritesAfterForTesting{-1};
 
 /** The prefix of replaceFile's temporary files (hidden on POSIX systems). */
 inline constexpr const char* temporaryPrefix = ".kelvane-write-";

@@ -24,11 +24,11 @@ enum class Taper
 enum class ReadOutFormat
 {
     none,
-    percent,    // "25%"
-    rate,       // "0.50 Hz", "2.5 Hz", "10 Hz"
-    frequency,  // "999", "1.0k", "20.0k"
-    decimals,   // the value with `decimals` places, then the suffix
-    filterType  // "LPF", "HPF", "BPF" by thirds
+    percent,   // "25%"
+    rate,      // "0.50 Hz", "2.5 Hz", "10 Hz"
+    frequency, // "999", "1.0k", "20.0k"
+    decimals,  // the value with `decimals` places, then the suffix
+    filterType // "LPF", "HPF", "BPF" by thirds
 };
 
 /** One host parameter: what the host sees, the slot it is copied into at every block start, and
@@ -69,101 +69,83 @@ struct ParameterInfo
 inline constexpr int noSlot = -1;
 
 /** The tempo sync's choices: off, then the divisions of syncDivision 0..4. */
-inline constexpr const char* syncChoiceNames[] = { "Off", "1/2", "1/4", "1/8", "1/16", "1/32" };
+inline constexpr const char* syncChoiceNames[] = {"Off", "1/2", "1/4", "1/8", "1/16", "1/32"};
 
 /** The host parameters in host order: the 31 of the first release, then each one added since, in
     the order they were added. The order, IDs, names and ranges are the plug-in's public interface:
     hosts save automation and projects by them, so a row is only ever added at the end. */
 inline constexpr int firstReleaseParameters = 31;
 
-inline constexpr std::array<ParameterInfo, 34> parameterTable { {
+inline constexpr std::array<ParameterInfo, 34> parameterTable{{
     // id, name, kind, min, max, default, slot; knob, tooltip, taper, gesture; read-out; controller
-    { "amount", "Amount", ParameterKind::floating, 0.0f, 1.0f, 0.0f, 0,
-      "AMOUNT", "Intensity of the glitch effect.", Taper::linear, true,
-      0, "Intensity: ", ReadOutFormat::percent, 0, "", 1 },
-    { "rate", "Rate", ParameterKind::floating, 0.1f, 10.0f, 1.0f, 1,
-      "RATE", "How often glitch events fire.", Taper::logarithmic, true,
-      1, "Speed: ", ReadOutFormat::rate, 0, "", 74 },
-    { "crush", "Crush", ParameterKind::floating, 0.0f, 1.0f, 0.0f, 2,
-      "BIT CRUSH", "Bit reduction for digital grit.", Taper::linear, true,
-      2, "Crush: ", ReadOutFormat::percent },
-    { "pitch", "Pitch", ParameterKind::floating, -12.0f, 12.0f, 0.0f, 3,
-      "PITCH", "Granular pitch shift in semitones.", Taper::linear, true,
-      3, "Pitch: ", ReadOutFormat::decimals, 1, " st" },
-    { "drywet", "Dry/Wet", ParameterKind::floating, 0.0f, 1.0f, 1.0f, 19,
-      "DRY/WET", "Blend between dry input and processed signal.", Taper::linear, true,
-      -1, "", ReadOutFormat::none, 0, "", 7 },
-    { "gain", "Gain", ParameterKind::floating, -40.0f, 40.0f, 0.0f, 17,
-      "MASTER", nullptr, Taper::linear, true,
-      17, "Master: ", ReadOutFormat::decimals, 1, " dB" },
-    { "mode", "Mode", ParameterKind::integer, 0.0f, 5.0f, 0.0f, 18 },
-    { "freeze", "Freeze", ParameterKind::toggle, 0.0f, 1.0f, 0.0f, 20 },
-    { "reverse", "Reverse", ParameterKind::toggle, 0.0f, 1.0f, 0.0f, 21 },
-    { "sfreq1", "Low Freq", ParameterKind::floating, 20.0f, 20000.0f, 200.0f, 4,
-      "LOW FREQ", "LOW side-EQ band frequency.", Taper::linear, false,
-      4, "LOW F: ", ReadOutFormat::frequency },
-    { "sfreq2", "Mid Freq", ParameterKind::floating, 20.0f, 20000.0f, 800.0f, 5,
-      "MID FREQ", "MID side-EQ band frequency.", Taper::linear, false,
-      6, "MID F: ", ReadOutFormat::frequency },
-    { "sfreq3", "High Freq", ParameterKind::floating, 20.0f, 20000.0f, 3000.0f, 6,
-      "HIGH FREQ", "HIGH side-EQ band frequency.", Taper::linear, false,
-      8, "HIGH F: ", ReadOutFormat::frequency },
-    { "sfreq4", "Air Freq", ParameterKind::floating, 20.0f, 20000.0f, 8000.0f, 7,
-      "AIR FREQ", "AIR side-EQ band frequency.", Taper::linear, false,
-      10, "AIR F: ", ReadOutFormat::frequency },
-    { "swid1", "Low Width", ParameterKind::floating, 0.0f, 1.0f, 0.5f, 8,
-      "LOW WIDTH", "LOW stereo width.", Taper::linear, false,
-      5, "LOW W: ", ReadOutFormat::decimals, 2 },
-    { "swid2", "Mid Width", ParameterKind::floating, 0.0f, 1.0f, 0.5f, 9,
-      "MID WIDTH", "MID stereo width.", Taper::linear, false,
-      7, "MID W: ", ReadOutFormat::decimals, 2 },
-    { "swid3", "High Width", ParameterKind::floating, 0.0f, 1.0f, 0.5f, 10,
-      "HIGH WIDTH", "HIGH stereo width.", Taper::linear, false,
-      9, "HIGH W: ", ReadOutFormat::decimals, 2 },
-    { "swid4", "Air Width", ParameterKind::floating, 0.0f, 1.0f, 0.5f, 11,
-      "AIR WIDTH", "AIR stereo width.", Taper::linear, false,
-      11, "AIR W: ", ReadOutFormat::decimals, 2 },
-    { "mfreq", "Filter Cutoff", ParameterKind::floating, 20.0f, 20000.0f, 1000.0f, 12,
-      "CUTOFF", nullptr, Taper::linear, false,
-      12, "Cutoff: ", ReadOutFormat::frequency },
-    { "mres", "Filter Reso", ParameterKind::floating, 0.1f, 10.0f, 0.707f, 13,
-      "RESONANCE", nullptr, Taper::linear, false,
-      13, "Res: ", ReadOutFormat::decimals, 2 },
-    { "mlfo", "Filter LFO", ParameterKind::floating, 0.1f, 10.0f, 0.5f, 14,
-      "LFO FREQ", nullptr, Taper::linear, false,
-      14, "LFO: ", ReadOutFormat::decimals, 2, " Hz" },
-    { "mdepth", "Filter Depth", ParameterKind::floating, 0.0f, 1.0f, 0.0f, 15,
-      "DEPTH", nullptr, Taper::linear, false,
-      15, "Depth: ", ReadOutFormat::percent },
-    { "mtype", "Filter Mode", ParameterKind::floating, 0.0f, 1.0f, 0.0f, 16,
-      "MODE", nullptr, Taper::linear, false,
-      16, "Mode: ", ReadOutFormat::filterType },
-    { "menv", "Filter Env", ParameterKind::floating, 0.0f, 1.0f, 0.0f, 35,
-      "ENV FOLLOW", nullptr, Taper::linear, false,
-      18, "Env: ", ReadOutFormat::percent },
-    { "gmix", "Grain Mix", ParameterKind::floating, 0.0f, 1.0f, 0.0f, 23,
-      "GRAIN MIX", "Grain delay dry/wet mix." },
-    { "gtime", "Grain Time", ParameterKind::floating, 10.0f, 1000.0f, 250.0f, 24,
-      "TIME", "Grain delay time in milliseconds." },
-    { "gfb", "Grain Fbk", ParameterKind::floating, 0.0f, 0.95f, 0.3f, 25,
-      "FEEDBACK", "Grain delay feedback amount." },
-    { "gpitch", "Grain Pitch", ParameterKind::floating, -12.0f, 12.0f, 0.0f, 26,
-      "GR PITCH", "Transpose the delayed grains in semitones." },
-    { "gspray", "Grain Spray", ParameterKind::floating, 0.0f, 1.0f, 0.2f, 27,
-      "SPRAY", "Randomize grain positions for a diffuse cloud." },
-    { "pan", "Pan", ParameterKind::floating, -1.0f, 1.0f, 0.0f, 28,
-      "PAN", "Manual stereo pan position." },
-    { "panrate", "Auto Pan Rate", ParameterKind::floating, 0.0f, 10.0f, 0.0f, 29,
-      "AUTO RATE", "Auto-pan LFO speed." },
-    { "pandep", "Auto Pan Depth", ParameterKind::floating, 0.0f, 1.0f, 0.0f, 30,
-      "AUTO DEPTH", "Auto-pan depth (0 = off)." },
+    {"amount", "Amount", ParameterKind::floating, 0.0f, 1.0f, 0.0f, 0, "AMOUNT",
+     "Intensity of the glitch effect.", Taper::linear, true, 0, "Intensity: ", ReadOutFormat::percent, 0, "",
+     1},
+    {"rate", "Rate", ParameterKind::floating, 0.1f, 10.0f, 1.0f, 1, "RATE", "How often glitch events fire.",
+     Taper::logarithmic, true, 1, "Speed: ", ReadOutFormat::rate, 0, "", 74},
+    {"crush", "Crush", ParameterKind::floating, 0.0f, 1.0f, 0.0f, 2, "BIT CRUSH",
+     "Bit reduction for digital grit.", Taper::linear, true, 2, "Crush: ", ReadOutFormat::percent},
+    {"pitch", "Pitch", ParameterKind::floating, -12.0f, 12.0f, 0.0f, 3, "PITCH",
+     "Granular pitch shift in semitones.", Taper::linear, true, 3, "Pitch: ", ReadOutFormat::decimals, 1,
+     " st"},
+    {"drywet", "Dry/Wet", ParameterKind::floating, 0.0f, 1.0f, 1.0f, 19, "DRY/WET",
+     "Blend between dry input and processed signal.", Taper::linear, true, -1, "", ReadOutFormat::none, 0, "",
+     7},
+    {"gain", "Gain", ParameterKind::floating, -40.0f, 40.0f, 0.0f, 17, "MASTER", nullptr, Taper::linear, true,
+     17, "Master: ", ReadOutFormat::decimals, 1, " dB"},
+    {"mode", "Mode", ParameterKind::integer, 0.0f, 5.0f, 0.0f, 18},
+    {"freeze", "Freeze", ParameterKind::toggle, 0.0f, 1.0f, 0.0f, 20},
+    {"reverse", "Reverse", ParameterKind::toggle, 0.0f, 1.0f, 0.0f, 21},
+    {"sfreq1", "Low Freq", ParameterKind::floating, 20.0f, 20000.0f, 200.0f, 4, "LOW FREQ",
+     "LOW side-EQ band frequency.", Taper::linear, false, 4, "LOW F: ", ReadOutFormat::frequency},
+    {"sfreq2", "Mid Freq", ParameterKind::floating, 20.0f, 20000.0f, 800.0f, 5, "MID FREQ",
+     "MID side-EQ band frequency.", Taper::linear, false, 6, "MID F: ", ReadOutFormat::frequency},
+    {"sfreq3", "High Freq", ParameterKind::floating, 20.0f, 20000.0f, 3000.0f, 6, "HIGH FREQ",
+     "HIGH side-EQ band frequency.", Taper::linear, false, 8, "HIGH F: ", ReadOutFormat::frequency},
+    {"sfreq4", "Air Freq", ParameterKind::floating, 20.0f, 20000.0f, 8000.0f, 7, "AIR FREQ",
+     "AIR side-EQ band frequency.", Taper::linear, false, 10, "AIR F: ", ReadOutFormat::frequency},
+    {"swid1", "Low Width", ParameterKind::floating, 0.0f, 1.0f, 0.5f, 8, "LOW WIDTH", "LOW stereo width.",
+     Taper::linear, false, 5, "LOW W: ", ReadOutFormat::decimals, 2},
+    {"swid2", "Mid Width", ParameterKind::floating, 0.0f, 1.0f, 0.5f, 9, "MID WIDTH", "MID stereo width.",
+     Taper::linear, false, 7, "MID W: ", ReadOutFormat::decimals, 2},
+    {"swid3", "High Width", ParameterKind::floating, 0.0f, 1.0f, 0.5f, 10, "HIGH WIDTH", "HIGH stereo width.",
+     Taper::linear, false, 9, "HIGH W: ", ReadOutFormat::decimals, 2},
+    {"swid4", "Air Width", ParameterKind::floating, 0.0f, 1.0f, 0.5f, 11, "AIR WIDTH", "AIR stereo width.",
+     Taper::linear, false, 11, "AIR W: ", ReadOutFormat::decimals, 2},
+    {"mfreq", "Filter Cutoff", ParameterKind::floating, 20.0f, 20000.0f, 1000.0f, 12, "CUTOFF", nullptr,
+     Taper::linear, false, 12, "Cutoff: ", ReadOutFormat::frequency},
+    {"mres", "Filter Reso", ParameterKind::floating, 0.1f, 10.0f, 0.707f, 13, "RESONANCE", nullptr,
+     Taper::linear, false, 13, "Res: ", ReadOutFormat::decimals, 2},
+    {"mlfo", "Filter LFO", ParameterKind::floating, 0.1f, 10.0f, 0.5f, 14, "LFO FREQ", nullptr, Taper::linear,
+     false, 14, "LFO: ", ReadOutFormat::decimals, 2, " Hz"},
+    {"mdepth", "Filter Depth", ParameterKind::floating, 0.0f, 1.0f, 0.0f, 15, "DEPTH", nullptr, Taper::linear,
+     false, 15, "Depth: ", ReadOutFormat::percent},
+    {"mtype", "Filter Mode", ParameterKind::floating, 0.0f, 1.0f, 0.0f, 16, "MODE", nullptr, Taper::linear,
+     false, 16, "Mode: ", ReadOutFormat::filterType},
+    {"menv", "Filter Env", ParameterKind::floating, 0.0f, 1.0f, 0.0f, 35, "ENV FOLLOW", nullptr,
+     Taper::linear, false, 18, "Env: ", ReadOutFormat::percent},
+    {"gmix", "Grain Mix", ParameterKind::floating, 0.0f, 1.0f, 0.0f, 23, "GRAIN MIX",
+     "Grain delay dry/wet mix."},
+    {"gtime", "Grain Time", ParameterKind::floating, 10.0f, 1000.0f, 250.0f, 24, "TIME",
+     "Grain delay time in milliseconds."},
+    {"gfb", "Grain Fbk", ParameterKind::floating, 0.0f, 0.95f, 0.3f, 25, "FEEDBACK",
+     "Grain delay feedback amount."},
+    {"gpitch", "Grain Pitch", ParameterKind::floating, -12.0f, 12.0f, 0.0f, 26, "GR PITCH",
+     "Transpose the delayed grains in semitones."},
+    {"gspray", "Grain Spray", ParameterKind::floating, 0.0f, 1.0f, 0.2f, 27, "SPRAY",
+     "Randomize grain positions for a diffuse cloud."},
+    {"pan", "Pan", ParameterKind::floating, -1.0f, 1.0f, 0.0f, 28, "PAN", "Manual stereo pan position."},
+    {"panrate", "Auto Pan Rate", ParameterKind::floating, 0.0f, 10.0f, 0.0f, 29, "AUTO RATE",
+     "Auto-pan LFO speed."},
+    {"pandep", "Auto Pan Depth", ParameterKind::floating, 0.0f, 1.0f, 0.0f, 30, "AUTO DEPTH",
+     "Auto-pan depth (0 = off)."},
 
     // Added since: the window's switches, for hosts to automate.
-    { "filter", "Filter", ParameterKind::toggle, 0.0f, 1.0f, 0.0f, 33 },
-    { "autotrig", "Auto Trigger", ParameterKind::toggle, 0.0f, 1.0f, 0.0f, 34 },
-    { "sync", "Sync", ParameterKind::choice, 0.0f, 5.0f, 0.0f, noSlot,
-      nullptr, nullptr, Taper::linear, false, -1, "", ReadOutFormat::none, 0, "", -1, syncChoiceNames, 6 },
-} };
+    {"filter", "Filter", ParameterKind::toggle, 0.0f, 1.0f, 0.0f, 33},
+    {"autotrig", "Auto Trigger", ParameterKind::toggle, 0.0f, 1.0f, 0.0f, 34},
+    {"sync", "Sync", ParameterKind::choice, 0.0f, 5.0f, 0.0f, noSlot, nullptr, nullptr, Taper::linear, false,
+     -1, "", ReadOutFormat::none, 0, "", -1, syncChoiceNames, 6},
+}};
 
 inline constexpr int numSlots = 36;
 
@@ -180,7 +162,7 @@ inline constexpr const ParameterInfo* parameterForSlot (int slot) noexcept
 /** The parameter each MIDI controller number 0..127 plays, or null. */
 inline constexpr std::array<const ParameterInfo*, 128> controllerParameters = []
 {
-    std::array<const ParameterInfo*, 128> parameters {};
+    std::array<const ParameterInfo*, 128> parameters{};
 
     for (const auto& info : parameterTable)
         if (info.midiController >= 0 && info.midiController < 128)
@@ -203,7 +185,7 @@ inline float plainFromTravel (const ParameterInfo& info, float travel) noexcept
     filter switch. */
 inline constexpr std::array<float, numSlots> initialSlotValues = []
 {
-    std::array<float, numSlots> slots {};
+    std::array<float, numSlots> slots{};
     slots[31] = 60.0f;
 
     for (const auto& info : parameterTable)

@@ -8,8 +8,8 @@ namespace
 bool withinRoundOff (float a, float b) noexcept
 {
     const auto difference = std::abs (a - b);
-    return difference < std::numeric_limits<float>::min()
-           || difference <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
+    return difference < std::numeric_limits<float>::min() ||
+           difference <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
 }
 
 /** The framework's plain-value assignment, skipped when the value is the current one within float
@@ -25,14 +25,14 @@ void VantorProcessor::createParameters()
 {
     for (const auto& info : parameterTable)
     {
-        const juce::ParameterID id { info.id, 0 };
+        const juce::ParameterID id{info.id, 0};
 
         switch (info.kind)
         {
             case ParameterKind::integer:
             {
-                auto p = std::make_unique<juce::AudioParameterInt> (id, info.name, (int) info.minValue,
-                                                                     (int) info.maxValue, (int) info.defaultValue);
+                auto p = std::make_unique<juce::AudioParameterInt> (
+                    id, info.name, (int) info.minValue, (int) info.maxValue, (int) info.defaultValue);
                 modeParam = p.get();
                 addParameter (p.release());
                 break;
@@ -51,27 +51,42 @@ void VantorProcessor::createParameters()
             case ParameterKind::choice:
             {
                 auto p = std::make_unique<juce::AudioParameterChoice> (
-                    id, info.name, juce::StringArray (info.choiceNames, info.numChoices), (int) info.defaultValue);
+                    id, info.name, juce::StringArray (info.choiceNames, info.numChoices),
+                    (int) info.defaultValue);
                 syncParam = p.get();
                 addParameter (p.release());
                 break;
             }
             case ParameterKind::floating:
             {
-                auto p = std::make_unique<juce::AudioParameterFloat> (id, info.name, info.minValue, info.maxValue,
-                                                                       info.defaultValue);
+                auto p = std::make_unique<juce::AudioParameterFloat> (id, info.name, info.minValue,
+                                                                      info.maxValue, info.defaultValue);
                 auto* raw = p.get();
                 addParameter (p.release());
 
                 switch (info.slot)
                 {
-                    case Slot::amount: amountParam = raw; break;
-                    case Slot::rate: rateParam = raw; break;
-                    case Slot::crush: crushParam = raw; break;
-                    case Slot::pitch: pitchParam = raw; break;
-                    case Slot::dryWet: drywetParam = raw; break;
-                    case Slot::gain: gainParam = raw; break;
-                    default: slotParams[(size_t) info.slot] = raw; break;
+                    case Slot::amount:
+                        amountParam = raw;
+                        break;
+                    case Slot::rate:
+                        rateParam = raw;
+                        break;
+                    case Slot::crush:
+                        crushParam = raw;
+                        break;
+                    case Slot::pitch:
+                        pitchParam = raw;
+                        break;
+                    case Slot::dryWet:
+                        drywetParam = raw;
+                        break;
+                    case Slot::gain:
+                        gainParam = raw;
+                        break;
+                    default:
+                        slotParams[(size_t) info.slot] = raw;
+                        break;
                 }
                 break;
             }
@@ -83,25 +98,38 @@ juce::RangedAudioParameter* VantorProcessor::getSlotParameter (int slot) const n
 {
     switch (slot)
     {
-        case Slot::amount: return amountParam;
-        case Slot::rate: return rateParam;
-        case Slot::crush: return crushParam;
-        case Slot::pitch: return pitchParam;
-        case Slot::gain: return gainParam;
-        case Slot::dryWet: return drywetParam;
-        case Slot::mode: return modeParam;
-        case Slot::freeze: return freezeParam;
-        case Slot::reverse: return reverseParam;
-        case Slot::filterOn: return filterParam;
-        case Slot::autoTriggerOn: return autoTriggerParam;
-        default: return slot >= 0 && slot < numSlots ? slotParams[(size_t) slot] : nullptr;
+        case Slot::amount:
+            return amountParam;
+        case Slot::rate:
+            return rateParam;
+        case Slot::crush:
+            return crushParam;
+        case Slot::pitch:
+            return pitchParam;
+        case Slot::gain:
+            return gainParam;
+        case Slot::dryWet:
+            return drywetParam;
+        case Slot::mode:
+            return modeParam;
+        case Slot::freeze:
+            return freezeParam;
+        case Slot::reverse:
+            return reverseParam;
+        case Slot::filterOn:
+            return filterParam;
+        case Slot::autoTriggerOn:
+            return autoTriggerParam;
+        default:
+            return slot >= 0 && slot < numSlots ? slotParams[(size_t) slot] : nullptr;
     }
 }
 
 juce::RangedAudioParameter* VantorProcessor::getParameterById (const juce::String& id) const
 {
     for (auto* p : getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->getParameterID() == id)
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+            ranged != nullptr && ranged->getParameterID() == id)
             return ranged;
 
     return nullptr;
@@ -117,17 +145,50 @@ void VantorProcessor::assignParameter (int slot, float value)
 {
     switch (slot)
     {
-        case Slot::amount: if (amountParam != nullptr) assignFloat (*amountParam, value); break;
-        case Slot::rate: if (rateParam != nullptr) assignFloat (*rateParam, value); break;
-        case Slot::crush: if (crushParam != nullptr) assignFloat (*crushParam, value); break;
-        case Slot::pitch: if (pitchParam != nullptr) assignFloat (*pitchParam, value); break;
-        case Slot::gain: if (gainParam != nullptr) assignFloat (*gainParam, value); break;
-        case Slot::dryWet: if (drywetParam != nullptr) assignFloat (*drywetParam, value); break;
-        case Slot::mode: if (modeParam != nullptr) *modeParam = glitchModeFrom (value); break;
-        case Slot::freeze: if (freezeParam != nullptr) *freezeParam = value > 0.5f; break;
-        case Slot::reverse: if (reverseParam != nullptr) *reverseParam = value > 0.5f; break;
-        case Slot::filterOn: if (filterParam != nullptr) *filterParam = value > 0.5f; break;
-        case Slot::autoTriggerOn: if (autoTriggerParam != nullptr) *autoTriggerParam = value > 0.5f; break;
+        case Slot::amount:
+            if (amountParam != nullptr)
+                assignFloat (*amountParam, value);
+            break;
+        case Slot::rate:
+            if (rateParam != nullptr)
+                assignFloat (*rateParam, value);
+            break;
+        case Slot::crush:
+            if (crushParam != nullptr)
+                assignFloat (*crushParam, value);
+            break;
+        case Slot::pitch:
+            if (pitchParam != nullptr)
+                assignFloat (*pitchParam, value);
+            break;
+        case Slot::gain:
+            if (gainParam != nullptr)
+                assignFloat (*gainParam, value);
+            break;
+        case Slot::dryWet:
+            if (drywetParam != nullptr)
+                assignFloat (*drywetParam, value);
+            break;
+        case Slot::mode:
+            if (modeParam != nullptr)
+                *modeParam = glitchModeFrom (value);
+            break;
+        case Slot::freeze:
+            if (freezeParam != nullptr)
+                *freezeParam = value > 0.5f;
+            break;
+        case Slot::reverse:
+            if (reverseParam != nullptr)
+                *reverseParam = value > 0.5f;
+            break;
+        case Slot::filterOn:
+            if (filterParam != nullptr)
+                *filterParam = value > 0.5f;
+            break;
+        case Slot::autoTriggerOn:
+            if (autoTriggerParam != nullptr)
+                *autoTriggerParam = value > 0.5f;
+            break;
         default:
             if (auto* p = slotParams[(size_t) slot])
                 assignFloat (*p, value);
@@ -140,22 +201,38 @@ float VantorProcessor::heldValue (int slot, float value) const noexcept
     // What the slot's parameter holds once assigned value as assignParameter assigns it: the
     // current value within round-off, else the value clamped and snapped by its range.
     const auto heldByFloat = [value] (const juce::AudioParameterFloat* p)
-    { return p == nullptr ? value : withinRoundOff (p->get(), value) ? p->get() : p->convertFrom0to1 (p->convertTo0to1 (value)); };
+    {
+        return p == nullptr                       ? value
+               : withinRoundOff (p->get(), value) ? p->get()
+                                                  : p->convertFrom0to1 (p->convertTo0to1 (value));
+    };
 
     switch (slot)
     {
-        case Slot::amount: return heldByFloat (amountParam);
-        case Slot::rate: return heldByFloat (rateParam);
-        case Slot::crush: return heldByFloat (crushParam);
-        case Slot::pitch: return heldByFloat (pitchParam);
-        case Slot::gain: return heldByFloat (gainParam);
-        case Slot::dryWet: return heldByFloat (drywetParam);
-        case Slot::mode: return modeParam == nullptr ? value : (float) glitchModeFrom (value);
-        case Slot::freeze: return freezeParam == nullptr ? value : value > 0.5f ? 1.0f : 0.0f;
-        case Slot::reverse: return reverseParam == nullptr ? value : value > 0.5f ? 1.0f : 0.0f;
-        case Slot::filterOn: return filterParam == nullptr ? value : value > 0.5f ? 1.0f : 0.0f;
-        case Slot::autoTriggerOn: return autoTriggerParam == nullptr ? value : value > 0.5f ? 1.0f : 0.0f;
-        default: return heldByFloat (slotParams[(size_t) slot]);
+        case Slot::amount:
+            return heldByFloat (amountParam);
+        case Slot::rate:
+            return heldByFloat (rateParam);
+        case Slot::crush:
+            return heldByFloat (crushParam);
+        case Slot::pitch:
+            return heldByFloat (pitchParam);
+        case Slot::gain:
+            return heldByFloat (gainParam);
+        case Slot::dryWet:
+            return heldByFloat (drywetParam);
+        case Slot::mode:
+            return modeParam == nullptr ? value : (float) glitchModeFrom (value);
+        case Slot::freeze:
+            return freezeParam == nullptr ? value : value > 0.5f ? 1.0f : 0.0f;
+        case Slot::reverse:
+            return reverseParam == nullptr ? value : value > 0.5f ? 1.0f : 0.0f;
+        case Slot::filterOn:
+            return filterParam == nullptr ? value : value > 0.5f ? 1.0f : 0.0f;
+        case Slot::autoTriggerOn:
+            return autoTriggerParam == nullptr ? value : value > 0.5f ? 1.0f : 0.0f;
+        default:
+            return heldByFloat (slotParams[(size_t) slot]);
     }
 }
 

@@ -3,7 +3,7 @@
 
 namespace
 {
-const juce::Identifier tempoSyncTag { "TempoSync" }, divisionAttribute { "division" };
+const juce::Identifier tempoSyncTag{"TempoSync"}, divisionAttribute{"division"};
 } // namespace
 
 void VantorProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -17,7 +17,8 @@ void VantorProcessor::getStateInformation (juce::MemoryBlock& destData)
     // processor's: so a state without it is still the first release's. The tempo sync's division.
     std::unique_ptr<juce::XmlElement> extension;
 
-    if (const auto division = syncDivision.load(); division >= 0 && division < (int) syncDivisionFactors.size())
+    if (const auto division = syncDivision.load();
+        division >= 0 && division < (int) syncDivisionFactors.size())
     {
         extension = std::make_unique<juce::XmlElement> (StateCodec::extensionTag);
         extension->setAttribute ("version", StateCodec::extensionVersion);
@@ -70,7 +71,8 @@ void VantorProcessor::setStateInformation (const void* data, int sizeInBytes)
         for (size_t slot = 0; slot < restored.size(); ++slot)
         {
             const auto& value = restored[slot];
-            restoredSlots[slot].store (value ? heldValue ((int) slot, *value) : now[slot], std::memory_order_release);
+            restoredSlots[slot].store (value ? heldValue ((int) slot, *value) : now[slot],
+                                       std::memory_order_release);
         }
 
         restoreSequence.store (sequence + 2u, std::memory_order_release);

@@ -62,8 +62,8 @@ juce::String VantorProcessor::loadSampleFile (const juce::File& file)
 
         // Reads never go past the header's length, so this bounds what decoding can hold. A file
         // whose header promises more is refused either way: it is too large, or it is damaged.
-        if (length > std::numeric_limits<int>::max()
-            || length * channels * (juce::int64) sizeof (float) > maxDecodedBytes)
+        if (length > std::numeric_limits<int>::max() ||
+            length * channels * (juce::int64) sizeof (float) > maxDecodedBytes)
             return "File too large: " + file.getFileName();
 
         const auto numSamples = (int) length;
@@ -74,7 +74,8 @@ juce::String VantorProcessor::loadSampleFile (const juce::File& file)
         // that runs out first is refused at the read that finds its end. A file of fixed-size
         // frames holds the bytes for its length (checked when it was opened): its buffer is
         // allocated whole at once, as large as the sample.
-        const auto initialSamples = reader->lengthIsBackedByTheFile() ? numSamples : std::min (numSamples, framesPerRead);
+        const auto initialSamples =
+            reader->lengthIsBackedByTheFile() ? numSamples : std::min (numSamples, framesPerRead);
         juce::AudioBuffer<float> decoded (channels, initialSamples);
         int decodedSamples = 0;
 
@@ -102,7 +103,8 @@ juce::String VantorProcessor::loadSampleFile (const juce::File& file)
         for (int ch = 0; ch < channels; ++ch)
         {
             auto* samples = decoded.getWritePointer (ch);
-            std::transform (samples, samples + numSamples, samples, [] (float v)
+            std::transform (samples, samples + numSamples, samples,
+                            [] (float v)
                             { return std::isfinite (v) ? juce::jlimit (-ceiling, ceiling, v) : 0.0f; });
         }
 

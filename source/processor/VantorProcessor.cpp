@@ -3,8 +3,8 @@
 VantorProcessor::VantorProcessor (EditorFactory makeEditor)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      editorFactory (makeEditor)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , editorFactory (makeEditor)
 {
     for (auto& bin : spectrumBins)
         bin.store (0.0f, std::memory_order_relaxed);
@@ -139,8 +139,9 @@ void VantorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     if (sampleLocked && sampleLoaded.load() && sampleEnabled.load())
     {
-        const SamplePlayer::Source source { sampleBuffer.getArrayOfReadPointers(), sampleBuffer.getNumChannels(),
-                                            sampleBuffer.getNumSamples(), sampleFileRate / sr, &samplePosition };
+        const SamplePlayer::Source source{sampleBuffer.getArrayOfReadPointers(),
+                                          sampleBuffer.getNumChannels(), sampleBuffer.getNumSamples(),
+                                          sampleFileRate / sr, &samplePosition};
         samplePlayer.begin (&source);
     }
     else
@@ -154,8 +155,8 @@ void VantorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     auto finite = true;
 
     if (numChannels > 0)
-        finite = chain.process (buffer.getWritePointer (0), stereo ? buffer.getWritePointer (1) : nullptr, numSamples,
-                                numChannels, chainSettings, samplePlayer, holdActive, random);
+        finite = chain.process (buffer.getWritePointer (0), stereo ? buffer.getWritePointer (1) : nullptr,
+                                numSamples, numChannels, chainSettings, samplePlayer, holdActive, random);
 
     if (sampleLocked)
         sampleLock.exit();

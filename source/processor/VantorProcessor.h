@@ -30,7 +30,7 @@ public:
     static constexpr int fftSize = AnalysisTaps::fftSize;
 
     /** Events per beat for syncDivision 0..4. */
-    static constexpr std::array<float, 5> syncDivisionFactors { 0.5f, 1.0f, 2.0f, 4.0f, 8.0f };
+    static constexpr std::array<float, 5> syncDivisionFactors{0.5f, 1.0f, 2.0f, 4.0f, 8.0f};
 
     /** Builds the window for a processor. The plug-in supplies one; a processor made without one
         (the offline renderer, the processor's own tests) has no window and links no window code. */
@@ -122,18 +122,18 @@ public:
     //==============================================================================
     // Analysis taps: written by the audio thread, read by the editor's displays.
     std::array<std::atomic<float>, spectrumSize> spectrumBins; // levels 0..1 of FFT bins 0..511
-    std::atomic<bool> spectrumReady { false };                 // set after every spectrum frame
+    std::atomic<bool> spectrumReady{false};                    // set after every spectrum frame
     // Displays of the spectrum now in existence: each adds one while it exists (message thread).
     // The frame's transform runs only while there is one; the samples it reads are gathered all
     // the same, so a display shows the frames it would have been given with the transform always on.
-    std::atomic<int> spectrumViewers { 0 };
-    std::array<std::atomic<float>, scopeSize> scopeBuffer;     // ring of mono output samples
+    std::atomic<int> spectrumViewers{0};
+    std::array<std::atomic<float>, scopeSize> scopeBuffer; // ring of mono output samples
 
     // Requests from the editor (message thread writes, audio thread reads).
-    std::atomic<bool> triggerRequested { false }; // consumed at the next block start
-    std::atomic<bool> holdActive { false };       // renews running glitch events
-    std::atomic<float> hostBpm { 0.0f };          // last tempo from the play head (audio thread writes)
-    std::atomic<int> syncDivision { -1 };         // -1 free rate, 0..4 index into syncDivisionFactors
+    std::atomic<bool> triggerRequested{false}; // consumed at the next block start
+    std::atomic<bool> holdActive{false};       // renews running glitch events
+    std::atomic<float> hostBpm{0.0f};          // last tempo from the play head (audio thread writes)
+    std::atomic<int> syncDivision{-1};         // -1 free rate, 0..4 index into syncDivisionFactors
 
     // Parameters, owned by the base class; null only during construction.
     juce::AudioParameterFloat* amountParam = nullptr;
@@ -145,25 +145,25 @@ public:
     juce::AudioParameterInt* modeParam = nullptr;
     juce::AudioParameterBool* freezeParam = nullptr;
     juce::AudioParameterBool* reverseParam = nullptr;
-    juce::AudioParameterBool* filterParam = nullptr;      // slot 33
-    juce::AudioParameterBool* autoTriggerParam = nullptr; // slot 34
-    juce::AudioParameterChoice* syncParam = nullptr;      // off, then syncDivision 0..4
-    std::array<juce::AudioParameterFloat*, numSlots> slotParams {}; // slots 4-16, 23-30, 35
+    juce::AudioParameterBool* filterParam = nullptr;               // slot 33
+    juce::AudioParameterBool* autoTriggerParam = nullptr;          // slot 34
+    juce::AudioParameterChoice* syncParam = nullptr;               // off, then syncDivision 0..4
+    std::array<juce::AudioParameterFloat*, numSlots> slotParams{}; // slots 4-16, 23-30, 35
 
     /** The slot table: plain values read by the DSP; each entry is read and written whole by both
         threads (last writer wins; the next block snapshot settles bound slots). */
     std::array<std::atomic<float>, numSlots> slotValues;
 
-    std::atomic<bool> prepared { false };
-    std::atomic<double> currentSampleRate { 44100.0 };
+    std::atomic<bool> prepared{false};
+    std::atomic<double> currentSampleRate{44100.0};
 
     // Dropped sample: sampleBuffer, samplePosition and sampleFileRate only under sampleLock.
     juce::AudioBuffer<float> sampleBuffer;
     juce::SpinLock sampleLock;
     double samplePosition = 0.0;
     double sampleFileRate = 44100.0;
-    std::atomic<bool> sampleLoaded { false };
-    std::atomic<bool> sampleEnabled { false };
+    std::atomic<bool> sampleLoaded{false};
+    std::atomic<bool> sampleEnabled{false};
 
 private:
     const EditorFactory editorFactory;
@@ -175,12 +175,15 @@ private:
     void takeSnapshot (const juce::MidiBuffer& midi) noexcept;
     void applyMidi (const juce::MidiBuffer& midi) noexcept;
     static ChainControls controlsFrom (const std::array<float, numSlots>& slots) noexcept;
-    static float readSlot (const std::atomic<float>& slot) noexcept { return slot.load (std::memory_order_relaxed); }
+    static float readSlot (const std::atomic<float>& slot) noexcept
+    {
+        return slot.load (std::memory_order_relaxed);
+    }
 
     juce::AudioFormatManager formatManager;
 
-    AnalysisTaps analysisTaps { spectrumBins, spectrumReady, scopeBuffer };
-    SignalChain chain { analysisTaps };
+    AnalysisTaps analysisTaps{spectrumBins, spectrumReady, scopeBuffer};
+    SignalChain chain{analysisTaps};
     SamplePlayer samplePlayer;
     juce::Random random;
 
@@ -202,7 +205,7 @@ private:
     // parameters hold the set). The message thread writes both, under restoreLock among writers;
     // the audio thread only reads them and never waits.
     std::array<std::atomic<float>, numSlots> restoredSlots;
-    std::atomic<juce::uint32> restoreSequence { 0 };
+    std::atomic<juce::uint32> restoreSequence{0};
     juce::CriticalSection restoreLock;
     int restoreDepth = 0; // restores under way on the thread holding restoreLock
 

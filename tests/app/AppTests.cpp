@@ -30,23 +30,25 @@ struct Rgb
 
 bool near (Rgb a, unsigned argb, int tolerance)
 {
-    return std::abs (a.r - (int) ((argb >> 16) & 0xff)) <= tolerance && std::abs (a.g - (int) ((argb >> 8) & 0xff)) <= tolerance
-           && std::abs (a.b - (int) (argb & 0xff)) <= tolerance;
+    return std::abs (a.r - (int) ((argb >> 16) & 0xff)) <= tolerance &&
+           std::abs (a.g - (int) ((argb >> 8) & 0xff)) <= tolerance &&
+           std::abs (a.b - (int) (argb & 0xff)) <= tolerance;
 }
 
 std::optional<Window> findWindow (Display* display, Window w, const std::string& title)
 {
     // The framework sets WM_NAME as UTF-8 text, which XFetchName does not return: read the
     // property's bytes (the title is plain ASCII).
-    XTextProperty property {};
+    XTextProperty property{};
 
     if (XGetWMName (display, w, &property) != 0 && property.value != nullptr)
     {
         const std::string found (reinterpret_cast<const char*> (property.value), property.nitems);
         XFree (property.value);
-        XWindowAttributes a {};
+        XWindowAttributes a{};
 
-        if (found == title && XGetWindowAttributes (display, w, &a) != 0 && a.map_state == IsViewable && a.width >= 400)
+        if (found == title && XGetWindowAttributes (display, w, &a) != 0 && a.map_state == IsViewable &&
+            a.width >= 400)
             return w;
     }
 
@@ -100,13 +102,14 @@ public:
         }
 
         const std::string homeVar = "HOME=" + home;
-        std::vector<std::string> env { homeVar };
+        std::vector<std::string> env{homeVar};
 
         if (! display.empty())
             env.push_back ("DISPLAY=" + display);
 
         for (char** e = environ; *e != nullptr; ++e)
-            if (std::string (*e).rfind ("HOME=", 0) != 0 && (display.empty() || std::string (*e).rfind ("DISPLAY=", 0) != 0))
+            if (std::string (*e).rfind ("HOME=", 0) != 0 &&
+                (display.empty() || std::string (*e).rfind ("DISPLAY=", 0) != 0))
                 env.emplace_back (*e);
 
         std::vector<char*> envp;
@@ -115,7 +118,7 @@ public:
         envp.push_back (nullptr);
 
         std::string path = KELVANE_STANDALONE;
-        char* argv[] = { path.data(), nullptr };
+        char* argv[] = {path.data(), nullptr};
         started = posix_spawn (&pid, path.c_str(), nullptr, nullptr, argv, envp.data()) == 0;
     }
 
@@ -162,7 +165,8 @@ public:
         name = ":" + std::to_string (400 + getpid() % 500);
         std::string program = "Xvfb", screen = "0", depth = size + "x24", noTcp = "-nolisten", tcp = "tcp";
         std::string flag = "-screen";
-        char* argv[] = { program.data(), name.data(), flag.data(), screen.data(), depth.data(), noTcp.data(), tcp.data(), nullptr };
+        char* argv[] = {program.data(), name.data(),  flag.data(), screen.data(),
+                        depth.data(),   noTcp.data(), tcp.data(),  nullptr};
         started = posix_spawnp (&pid, "Xvfb", nullptr, nullptr, argv, environ) == 0;
 
         if (started)
@@ -195,19 +199,20 @@ struct Placement
 
 Placement placementOf (Display* display, Window window)
 {
-    XWindowAttributes a {};
+    XWindowAttributes a{};
     XGetWindowAttributes (display, window, &a);
     int x = 0, y = 0;
     Window child = 0;
     XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child);
-    return { x, y, a.width, a.height };
+    return {x, y, a.width, a.height};
 }
 
 /** The app's window, once it has opened (up to 30 s). */
 std::optional<Window> appWindow (Display* display)
 {
     std::optional<Window> window;
-    waitFor (30s, [&] { return (window = findWindow (display, DefaultRootWindow (display), "Kelvane")).has_value(); });
+    waitFor (30s, [&]
+             { return (window = findWindow (display, DefaultRootWindow (display), "Kelvane")).has_value(); });
     return window;
 }
 
@@ -220,7 +225,7 @@ void savePpm (XImage* image, const std::string& file)
         for (int x = 0; x < image->width; ++x)
         {
             const auto p = XGetPixel (image, x, y);
-            const char rgb[] = { (char) ((p >> 16) & 0xff), (char) ((p >> 8) & 0xff), (char) (p & 0xff) };
+            const char rgb[] = {(char) ((p >> 16) & 0xff), (char) ((p >> 8) & 0xff), (char) (p & 0xff)};
             out.write (rgb, 3);
         }
 }
@@ -241,10 +246,12 @@ TEST (StandaloneApp, OpensItsWindowPaintsTheEditorAndClosesCleanly)
     ASSERT_TRUE (app.started);
 
     std::optional<Window> window;
-    ASSERT_TRUE (waitFor (30s, [&] { return (window = findWindow (display, DefaultRootWindow (display), "Kelvane")).has_value(); }))
+    ASSERT_TRUE (waitFor (
+        30s,
+        [&] { return (window = findWindow (display, DefaultRootWindow (display), "Kelvane")).has_value(); }))
         << "no window titled Kelvane appeared";
 
-    XWindowAttributes attributes {};
+    XWindowAttributes attributes{};
     ASSERT_NE (XGetWindowAttributes (display, *window, &attributes), 0);
     EXPECT_GE (attributes.width, 800);
     EXPECT_GE (attributes.height, 990);
@@ -256,10 +263,11 @@ TEST (StandaloneApp, OpensItsWindowPaintsTheEditorAndClosesCleanly)
         bool looksPainted() const { return header > 5000 && panel > 50000 && teal > 100 && title > 50; }
     } counts;
 
-    waitFor (20s, [&]
+    waitFor (20s,
+             [&]
              {
-                 XImage* shot = XGetImage (display, *window, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height,
-                                           AllPlanes, ZPixmap);
+                 XImage* shot = XGetImage (display, *window, 0, 0, (unsigned) attributes.width,
+                                           (unsigned) attributes.height, AllPlanes, ZPixmap);
                  if (shot == nullptr)
                      return false;
 
@@ -268,7 +276,7 @@ TEST (StandaloneApp, OpensItsWindowPaintsTheEditorAndClosesCleanly)
                      for (int x = 0; x < shot->width; ++x)
                      {
                          const auto p = XGetPixel (shot, x, y);
-                         const Rgb c { (int) ((p >> 16) & 0xff), (int) ((p >> 8) & 0xff), (int) (p & 0xff) };
+                         const Rgb c{(int) ((p >> 16) & 0xff), (int) ((p >> 8) & 0xff), (int) (p & 0xff)};
                          counts.header += near (c, 0x1c1040, 4) ? 1 : 0; // header bar
                          counts.panel += near (c, 0x1f1848, 6) ? 1 : 0;  // panel insides
                          counts.teal += near (c, 0x22ddcc, 40) ? 1 : 0;  // spatial bands accents
@@ -286,7 +294,7 @@ TEST (StandaloneApp, OpensItsWindowPaintsTheEditorAndClosesCleanly)
     EXPECT_GT (counts.title, 50) << "title";
 
     // Close it as a window manager would: WM_DELETE_WINDOW to the top-level window.
-    XEvent close {};
+    XEvent close{};
     close.xclient.type = ClientMessage;
     close.xclient.window = *window;
     close.xclient.message_type = wmProtocols;
@@ -308,11 +316,12 @@ TEST (StandaloneApp, OpensWhollyOnALaptopScreenAtTheLargestSizeThatFits)
     ASSERT_NE (screen.display, nullptr) << "no X server of its own on " << screen.name;
 
     // The first time, and again where it was left at a size that no longer fits.
-    const std::string settingsFromALargerScreen = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
-                                                  "  <VALUE name=\"windowX\" val=\"900\"/>\n  <VALUE name=\"windowY\" val=\"-140\"/>\n"
-                                                  "  <VALUE name=\"editorWidth\" val=\"1200\"/>\n</PROPERTIES>\n";
+    const std::string settingsFromALargerScreen =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+        "  <VALUE name=\"windowX\" val=\"900\"/>\n  <VALUE name=\"windowY\" val=\"-140\"/>\n"
+        "  <VALUE name=\"editorWidth\" val=\"1200\"/>\n</PROPERTIES>\n";
 
-    for (const auto& settings : { std::string(), settingsFromALargerScreen })
+    for (const auto& settings : {std::string(), settingsFromALargerScreen})
     {
         AppProcess app (screen.name, settings);
         ASSERT_TRUE (app.started);
@@ -322,8 +331,9 @@ TEST (StandaloneApp, OpensWhollyOnALaptopScreenAtTheLargestSizeThatFits)
         // The framework's window settles its size once it is on screen.
         std::this_thread::sleep_for (1s);
         const auto p = placementOf (screen.display, *window);
-        SCOPED_TRACE (std::to_string (p.width) + " x " + std::to_string (p.height) + " at " + std::to_string (p.x) + ", "
-                      + std::to_string (p.y) + (settings.empty() ? ", the first time" : ", left larger"));
+        SCOPED_TRACE (std::to_string (p.width) + " x " + std::to_string (p.height) + " at " +
+                      std::to_string (p.x) + ", " + std::to_string (p.y) +
+                      (settings.empty() ? ", the first time" : ", left larger"));
         EXPECT_GE (p.x, 0);
         EXPECT_GE (p.y, 0);
         EXPECT_LE (p.x + p.width, 1366);
@@ -341,9 +351,10 @@ TEST (StandaloneApp, OpensAtTheSizeAndPlaceTheUserLeftItWhereThatFits)
     const auto wmDeleteWindow = XInternAtom (display, "WM_DELETE_WINDOW", False);
     XSync (display, False);
 
-    const std::string settings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
-                                 "  <VALUE name=\"windowX\" val=\"100\"/>\n  <VALUE name=\"windowY\" val=\"80\"/>\n"
-                                 "  <VALUE name=\"editorWidth\" val=\"600\"/>\n</PROPERTIES>\n";
+    const std::string settings =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+        "  <VALUE name=\"windowX\" val=\"100\"/>\n  <VALUE name=\"windowY\" val=\"80\"/>\n"
+        "  <VALUE name=\"editorWidth\" val=\"600\"/>\n</PROPERTIES>\n";
     AppProcess app ({}, settings);
     ASSERT_TRUE (app.started);
     const auto window = appWindow (display);
@@ -358,7 +369,7 @@ TEST (StandaloneApp, OpensAtTheSizeAndPlaceTheUserLeftItWhereThatFits)
     EXPECT_EQ (p.height, 742 + 64);
 
     // Closed as a window manager would; it keeps the size for the next time.
-    XEvent close {};
+    XEvent close{};
     close.xclient.type = ClientMessage;
     close.xclient.window = *window;
     close.xclient.message_type = wmProtocols;

@@ -44,19 +44,20 @@ TEST_F (CrusherAndPitchTest, CrusherStepsAndNoClipping)
     };
 
     const Case cases[] = {
-        { 0.5f, 0.3f, 129, 0.29962445f },        // 129.16
-        { 0.5f, -0.123456f, -53, -0.12310152f }, // -53.15
-        { 0.25f, 0.5f, 2656, 0.50001367f },      // 2655.93
-        { 1.0f, 0.3f, 1, 0.35355339f },          // 0.85
-        { 1.0f, 0.1f, 0, 0.0f },                 // 0.28
-        { 1.0f, -0.9f, -3, -1.06066017f },       // -2.55
-        { 1.0f, 1.5f, 4, 1.41421356f },          // 4.24
-        { 1.0f, -3.0f, -8, -2.82842712f },       // -8.49
+        {0.5f, 0.3f, 129, 0.29962445f},        // 129.16
+        {0.5f, -0.123456f, -53, -0.12310152f}, // -53.15
+        {0.25f, 0.5f, 2656, 0.50001367f},      // 2655.93
+        {1.0f, 0.3f, 1, 0.35355339f},          // 0.85
+        {1.0f, 0.1f, 0, 0.0f},                 // 0.28
+        {1.0f, -0.9f, -3, -1.06066017f},       // -2.55
+        {1.0f, 1.5f, 4, 1.41421356f},          // 4.24
+        {1.0f, -3.0f, -8, -2.82842712f},       // -8.49
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (std::to_string (c.crush) + " " + std::to_string (c.input) + " " + std::to_string (c.steps));
+        SCOPED_TRACE (std::to_string (c.crush) + " " + std::to_string (c.input) + " " +
+                      std::to_string (c.steps));
         setParameter ("crush", c.crush);
         const auto out = render (constant (c.input), 64);
         EXPECT_NEAR (out.getSample (0, 10), c.expected, 1e-6f);
@@ -77,7 +78,7 @@ TEST_F (CrusherAndPitchTest, PitchShifterIsSkippedWithinATwentiethOfASemitone)
     const auto in = sine (500.0f, 0.5f, sampleRate);
 
     // (0.05 itself lands a float hair above the threshold once the host snaps it to its grid.)
-    for (const float semitones : { 0.0f, 0.04f, -0.04f })
+    for (const float semitones : {0.0f, 0.04f, -0.04f})
     {
         setParameter ("pitch", semitones);
         const auto out = render (in, 4096);
@@ -98,7 +99,7 @@ TEST_F (CrusherAndPitchTest, TwelveSemitonesMoveASineByAnOctave)
     // 44.1 kHz); a 400 Hz tone fits that distance in whole periods, so the taps' grains line up
     // in phase and the output is a clean tone. Other tones come out slightly detuned, as with any
     // two-tap shifter.
-    const Case cases[] = { { 12.0f, 800.0 }, { -12.0f, 200.0 }, { 7.0f, 400.0 * std::pow (2.0, 7.0 / 12.0) } };
+    const Case cases[] = {{12.0f, 800.0}, {-12.0f, 200.0}, {7.0f, 400.0 * std::pow (2.0, 7.0 / 12.0)}};
 
     for (const auto& c : cases)
     {

@@ -43,26 +43,29 @@ public:
     }
 
     /** Renders with a trigger request before each listed block. */
-    juce::AudioBuffer<float> renderTriggered (const Signal& in, int numSamples, std::vector<int> triggerBlocks,
-                                              int blockSize = 512)
+    juce::AudioBuffer<float> renderTriggered (const Signal& in, int numSamples,
+                                              std::vector<int> triggerBlocks, int blockSize = 512)
     {
         return render (in, numSamples, blockSize, 2,
                        [this, triggerBlocks] (int block, juce::MidiBuffer&)
                        {
-                           if (std::find (triggerBlocks.begin(), triggerBlocks.end(), block) != triggerBlocks.end())
+                           if (std::find (triggerBlocks.begin(), triggerBlocks.end(), block) !=
+                               triggerBlocks.end())
                                processor->triggerRequested = true;
                        });
     }
 
     /** Runs of samples where the output differs from the input: (start, length). */
-    static std::vector<std::pair<int, int>> changedRuns (const juce::AudioBuffer<float>& out, const Signal& in)
+    static std::vector<std::pair<int, int>> changedRuns (const juce::AudioBuffer<float>& out,
+                                                         const Signal& in)
     {
         std::vector<std::pair<int, int>> runs;
         int start = -1;
 
         for (int i = 0; i <= out.getNumSamples(); ++i)
         {
-            const auto changed = i < out.getNumSamples() && std::abs (out.getSample (0, i) - in (0, i)) > 1e-6f;
+            const auto changed =
+                i < out.getNumSamples() && std::abs (out.getSample (0, i) - in (0, i)) > 1e-6f;
 
             if (changed && start < 0)
                 start = i;
@@ -99,11 +102,11 @@ TEST_F (GlitchEngineTest, EventLengthsFollowTheRate)
         EXPECT_LE (length, (int) std::ceil (0.075 * rate44));
     }
 
-    for (const float rate : { 1.5f, 1.0f, 0.1f })
+    for (const float rate : {1.5f, 1.0f, 0.1f})
     {
         SCOPED_TRACE (rate);
         setGlitch (CRSH, 0.0f, rate);
-        runs = changedRuns (renderTriggered (in, 3 * 40 * 512, { 0, 40, 80 }), in);
+        runs = changedRuns (renderTriggered (in, 3 * 40 * 512, {0, 40, 80}), in);
         ASSERT_EQ (runs.size(), 3u);
 
         // Always the 300 ms limit. As a float, 0.3 × 44100 is a hair above 13230, so the
@@ -117,7 +120,7 @@ TEST_F (GlitchEngineTest, ATriggerRestartsARunningEvent)
 {
     const auto in = constant (0.5f);
     setGlitch (CRSH, 0.0f, 1.0f);
-    const auto runs = changedRuns (renderTriggered (in, 40000, { 0, 10 }), in);
+    const auto runs = changedRuns (renderTriggered (in, 40000, {0, 10}), in);
     ASSERT_EQ (runs.size(), 1u);
     EXPECT_EQ (runs[0].first, 0);
     EXPECT_EQ (runs[0].second, 10 * 512 + (int) std::ceil (0.3f * 44100.0f));
@@ -131,7 +134,7 @@ TEST_F (GlitchEngineTest, StutterSliceLength)
         int sliceLength;
     };
 
-    const Case cases[] = { { 0.1f, 32768 }, { 1.0f, 32768 }, { 1.35f, 32666 }, { 2.0f, 22050 }, { 10.0f, 4410 } };
+    const Case cases[] = {{0.1f, 32768}, {1.0f, 32768}, {1.35f, 32666}, {2.0f, 22050}, {10.0f, 4410}};
 
     for (const auto& c : cases)
     {
@@ -139,7 +142,7 @@ TEST_F (GlitchEngineTest, StutterSliceLength)
         setGlitch (STTR, 0.0f, c.rate);
         // The first played sample is the oldest of the slice, which ends with the current input.
         const auto trigger = 80;
-        const auto out = renderTriggered (indexSignal(), 81 * 512, { trigger });
+        const auto out = renderTriggered (indexSignal(), 81 * 512, {trigger});
         const auto s = trigger * 512;
         const auto first = decode (out.getSample (0, s));
         EXPECT_EQ (s + 1 - first, c.sliceLength) << "first " << first;
@@ -158,7 +161,7 @@ TEST_F (GlitchEngineTest, StutterRepeatsByAmount)
     };
 
     // 1 + floor (7 × amount) passes per capture.
-    const Case cases[] = { { 0.0f, 1 }, { 0.5f, 4 }, { 1.0f, 8 } };
+    const Case cases[] = {{0.0f, 1}, {0.5f, 4}, {1.0f, 8}};
 
     for (const auto& c : cases)
     {
@@ -171,7 +174,7 @@ TEST_F (GlitchEngineTest, StutterRepeatsByAmount)
 
         const auto s = 20 * 512;
         const auto n = 4410;
-        const auto out = renderTriggered (indexSignal(), s + 10 * n, { 20 });
+        const auto out = renderTriggered (indexSignal(), s + 10 * n, {20});
 
         for (int pass = 0; pass < 9; ++pass)
         {
@@ -180,7 +183,8 @@ TEST_F (GlitchEngineTest, StutterRepeatsByAmount)
             const auto capture = pass / c.passes;
             const auto expectedFirst = capture == 0 ? s - n + 1 : s - n + capture * c.passes * n;
             EXPECT_EQ (decode (out.getSample (0, s + pass * n)), expectedFirst) << "pass " << pass;
-            EXPECT_EQ (decode (out.getSample (1, s + pass * n + n - 1)), expectedFirst + n - 1) << "pass " << pass;
+            EXPECT_EQ (decode (out.getSample (1, s + pass * n + n - 1)), expectedFirst + n - 1)
+                << "pass " << pass;
         }
     }
 }
@@ -191,7 +195,7 @@ TEST_F (GlitchEngineTest, ReverseStutterPlaysEachSliceBackwards)
     setParameter ("reverse", 1.0f);
     processor->holdActive = true;
     const auto s = 20 * 512;
-    const auto out = renderTriggered (indexSignal(), s + 3000, { 20 });
+    const auto out = renderTriggered (indexSignal(), s + 3000, {20});
 
     for (int t = 0; t < 3000; t += 111)
         EXPECT_EQ (decode (out.getSample (0, s + t)), s - t);
@@ -272,7 +276,7 @@ TEST_F (GlitchEngineTest, StretcherUnderHold)
     const auto s = 2 * 512;
     const auto tape = 52920;
     const auto total = s + 13231 + 441000 + 20000;
-    const auto out = renderTriggered (indexSignal(), total, { 2 });
+    const auto out = renderTriggered (indexSignal(), total, {2});
 
     // Recording: the input passes unchanged.
     for (int t = 0; t < tape; t += 101)
@@ -355,16 +359,18 @@ TEST_F (GlitchEngineTest, CrushLevelsAndDrive)
         float amount, input;
     };
 
-    const Case cases[] = { { 0.0f, 0.5f }, { 0.0f, 0.3f }, { 0.0f, -0.77f }, { 1.0f, 0.3f }, { 1.0f, 0.2f }, { 1.0f, -0.9f } };
+    const Case cases[] = {{0.0f, 0.5f}, {0.0f, 0.3f}, {0.0f, -0.77f},
+                          {1.0f, 0.3f}, {1.0f, 0.2f}, {1.0f, -0.9f}};
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (std::to_string (c.amount) + " " + std::to_string (c.input));
         const auto levels = c.amount == 0.0f ? 32.0f : 2.0f;
         const auto drive = 1.0f + 5.0f * c.amount;
-        const auto expected = std::tanh (drive * std::round (c.input * levels) / levels) * 0.5f / std::sqrt (drive);
+        const auto expected =
+            std::tanh (drive * std::round (c.input * levels) / levels) * 0.5f / std::sqrt (drive);
         setGlitch (CRSH, c.amount, 1.0f);
-        const auto out = renderTriggered (constant (c.input), 2 * 512, { 1 });
+        const auto out = renderTriggered (constant (c.input), 2 * 512, {1});
         EXPECT_NEAR (out.getSample (0, 600), expected, 1e-6f);
         EXPECT_NEAR (out.getSample (1, 600), expected, 1e-6f);
     }
@@ -376,7 +382,8 @@ TEST_F (GlitchEngineTest, CrushMatchesItsFormulaOnEveryLevelAsTheAmountMoves)
     // changes between blocks, so every level's value must follow the new setting at once.
     constexpr int length = 8192, blockSize = 512;
     const auto ramp = [] (int, int i) { return -6.0f + 12.0f * (float) i / (float) length; };
-    const float amounts[] = { 0.0f, 0.37f, 1.0f, 0.37f, 0.8f, 0.0f, 0.55f, 1.0f, 0.2f, 0.2f, 0.9f, 0.0f, 0.6f, 0.1f, 0.45f, 0.7f };
+    const float amounts[] = {0.0f, 0.37f, 1.0f, 0.37f, 0.8f, 0.0f, 0.55f, 1.0f,
+                             0.2f, 0.2f,  0.9f, 0.0f,  0.6f, 0.1f, 0.45f, 0.7f};
 
     std::vector<float> slotAmounts; // each block's amount as the processor read it
     setGlitch (CRSH, amounts[0], 1.0f);
@@ -397,7 +404,8 @@ TEST_F (GlitchEngineTest, CrushMatchesItsFormulaOnEveryLevelAsTheAmountMoves)
         const auto amount = slotAmounts[(size_t) (i / blockSize)];
         const auto levels = std::exp2 (std::max (1.0f + 4.0f * (1.0f - amount), 1.0f));
         const auto drive = 1.0f + 5.0f * amount;
-        const auto expected = std::tanh (drive * std::round (ramp (0, i) * levels) / levels) * (0.5f / std::sqrt (drive));
+        const auto expected =
+            std::tanh (drive * std::round (ramp (0, i) * levels) / levels) * (0.5f / std::sqrt (drive));
         ASSERT_EQ (out.getSample (0, i), expected) << i;
         ASSERT_EQ (out.getSample (1, i), expected) << i;
     }
@@ -407,14 +415,14 @@ TEST_F (GlitchEngineTest, RingModulatorFrequencyAndClipping)
 {
     setGlitch (MODR, 1.0f, 2.0f); // 20 + 200 × 2 = 420 Hz
     processor->holdActive = true;
-    auto out = renderTriggered (constant (0.9f), 44100, { 0 });
+    auto out = renderTriggered (constant (0.9f), 44100, {0});
     EXPECT_NEAR (zeroCrossingFrequency (out, 0, 100, 44100, rate44), 420.0, 2.0);
     EXPECT_NEAR (out.findMinMax (0, 0, 44100).getEnd(), 0.9f, 1e-3f);
 
     // Above full scale: every output sample is clipped to -1..1.
     processor->holdActive = false;
     setGlitch (MODR, 0.3f, 2.0f);
-    out = renderTriggered (constant (3.0f), 4096, { 0 });
+    out = renderTriggered (constant (3.0f), 4096, {0});
     const auto range = out.findMinMax (0, 0, 4096);
     EXPECT_GE (range.getStart(), -1.0f);
     EXPECT_LE (range.getEnd(), 1.0f);
@@ -452,7 +460,7 @@ TEST_F (GlitchEngineTest, GatePeriodAndAttenuation)
 {
     setGlitch (GATE, 0.75f, 1.0f); // 6 cycles per second, closed half at 1 - 0.75
     processor->holdActive = true;
-    const auto out = renderTriggered (constant (0.5f), 44100, { 0 });
+    const auto out = renderTriggered (constant (0.5f), 44100, {0});
 
     int openToClosed = 0;
     for (int i = 1; i < 44100; ++i)
@@ -472,7 +480,7 @@ TEST_F (GlitchEngineTest, GatePeriodAndAttenuation)
 TEST_F (GlitchEngineTest, ScatterFlipsEverySampleAtFullAmountAndRate)
 {
     setGlitch (SCAT, 1.0f, 10.0f);
-    const auto out = renderTriggered (constant (0.1f), 4096, { 0 });
+    const auto out = renderTriggered (constant (0.1f), 4096, {0});
 
     // The event lasts 40 ms (1764 samples); every other sample also gets a gain spike.
     for (int i = 0; i < 1764; ++i)
@@ -490,7 +498,7 @@ TEST_F (GlitchEngineTest, ScatterFlipsEverySampleAtFullAmountAndRate)
     // Amount 0 leaves signals within -1..1 alone.
     setGlitch (SCAT, 0.0f, 10.0f);
     const auto in = sine (300.0f, 0.9f, rate44);
-    const auto quiet = renderTriggered (in, 4096, { 0 });
+    const auto quiet = renderTriggered (in, 4096, {0});
     for (int i = 0; i < 4096; ++i)
         ASSERT_FLOAT_EQ (quiet.getSample (0, i), in (0, i)) << i;
 }

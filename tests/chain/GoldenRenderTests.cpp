@@ -7,7 +7,8 @@
 // renders instead, when a change of sound is meant.
 namespace
 {
-constexpr int blockSizes[] = { 512, 64, 333, 1, 512, 97 }; // taken in turn: both the long and the short block paths
+constexpr int blockSizes[] = {512, 64,  333,
+                              1,   512, 97}; // taken in turn: both the long and the short block paths
 
 struct GoldenCase
 {
@@ -21,29 +22,41 @@ struct GoldenCase
 
 const std::vector<GoldenCase>& goldenCases()
 {
-    static const std::vector<GoldenCase> cases {
-        { "default", {}, {} },
-        { "crusher", { { "crush", 0.85f } }, {} },
-        { "pitch", { { "pitch", 7.0f } }, {} },
-        { "metafilter", { { "mdepth", 0.5f }, { "menv", 0.5f }, { "mres", 4.0f }, { "mtype", 0.3f } }, { { Slot::filterOn, 1.0f } } },
-        { "widths", { { "swid1", 0.8f }, { "swid3", 0.2f }, { "sfreq2", 1200.0f } }, {} },
-        { "grain", { { "gmix", 0.5f }, { "gtime", 40.0f }, { "gfb", 0.6f }, { "gpitch", 5.0f } }, {} },
-        { "autopan", { { "pandep", 0.5f }, { "panrate", 6.0f }, { "pan", -0.3f } }, {} },
-        { "mix-and-gain", { { "drywet", 0.4f }, { "gain", 6.0f }, { "crush", 0.3f } }, {} },
-        { "held-stutter", { { "amount", 0.7f }, { "rate", 8.0f } }, {}, 0 },
-        { "held-modulator", { { "amount", 0.7f }, { "rate", 8.0f } }, {}, 2 },
-        { "held-crush", { { "amount", 0.7f }, { "rate", 8.0f } }, {}, 1 },
-        { "held-gate", { { "amount", 0.9f }, { "rate", 8.0f } }, {}, 3 },
+    static const std::vector<GoldenCase> cases{
+        {"default", {}, {}},
+        {"crusher", {{"crush", 0.85f}}, {}},
+        {"pitch", {{"pitch", 7.0f}}, {}},
+        {"metafilter",
+         {{"mdepth", 0.5f}, {"menv", 0.5f}, {"mres", 4.0f}, {"mtype", 0.3f}},
+         {{Slot::filterOn, 1.0f}}},
+        {"widths", {{"swid1", 0.8f}, {"swid3", 0.2f}, {"sfreq2", 1200.0f}}, {}},
+        {"grain", {{"gmix", 0.5f}, {"gtime", 40.0f}, {"gfb", 0.6f}, {"gpitch", 5.0f}}, {}},
+        {"autopan", {{"pandep", 0.5f}, {"panrate", 6.0f}, {"pan", -0.3f}}, {}},
+        {"mix-and-gain", {{"drywet", 0.4f}, {"gain", 6.0f}, {"crush", 0.3f}}, {}},
+        {"held-stutter", {{"amount", 0.7f}, {"rate", 8.0f}}, {}, 0},
+        {"held-modulator", {{"amount", 0.7f}, {"rate", 8.0f}}, {}, 2},
+        {"held-crush", {{"amount", 0.7f}, {"rate", 8.0f}}, {}, 1},
+        {"held-gate", {{"amount", 0.9f}, {"rate", 8.0f}}, {}, 3},
         // The stretcher records 1.2 s before it plays: a longer render at a low rate.
-        { "held-stretcher", { { "amount", 1.0f }, { "rate", 2.0f } }, {}, 4, 8000.0, 12000 },
-        { "held-scatter", { { "amount", 0.7f }, { "rate", 8.0f } }, {}, 5 },
-        { "auto-trigger", { { "amount", 0.8f }, { "rate", 9.0f } }, { { Slot::autoTriggerOn, 1.0f } } },
-        { "every-stage",
-          { { "amount", 0.7f }, { "rate", 4.0f }, { "crush", 0.4f }, { "pitch", 5.0f }, { "mdepth", 0.5f }, { "menv", 0.5f },
-            { "swid1", 0.8f }, { "swid3", 0.2f }, { "gmix", 0.5f }, { "gtime", 40.0f }, { "pandep", 0.5f }, { "panrate", 2.0f },
-            { "drywet", 0.7f } },
-          { { Slot::filterOn, 1.0f } },
-          0 },
+        {"held-stretcher", {{"amount", 1.0f}, {"rate", 2.0f}}, {}, 4, 8000.0, 12000},
+        {"held-scatter", {{"amount", 0.7f}, {"rate", 8.0f}}, {}, 5},
+        {"auto-trigger", {{"amount", 0.8f}, {"rate", 9.0f}}, {{Slot::autoTriggerOn, 1.0f}}},
+        {"every-stage",
+         {{"amount", 0.7f},
+          {"rate", 4.0f},
+          {"crush", 0.4f},
+          {"pitch", 5.0f},
+          {"mdepth", 0.5f},
+          {"menv", 0.5f},
+          {"swid1", 0.8f},
+          {"swid3", 0.2f},
+          {"gmix", 0.5f},
+          {"gtime", 40.0f},
+          {"pandep", 0.5f},
+          {"panrate", 2.0f},
+          {"drywet", 0.7f}},
+         {{Slot::filterOn, 1.0f}},
+         0},
     };
     return cases;
 }
@@ -82,7 +95,8 @@ public:
 
             for (int i = 0; i < n; ++i)
             {
-                const auto tone = 0.3f * (float) std::sin (juce::MathConstants<double>::twoPi * 220.0 * (start + i) / c.rate);
+                const auto tone = 0.3f * (float) std::sin (juce::MathConstants<double>::twoPi * 220.0 *
+                                                           (start + i) / c.rate);
                 block.setSample (0, i, tone + 0.2f * (noise.nextFloat() - 0.5f));
                 block.setSample (1, i, -tone + 0.2f * (noise.nextFloat() - 0.5f));
             }
@@ -137,14 +151,15 @@ TEST_P (GoldenRenderTest, MatchesTheKeptRenderWithinRounding)
         const auto tolerance = testPlatform::renderTolerance ((double) golden[i]);
 
         if (std::abs ((double) out[i] - (double) golden[i]) > tolerance && moved++ < 5)
-            ADD_FAILURE() << c.name << ": frame " << i / 2 << (i % 2 == 0 ? " left " : " right ") << out[i] << ", kept "
-                          << golden[i];
+            ADD_FAILURE() << c.name << ": frame " << i / 2 << (i % 2 == 0 ? " left " : " right ") << out[i]
+                          << ", kept " << golden[i];
     }
 
     EXPECT_EQ (moved, 0) << "samples beyond rounding";
     EXPECT_GT (loudest, 0.05) << "the render is not silent";
 }
 
-INSTANTIATE_TEST_SUITE_P (Chain, GoldenRenderTest, ::testing::Range<size_t> (0, goldenCases().size()),
-                          [] (const ::testing::TestParamInfo<size_t>& p)
-                          { return juce::String (goldenCases()[p.param].name).replaceCharacter ('-', '_').toStdString(); });
+INSTANTIATE_TEST_SUITE_P (
+    Chain, GoldenRenderTest, ::testing::Range<size_t> (0, goldenCases().size()),
+    [] (const ::testing::TestParamInfo<size_t>& p)
+    { return juce::String (goldenCases()[p.param].name).replaceCharacter ('-', '_').toStdString(); });

@@ -18,26 +18,27 @@ TEST_F (GrainDelayTest, PlainGrainsReplayTheInputDelayed)
     struct Case
     {
         float timeMs;
-        int delay; // samples: trunc (time × sr) + grain size, + 1 because a grain starts
-                   // reading on the sample after the one that spawned it
+        int delay;                 // samples: trunc (time × sr) + grain size, + 1 because a grain starts
+                                   // reading on the sample after the one that spawned it
         std::vector<double> rates; // prepared at each in turn; none: the constructed processor
         int grain = 2646;
     };
 
     const Case cases[] = {
-        { 10.0f, 441 + 2646 + 1, { 44100.0 } },
-        { 250.0f, 11025 + 2646 + 1, { 44100.0 } },
-        { 1000.0f, 44100 + 2646 + 1, { 44100.0 } },
+        {10.0f, 441 + 2646 + 1, {44100.0}},
+        {250.0f, 11025 + 2646 + 1, {44100.0}},
+        {1000.0f, 44100 + 2646 + 1, {44100.0}},
         // Never prepared: the constructed 44100 Hz and grain size.
-        { 1000.0f, 44100 + 2048 + 1, {}, 2048 },
+        {1000.0f, 44100 + 2048 + 1, {}, 2048},
         // Prepared again at a higher rate, whose longest time needs longer lines.
-        { 1000.0f, 192000 + 8192 + 1, { 44100.0, 192000.0 }, 8192 },
-        { 1000.0f, 96000 + 5760 + 1, { 192000.0, 96000.0 }, 5760 },
+        {1000.0f, 192000 + 8192 + 1, {44100.0, 192000.0}, 8192},
+        {1000.0f, 96000 + 5760 + 1, {192000.0, 96000.0}, 5760},
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.timeMs) + " ms, " + juce::String (c.rates.empty() ? 0.0 : c.rates.back()) + " Hz");
+        SCOPED_TRACE (juce::String (c.timeMs) + " ms, " +
+                      juce::String (c.rates.empty() ? 0.0 : c.rates.back()) + " Hz");
         processor = std::make_unique<VantorProcessor>();
 
         for (const auto rate : c.rates)
@@ -123,7 +124,7 @@ TEST_F (GrainDelayTest, GrainsPlayInTuneAnywhereInTheLine)
     constexpr int grain = 2646, half = grain / 2;
     constexpr int total = 524288 + 16 * grain;
 
-    for (const auto semitones : { 1.0f, -2.0f, -7.0f })
+    for (const auto semitones : {1.0f, -2.0f, -7.0f})
     {
         SCOPED_TRACE (semitones);
         processor = std::make_unique<VantorProcessor>();

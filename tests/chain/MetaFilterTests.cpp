@@ -28,12 +28,10 @@ TEST_F (MetaFilterTest, EachTypeAttenuatesItsBand)
     // The exact thresholds (0.33 and 0.66) are checked on the type mapping below: a host's 0.33
     // snaps to a float just under it.
     const Case cases[] = {
-        { 0.0f, 100.0, { 8000.0, 12000.0 } },  // low-pass
-        { 0.32f, 100.0, { 8000.0, 12000.0 } },
-        { 0.34f, 10000.0, { 60.0, 100.0 } },   // high-pass
-        { 0.65f, 10000.0, { 60.0, 100.0 } },
-        { 0.67f, 1000.0, { 60.0, 15000.0 } },  // band-pass
-        { 1.0f, 1000.0, { 60.0, 15000.0 } },
+        {0.0f, 100.0, {8000.0, 12000.0}},                                    // low-pass
+        {0.32f, 100.0, {8000.0, 12000.0}}, {0.34f, 10000.0, {60.0, 100.0}},  // high-pass
+        {0.65f, 10000.0, {60.0, 100.0}},   {0.67f, 1000.0, {60.0, 15000.0}}, // band-pass
+        {1.0f, 1000.0, {60.0, 15000.0}},
     };
 
     for (const auto& c : cases)

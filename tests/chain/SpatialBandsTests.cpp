@@ -7,7 +7,7 @@ class SpatialBandsTest : public ProcessorFixture
 public:
     void setWidths (float w)
     {
-        for (const char* id : { "swid1", "swid2", "swid3", "swid4" })
+        for (const char* id : {"swid1", "swid2", "swid3", "swid4"})
             setParameter (id, w);
     }
 
@@ -54,7 +54,10 @@ TEST_F (SpatialBandsTest, FullWidthsBoostTheSide)
     setWidths (1.0f);
     // Only a side signal: L = -R.
     const auto in = [this] (int ch, int i)
-    { return (ch == 0 ? 0.05f : -0.05f) * (float) std::sin (juce::MathConstants<double>::twoPi * 800.0 * i / sampleRate); };
+    {
+        return (ch == 0 ? 0.05f : -0.05f) *
+               (float) std::sin (juce::MathConstants<double>::twoPi * 800.0 * i / sampleRate);
+    };
     const auto out = render (in, 16384);
 
     // At the Mid band's centre: +12 dB from its own bell (plus the neighbours' skirts), and the
@@ -68,8 +71,8 @@ TEST_F (SpatialBandsTest, FullWidthsBoostTheSide)
     const auto lowIn = [this] (int ch, int i)
     {
         const auto t = (double) i / sampleRate;
-        const auto v = 0.02 * std::sin (juce::MathConstants<double>::twoPi * 200.0 * t)
-                       + 0.02 * std::sin (juce::MathConstants<double>::twoPi * 8000.0 * t);
+        const auto v = 0.02 * std::sin (juce::MathConstants<double>::twoPi * 200.0 * t) +
+                       0.02 * std::sin (juce::MathConstants<double>::twoPi * 8000.0 * t);
         return (float) (ch == 0 ? v : -v);
     };
     const auto lowOut = render (lowIn, 16384);

@@ -11,28 +11,41 @@ struct Corner
 
 const std::vector<Corner>& corners()
 {
-    static const std::vector<Corner> table {
-        { "all minimum",
-          { { "amount", 0 }, { "rate", 0.1f }, { "crush", 0 }, { "pitch", -12 }, { "gain", -40 }, { "mres", 0.1f },
-            { "mfreq", 20 }, { "mlfo", 0.1f }, { "mdepth", 0 }, { "mtype", 0 }, { "sfreq1", 20 }, { "sfreq2", 20 },
-            { "sfreq3", 20 }, { "sfreq4", 20 }, { "swid1", 0 }, { "swid2", 0 }, { "swid3", 0 }, { "swid4", 0 },
-            { "gmix", 0.01f }, { "gtime", 10 }, { "gfb", 0 }, { "gpitch", -12 }, { "gspray", 0 } } },
-        { "all maximum",
-          { { "amount", 1 }, { "rate", 10 }, { "crush", 1 }, { "pitch", 12 }, { "gain", 40 }, { "mres", 10 },
-            { "mfreq", 20000 }, { "mlfo", 10 }, { "mdepth", 1 }, { "mtype", 1 }, { "menv", 1 }, { "sfreq1", 20000 },
-            { "sfreq2", 20000 }, { "sfreq3", 20000 }, { "sfreq4", 20000 }, { "swid1", 1 }, { "swid2", 1 },
-            { "swid3", 1 }, { "swid4", 1 }, { "gmix", 1 }, { "gtime", 1000 }, { "gfb", 0.95f }, { "gpitch", 12 },
-            { "gspray", 1 }, { "pan", 1 }, { "panrate", 10 }, { "pandep", 1 }, { "mode", 5 } } },
-        { "resonant high-pass at the top",
-          { { "mres", 10 }, { "mfreq", 20000 }, { "mtype", 0.5f }, { "menv", 1 }, { "mdepth", 1 }, { "mlfo", 10 } } },
-        { "resonant low-pass at the bottom", { { "mres", 10 }, { "mfreq", 20 }, { "mtype", 0 }, { "mdepth", 1 } } },
-        { "band-pass with full feedback",
-          { { "mtype", 1 }, { "mres", 10 }, { "gmix", 1 }, { "gfb", 0.95f }, { "gpitch", 12 }, { "gtime", 10 }, { "gspray", 1 } } },
-        { "wide bands at Nyquist",
-          { { "sfreq1", 20000 }, { "sfreq2", 19000 }, { "sfreq3", 15000 }, { "sfreq4", 20000 }, { "swid1", 1 },
-            { "swid2", 1 }, { "swid3", 1 }, { "swid4", 1 } } },
-        { "stretcher held", { { "mode", 4 }, { "amount", 1 }, { "rate", 10 }, { "freeze", 1 } } },
-        { "reverse stutter frozen", { { "mode", 0 }, { "reverse", 1 }, { "freeze", 1 }, { "rate", 0.1f } } },
+    static const std::vector<Corner> table{
+        {"all minimum",
+         {{"amount", 0},   {"rate", 0.1f}, {"crush", 0},  {"pitch", -12},  {"gain", -40},  {"mres", 0.1f},
+          {"mfreq", 20},   {"mlfo", 0.1f}, {"mdepth", 0}, {"mtype", 0},    {"sfreq1", 20}, {"sfreq2", 20},
+          {"sfreq3", 20},  {"sfreq4", 20}, {"swid1", 0},  {"swid2", 0},    {"swid3", 0},   {"swid4", 0},
+          {"gmix", 0.01f}, {"gtime", 10},  {"gfb", 0},    {"gpitch", -12}, {"gspray", 0}}},
+        {"all maximum",
+         {{"amount", 1},   {"rate", 10},      {"crush", 1},      {"pitch", 12},     {"gain", 40},
+          {"mres", 10},    {"mfreq", 20000},  {"mlfo", 10},      {"mdepth", 1},     {"mtype", 1},
+          {"menv", 1},     {"sfreq1", 20000}, {"sfreq2", 20000}, {"sfreq3", 20000}, {"sfreq4", 20000},
+          {"swid1", 1},    {"swid2", 1},      {"swid3", 1},      {"swid4", 1},      {"gmix", 1},
+          {"gtime", 1000}, {"gfb", 0.95f},    {"gpitch", 12},    {"gspray", 1},     {"pan", 1},
+          {"panrate", 10}, {"pandep", 1},     {"mode", 5}}},
+        {"resonant high-pass at the top",
+         {{"mres", 10}, {"mfreq", 20000}, {"mtype", 0.5f}, {"menv", 1}, {"mdepth", 1}, {"mlfo", 10}}},
+        {"resonant low-pass at the bottom", {{"mres", 10}, {"mfreq", 20}, {"mtype", 0}, {"mdepth", 1}}},
+        {"band-pass with full feedback",
+         {{"mtype", 1},
+          {"mres", 10},
+          {"gmix", 1},
+          {"gfb", 0.95f},
+          {"gpitch", 12},
+          {"gtime", 10},
+          {"gspray", 1}}},
+        {"wide bands at Nyquist",
+         {{"sfreq1", 20000},
+          {"sfreq2", 19000},
+          {"sfreq3", 15000},
+          {"sfreq4", 20000},
+          {"swid1", 1},
+          {"swid2", 1},
+          {"swid3", 1},
+          {"swid4", 1}}},
+        {"stretcher held", {{"mode", 4}, {"amount", 1}, {"rate", 10}, {"freeze", 1}}},
+        {"reverse stutter frozen", {{"mode", 0}, {"reverse", 1}, {"freeze", 1}, {"rate", 0.1f}}},
     };
     return table;
 }
@@ -52,8 +65,8 @@ std::vector<StabilityCase> allCases()
     std::vector<StabilityCase> cases;
 
     for (size_t c = 0; c < corners().size(); ++c)
-        for (const double rate : { 8000.0, 16000.0, 22050.0, 32000.0, 44100.0, 48000.0, 96000.0, 192000.0 })
-            cases.push_back ({ c, rate });
+        for (const double rate : {8000.0, 16000.0, 22050.0, 32000.0, 44100.0, 48000.0, 96000.0, 192000.0})
+            cases.push_back ({c, rate});
 
     return cases;
 }
@@ -98,6 +111,6 @@ TEST_P (StabilityTest, FullScaleNoiseStaysFinite)
 INSTANTIATE_TEST_SUITE_P (Corners, StabilityTest, ::testing::ValuesIn (allCases()),
                           [] (const ::testing::TestParamInfo<StabilityCase>& caseInfo)
                           {
-                              return "corner" + std::to_string (caseInfo.param.corner) + "_"
-                                     + std::to_string ((int) caseInfo.param.sampleRate);
+                              return "corner" + std::to_string (caseInfo.param.corner) + "_" +
+                                     std::to_string ((int) caseInfo.param.sampleRate);
                           });

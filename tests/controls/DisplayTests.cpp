@@ -119,33 +119,35 @@ TEST_F (DisplayTest, DisplaysRepaintOnlyWhatChanged)
         spectrum.timerCallback();
         pad.setPosition (0.5f, 0.5f);
     };
-    const auto repaints = [&] { return std::vector<int> { scopeRepaints.count, spectrumRepaints.count, padRepaints.count }; };
+    const auto repaints = [&] {
+        return std::vector<int>{scopeRepaints.count, spectrumRepaints.count, padRepaints.count};
+    };
 
     tick(); // the scope's first trace and the pad's first move; no spectrum frame yet
-    EXPECT_EQ (repaints(), (std::vector<int> { 1, 0, 1 }));
+    EXPECT_EQ (repaints(), (std::vector<int>{1, 0, 1}));
 
     for (int i = 0; i < 10; ++i)
         tick();
 
-    EXPECT_EQ (repaints(), (std::vector<int> { 1, 0, 1 })) << "idle";
+    EXPECT_EQ (repaints(), (std::vector<int>{1, 0, 1})) << "idle";
 
     processor->scopeBuffer[100] = 0.25f;
     tick();
     tick();
-    EXPECT_EQ (repaints(), (std::vector<int> { 2, 0, 1 })) << "one scope sample changed";
+    EXPECT_EQ (repaints(), (std::vector<int>{2, 0, 1})) << "one scope sample changed";
 
     fillBins (0.5f);
     tick();
     tick();
-    EXPECT_EQ (repaints(), (std::vector<int> { 2, 1, 1 })) << "a spectrum frame";
+    EXPECT_EQ (repaints(), (std::vector<int>{2, 1, 1})) << "a spectrum frame";
 
     fillBins (0.5f);
     tick();
-    EXPECT_EQ (repaints(), (std::vector<int> { 2, 1, 1 })) << "the same levels again";
+    EXPECT_EQ (repaints(), (std::vector<int>{2, 1, 1})) << "the same levels again";
 
     fillBins (0.25f);
     tick();
-    EXPECT_EQ (repaints(), (std::vector<int> { 2, 2, 1 })) << "other levels";
+    EXPECT_EQ (repaints(), (std::vector<int>{2, 2, 1})) << "other levels";
 
     pad.setPosition (3.0f, 2.0f);
     pad.setPosition (1.0f, 1.0f);
@@ -225,7 +227,8 @@ TEST_F (DisplayTest, SpectrumPointsReadLogSpacedBins)
 {
     EXPECT_EQ (SpectrumAnalyzer::binForPoint (0), 0);
     EXPECT_EQ (SpectrumAnalyzer::binForPoint (255), 464);
-    EXPECT_EQ (SpectrumAnalyzer::binForPoint (128), (int) (20.0f * std::pow (1000.0f, 128.0f / 255.0f) / 22050.0f * 512.0f));
+    EXPECT_EQ (SpectrumAnalyzer::binForPoint (128),
+               (int) (20.0f * std::pow (1000.0f, 128.0f / 255.0f) / 22050.0f * 512.0f));
 
     for (int i = 1; i < 256; ++i)
         EXPECT_GE (SpectrumAnalyzer::binForPoint (i), SpectrumAnalyzer::binForPoint (i - 1));
@@ -256,12 +259,13 @@ TEST_F (DisplayTest, SpectrumCurve)
     EXPECT_NEAR (bounds.getY(), 0.12f * 78.0f, 1e-4f);
     EXPECT_NEAR (bounds.getHeight(), 0.0f, 1e-4f);
 
-    for (const auto scale : { 1.0f, 2.0f })
+    for (const auto scale : {1.0f, 2.0f})
     {
         image = renderComponent (display, scale);
         savePicture (image, "spectrum-full-" + juce::String (scale));
         // The line at 0.12 H and the filled area below it.
-        EXPECT_TRUE (coloursMatch (pixel (image, (int) (192 * scale), (int) (0.12f * 78.0f * scale)), juce::Colour (0xffcc55ff), 60));
+        EXPECT_TRUE (coloursMatch (pixel (image, (int) (192 * scale), (int) (0.12f * 78.0f * scale)),
+                                   juce::Colour (0xffcc55ff), 60));
         const auto filled = pixel (image, (int) (192 * scale), (int) (74 * scale));
         EXPECT_GT (filled.getBlue(), emptyBottom.getBlue());
     }
@@ -316,12 +320,12 @@ TEST (TempoSyncBar, SelectsDeselectsAndHitsTheGaps)
     };
 
     const Case clicks[] = {
-        { 2.0f * (cell + 1.0f) + 3.0f, 2 },  // select cell 2
-        { 2.0f * (cell + 1.0f) + 10.0f, -1 }, // again: clear
-        { 2.0f * (cell + 1.0f) + 1.0f, 2 },
-        { 4.0f * (cell + 1.0f) + 2.0f, 4 },   // another cell while 2 is selected
-        { 15.0f, 0 },                         // the gap after cell 0 counts for cell 0
-        { 79.0f, 4 },                         // the last pixel
+        {2.0f * (cell + 1.0f) + 3.0f, 2},   // select cell 2
+        {2.0f * (cell + 1.0f) + 10.0f, -1}, // again: clear
+        {2.0f * (cell + 1.0f) + 1.0f, 2},
+        {4.0f * (cell + 1.0f) + 2.0f, 4}, // another cell while 2 is selected
+        {15.0f, 0},                       // the gap after cell 0 counts for cell 0
+        {79.0f, 4},                       // the last pixel
     };
 
     for (const auto& c : clicks)
@@ -354,17 +358,18 @@ TEST (KeptStrokes, FillsExactlyWhatStrokingPaints)
 {
     juce::Path line;
     for (int i = 0; i < 200; ++i)
-        DisplayPainting::addPolylinePoint (line, i, (float) i * 1.7f, 40.0f + 30.0f * std::sin ((float) i * 0.3f));
+        DisplayPainting::addPolylinePoint (line, i, (float) i * 1.7f,
+                                           40.0f + 30.0f * std::sin ((float) i * 0.3f));
 
     using Stroke = DisplayPainting::KeptStrokes::Stroke;
-    const std::array<Stroke, 2> strokes { { { 0x80ff2299, 5.0f }, { 0xffcc55ff, 1.5f } } };
+    const std::array<Stroke, 2> strokes{{{0x80ff2299, 5.0f}, {0xffcc55ff, 1.5f}}};
     DisplayPainting::KeptStrokes kept;
     kept.rasteriseHere = false;
 
     // At two scales, each twice (the second from the kept outlines), and after the line changed.
-    for (const auto scale : { 1.0f, 2.0f, 2.0f, 1.0f })
+    for (const auto scale : {1.0f, 2.0f, 2.0f, 1.0f})
     {
-        for (const auto moved : { false, true })
+        for (const auto moved : {false, true})
         {
             if (moved)
                 line.applyTransform (juce::AffineTransform::translation (0.0f, 3.5f));
@@ -384,7 +389,8 @@ TEST (KeptStrokes, FillsExactlyWhatStrokingPaints)
                     for (const auto& s : strokes)
                     {
                         g.setColour (juce::Colour (s.colour));
-                        g.strokePath (line, juce::PathStrokeType (s.thickness, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+                        g.strokePath (line, juce::PathStrokeType (s.thickness, juce::PathStrokeType::curved,
+                                                                  juce::PathStrokeType::butt));
                     }
                 }
 

@@ -41,7 +41,7 @@ public:
             chosen.push_back (p);
             state = p.slots;
         };
-        selector->getCurrentState = [this] { return Preset { "x", {}, state }.stateBlob(); };
+        selector->getCurrentState = [this] { return Preset{"x", {}, state}.stateBlob(); };
         selector->askForName = [this] (const juce::String&, std::function<void (const juce::String&)> done)
         {
             ASSERT_FALSE (names.empty());
@@ -73,7 +73,8 @@ public:
     void writeCorruptFile (const juce::String& fileName)
     {
         folder.createDirectory();
-        ASSERT_TRUE (folder.getChildFile (fileName).replaceWithText ("<KelvanePreset name=\"half\"><VantorState p0="));
+        ASSERT_TRUE (
+            folder.getChildFile (fileName).replaceWithText ("<KelvanePreset name=\"half\"><VantorState p0="));
     }
 
     size_t indexOf (const juce::String& name) const
@@ -101,7 +102,7 @@ public:
         {
             const auto& item = it.getItem();
             if (! item.isSeparator)
-                lines.push_back ({ item.text, item.isSectionHeader, item.isEnabled, item.isTicked });
+                lines.push_back ({item.text, item.isSectionHeader, item.isEnabled, item.isTicked});
         }
 
         return lines;
@@ -163,9 +164,9 @@ TEST_F (PresetSelectorTest, ArrowsStepThroughReadablePresetsAndWrap)
     };
 
     const Step steps[] = {
-        { previous, "Charlie" }, // Init (the default state) back to the last user preset
-        { previous, "Alpha" },   // over the unreadable file
-        { previous, lastFactory }, { next, "Alpha" }, { next, "Charlie" }, { next, first }, { next, factory()[1].name },
+        {previous, "Charlie"}, // Init (the default state) back to the last user preset
+        {previous, "Alpha"},   // over the unreadable file
+        {previous, lastFactory}, {next, "Alpha"}, {next, "Charlie"}, {next, first}, {next, factory()[1].name},
     };
 
     EXPECT_EQ (selector->getDisplayedText(), first);
@@ -225,11 +226,12 @@ TEST_F (PresetSelectorTest, ChangedMarkFollowsTheSettings)
 
 TEST_F (PresetSelectorTest, SaveAskToReplaceAndDeleteRoundTrip)
 {
-    const auto file = [this] (const juce::String& name) { return folder.getChildFile (name + PresetLibrary::fileExtension); };
+    const auto file = [this] (const juce::String& name)
+    { return folder.getChildFile (name + PresetLibrary::fileExtension); };
     state[Slot::amount] = 0.25f;
     selector->setCurrentSlots (state);
 
-    names = { "My Hits" };
+    names = {"My Hits"};
     selector->menuItemChosen (PresetSelector::saveItemId);
     ASSERT_TRUE (file ("My Hits").existsAsFile());
     EXPECT_EQ (selector->getDisplayedText(), "My Hits");
@@ -241,8 +243,8 @@ TEST_F (PresetSelectorTest, SaveAskToReplaceAndDeleteRoundTrip)
     selector->setCurrentSlots (state);
     EXPECT_EQ (selector->getDisplayedText(), "My Hits *");
 
-    names = { "my hits", "My Hits" };
-    answers = { false, true };
+    names = {"my hits", "My Hits"};
+    answers = {false, true};
     selector->saveCurrent();
     EXPECT_EQ (Preset::fromFile (file ("My Hits")).first->slots[Slot::amount], 0.25f);
     selector->saveCurrent();
@@ -252,7 +254,7 @@ TEST_F (PresetSelectorTest, SaveAskToReplaceAndDeleteRoundTrip)
     EXPECT_EQ (selector->getDisplayedText(), "My Hits");
 
     // Names that cannot be stored say why and write nothing.
-    names = { "Init", "a/b", "" };
+    names = {"Init", "a/b", ""};
     for (int i = 0; i < 3; ++i)
         selector->saveCurrent();
     ASSERT_EQ (messages.size(), 3u);
@@ -262,7 +264,7 @@ TEST_F (PresetSelectorTest, SaveAskToReplaceAndDeleteRoundTrip)
 
     // Each says its own reason: a Windows device, invisible characters, a look-alike of a factory name.
     messages.clear();
-    names = { "nul.txt", juce::String::fromUTF8 ("Init\xe2\x80\x8b"), juce::String::fromUTF8 ("\xd0\x86nit") };
+    names = {"nul.txt", juce::String::fromUTF8 ("Init\xe2\x80\x8b"), juce::String::fromUTF8 ("\xd0\x86nit")};
     for (int i = 0; i < 3; ++i)
         selector->saveCurrent();
     ASSERT_EQ (messages.size(), 3u);
@@ -272,7 +274,7 @@ TEST_F (PresetSelectorTest, SaveAskToReplaceAndDeleteRoundTrip)
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false).size(), 1);
 
     // Delete asks, removes the file and leaves the sound alone.
-    answers = { false, true };
+    answers = {false, true};
     selector->menuItemChosen (PresetSelector::deleteItemId);
     EXPECT_TRUE (file ("My Hits").existsAsFile());
     const auto restoresBefore = chosen.size();
@@ -292,7 +294,7 @@ TEST_F (PresetSelectorTest, UnreadableFileSaysWhyAndChangesNothing)
     selector->chooseEntry (indexOf ("Ring Metal"));
     chosen.clear();
 
-    for (const auto* name : { "broken", "foreign" })
+    for (const auto* name : {"broken", "foreign"})
     {
         selector->chooseEntry (indexOf (name));
         ASSERT_FALSE (messages.empty());

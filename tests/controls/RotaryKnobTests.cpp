@@ -11,8 +11,9 @@ juce::Point<int> tickPixel (int i, float scale)
 {
     const auto r = 0.32f * 80.0f;
     const auto degrees = -135.0f + (float) i * 270.0f / 14.0f;
-    const auto p = juce::Point<float> (40.0f, 45.0f).getPointOnCircumference (r + 11.0f, juce::degreesToRadians (degrees));
-    return { (int) (p.x * scale), (int) (p.y * scale) };
+    const auto p = juce::Point<float> (40.0f, 45.0f)
+                       .getPointOnCircumference (r + 11.0f, juce::degreesToRadians (degrees));
+    return {(int) (p.x * scale), (int) (p.y * scale)};
 }
 } // namespace
 
@@ -26,22 +27,22 @@ TEST (RotaryKnob, ValueTextTable)
     };
 
     const Case cases[] = {
-        { "PAN", -0.5f, "L50" },          { "PAN", 0.01f, "C" },           { "PAN", -0.019f, "C" },
-        { "PAN", 0.25f, "R25" },          { "ROOT", 200.0f, "G9" },        { "ROOT", -3.0f, "C-1" },
-        { "ROOT", 60.0f, "C4" },          { "ROOT", 61.9f, "C#4" },        { "RATE", 1.0f, "1.00 Hz" },
-        { "AUTO RATE", 2.5f, "2.50 Hz" }, { "LFO FREQ", 0.5f, "0.50 Hz" }, { "PITCH", -3.25f, "-3.2 st" },
-        { "GR PITCH", 12.0f, "12.0 st" }, { "MASTER", 6.0f, "6.0 dB" },    { "BIT CRUSH", 0.375f, "37.5%" },
-        { "DEPTH", 1.0f, "100%" },        { "AUTO DEPTH", 0.3f, "30%" },   { "DRY/WET", 0.5f, "50%" },
-        { "TIME", 250.0f, "250 ms" },     { "GRAIN MIX", 0.2f, "20%" },    { "FEEDBACK", 0.95f, "95%" },
-        { "SPRAY", 0.0f, "0%" },          { "LOW FREQ", 200.0f, "200" },   { "CUTOFF", 12345.6f, "12345.6" },
-        { "AMOUNT", 0.25f, "0.25" },      { "MODE", 0.5f, "0.5" },         { "RESONANCE", 0.707f, "0.707" },
-        { "pitch depth", 0.5f, "0.5 st" }, // first matching rule wins
-        { "rate time", 3.0f, "3.00 Hz" },
-        { "PANNER", 0.5f, "0.5" },         // "is PAN" means the whole name
+        {"PAN", -0.5f, "L50"},           {"PAN", 0.01f, "C"},           {"PAN", -0.019f, "C"},
+        {"PAN", 0.25f, "R25"},           {"ROOT", 200.0f, "G9"},        {"ROOT", -3.0f, "C-1"},
+        {"ROOT", 60.0f, "C4"},           {"ROOT", 61.9f, "C#4"},        {"RATE", 1.0f, "1.00 Hz"},
+        {"AUTO RATE", 2.5f, "2.50 Hz"},  {"LFO FREQ", 0.5f, "0.50 Hz"}, {"PITCH", -3.25f, "-3.2 st"},
+        {"GR PITCH", 12.0f, "12.0 st"},  {"MASTER", 6.0f, "6.0 dB"},    {"BIT CRUSH", 0.375f, "37.5%"},
+        {"DEPTH", 1.0f, "100%"},         {"AUTO DEPTH", 0.3f, "30%"},   {"DRY/WET", 0.5f, "50%"},
+        {"TIME", 250.0f, "250 ms"},      {"GRAIN MIX", 0.2f, "20%"},    {"FEEDBACK", 0.95f, "95%"},
+        {"SPRAY", 0.0f, "0%"},           {"LOW FREQ", 200.0f, "200"},   {"CUTOFF", 12345.6f, "12345.6"},
+        {"AMOUNT", 0.25f, "0.25"},       {"MODE", 0.5f, "0.5"},         {"RESONANCE", 0.707f, "0.707"},
+        {"pitch depth", 0.5f, "0.5 st"},                          // first matching rule wins
+        {"rate time", 3.0f, "3.00 Hz"},  {"PANNER", 0.5f, "0.5"}, // "is PAN" means the whole name
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (RotaryKnob::formatValue (c.name, c.value), juce::String (c.text)) << c.name << " " << c.value;
+        EXPECT_EQ (RotaryKnob::formatValue (c.name, c.value), juce::String (c.text))
+            << c.name << " " << c.value;
 
     RotaryKnob knob ("RATE", 0.0f, 1.0f, 0.5f);
     knob.textFromValueFunction = [] (float v) { return "custom " + juce::String (v, 1); };
@@ -107,7 +108,7 @@ TEST (RotaryKnob, DragIsRelativeAndStopsAtTheEnds)
 TEST (RotaryKnob, WheelTurnsByFixedSteps)
 {
     RotaryKnob knob ("AMOUNT", 0.0f, 1.0f, 0.5f);
-    juce::MouseWheelDetails wheel {};
+    juce::MouseWheelDetails wheel{};
 
     wheel.deltaY = 0.8f;
     knob.mouseWheelMove (mouseAt (knob, 40, 40), wheel);
@@ -132,7 +133,7 @@ TEST (RotaryKnob, TicksShowPassedCurrentAndAhead)
         int current;
     };
 
-    for (const auto& c : { Case { 0.0f, 0 }, Case { 0.5f, 7 }, Case { 1.0f, 14 } })
+    for (const auto& c : {Case{0.0f, 0}, Case{0.5f, 7}, Case{1.0f, 14}})
     {
         SCOPED_TRACE (c.value);
         RotaryKnob knob ({}, 0.0f, 1.0f, c.value); // no label over the top dot
@@ -146,7 +147,8 @@ TEST (RotaryKnob, TicksShowPassedCurrentAndAhead)
             const auto colour = pixel (image, p.x, p.y);
 
             if (i < c.current)
-                EXPECT_TRUE (coloursMatch (colour, juce::Colour (violet).withAlpha ((juce::uint8) 166), 3)) << "dot " << i;
+                EXPECT_TRUE (coloursMatch (colour, juce::Colour (violet).withAlpha ((juce::uint8) 166), 3))
+                    << "dot " << i;
             else if (i == c.current)
                 EXPECT_TRUE (coloursMatch (colour, juce::Colour (pink))) << "dot " << i;
             else
@@ -162,7 +164,8 @@ TEST (RotaryKnob, HoverBrightensPassedDots)
     knob.mouseEnter (mouseAt (knob, 40, 40));
     const auto image = renderComponent (knob, 2.0f);
     const auto p = tickPixel (3, 2.0f);
-    EXPECT_TRUE (coloursMatch (pixel (image, p.x, p.y), juce::Colour (violet).withAlpha ((juce::uint8) 217), 3));
+    EXPECT_TRUE (
+        coloursMatch (pixel (image, p.x, p.y), juce::Colour (violet).withAlpha ((juce::uint8) 217), 3));
     knob.mouseExit (mouseAt (knob, 40, 40));
     const auto p2 = renderComponent (knob, 2.0f);
     EXPECT_TRUE (coloursMatch (pixel (p2, p.x, p.y), juce::Colour (violet).withAlpha ((juce::uint8) 166), 3));
@@ -177,7 +180,7 @@ TEST (RotaryKnob, PointerFollowsTheValue)
         float value, degrees;
     };
 
-    for (const auto& c : { Case { 0.0f, -135.0f }, Case { 0.5f, 0.0f }, Case { 1.0f, 135.0f } })
+    for (const auto& c : {Case{0.0f, -135.0f}, Case{0.5f, 0.0f}, Case{1.0f, 135.0f}})
     {
         SCOPED_TRACE (c.value);
         RotaryKnob knob ("AMOUNT", 0.0f, 1.0f, c.value);
@@ -185,7 +188,8 @@ TEST (RotaryKnob, PointerFollowsTheValue)
         const auto image = renderComponent (knob, 4.0f);
         const juce::Point<float> centre (40.0f, 45.0f);
         const auto along = centre.getPointOnCircumference (10.0f, juce::degreesToRadians (c.degrees)) * 4.0f;
-        const auto opposite = centre.getPointOnCircumference (10.0f, juce::degreesToRadians (c.degrees + 180.0f)) * 4.0f;
+        const auto opposite =
+            centre.getPointOnCircumference (10.0f, juce::degreesToRadians (c.degrees + 180.0f)) * 4.0f;
         EXPECT_TRUE (coloursMatch (pixel (image, (int) along.x, (int) along.y), juce::Colour (pink), 8));
         EXPECT_LT (pixel (image, (int) opposite.x, (int) opposite.y).getRed(), 140);
     }
@@ -204,11 +208,12 @@ TEST (RotaryKnob, DrawsItsNameAndValueText)
         int n = 0;
         for (int y = area.getY(); y < area.getBottom(); ++y)
             for (int x = area.getX(); x < area.getRight(); ++x)
-                if (coloursMatch (pixel (image, x, y).withAlpha ((juce::uint8) 255), c.withAlpha ((juce::uint8) 255), 40))
+                if (coloursMatch (pixel (image, x, y).withAlpha ((juce::uint8) 255),
+                                  c.withAlpha ((juce::uint8) 255), 40))
                     ++n;
         return n;
     };
 
-    EXPECT_GT (countLike ({ 0, 4, 80, 12 }, juce::Colour (0xf2cc99ff)), 10);
-    EXPECT_GT (countLike ({ 0, 35, 80, 16 }, juce::Colour (0xffeeccff)), 10);
+    EXPECT_GT (countLike ({0, 4, 80, 12}, juce::Colour (0xf2cc99ff)), 10);
+    EXPECT_GT (countLike ({0, 35, 80, 16}, juce::Colour (0xffeeccff)), 10);
 }

@@ -16,11 +16,11 @@ TEST (GlitchXYPad, ClicksAndDragsMapToThePosition)
     };
 
     const Case cases[] = {
-        { { 0, 0 }, 0.0f, 1.0f },                              // top-left pixel
-        { { 329, 275 }, 329.0f / 330.0f, 1.0f / 276.0f },      // bottom-right pixel
-        { { 165, 69 }, 0.5f, 0.75f },
-        { { 500, -40 }, 1.0f, 1.0f },                          // dragged past the right and top
-        { { -20, 400 }, 0.0f, 0.0f },                          // past the left and bottom
+        {{0, 0}, 0.0f, 1.0f},                         // top-left pixel
+        {{329, 275}, 329.0f / 330.0f, 1.0f / 276.0f}, // bottom-right pixel
+        {{165, 69}, 0.5f, 0.75f},
+        {{500, -40}, 1.0f, 1.0f}, // dragged past the right and top
+        {{-20, 400}, 0.0f, 0.0f}, // past the left and bottom
     };
 
     for (const auto& c : cases)
@@ -34,7 +34,7 @@ TEST (GlitchXYPad, ClicksAndDragsMapToThePosition)
 
     // A click that does not move the cursor still reports.
     const auto before = calls.size();
-    pad.mouseDown (mouseAt (pad, { -20, 400 }));
+    pad.mouseDown (mouseAt (pad, {-20, 400}));
     EXPECT_EQ (calls.size(), before + 1);
 
     // setPosition clamps and never reports.
@@ -54,15 +54,17 @@ TEST (GlitchXYPad, CursorAndLevelColumn)
     GlitchXYPad pad;
     pad.setBounds (0, 0, 330, 276);
 
-    for (const auto scale : { 1.0f, 2.0f })
+    for (const auto scale : {1.0f, 2.0f})
     {
         pad.setPosition (0.5f, 0.5f);
         const auto image = renderComponent (pad, scale);
         savePicture (image, "xypad-" + juce::String (scale));
 
         // Cursor core at (165, 138), cursor dot just beside it, background in a far corner.
-        EXPECT_TRUE (coloursMatch (pixel (image, (int) (165 * scale), (int) (138 * scale)), juce::Colour (0xffffbbdd), 3));
-        EXPECT_TRUE (coloursMatch (pixel (image, (int) (169 * scale), (int) (138 * scale)), juce::Colour (0xffff2299), 40));
+        EXPECT_TRUE (coloursMatch (pixel (image, (int) (165 * scale), (int) (138 * scale)),
+                                   juce::Colour (0xffffbbdd), 3));
+        EXPECT_TRUE (coloursMatch (pixel (image, (int) (169 * scale), (int) (138 * scale)),
+                                   juce::Colour (0xffff2299), 40));
         EXPECT_EQ (pixel (image, (int) (300 * scale), (int) (20 * scale)).getAlpha(), 255);
     }
 
@@ -113,7 +115,8 @@ TEST (GlitchModeButton, OnOffAndHoverLooks)
     EXPECT_TRUE (coloursMatch (pixel (image, 160, 1), accent, 60));
 
     image = paint (true);
-    const auto hoverBackground = over (accent.withAlpha ((juce::uint8) 18), juce::Colour (0xff220e3c).brighter (0.25f));
+    const auto hoverBackground =
+        over (accent.withAlpha ((juce::uint8) 18), juce::Colour (0xff220e3c).brighter (0.25f));
     EXPECT_TRUE (coloursMatch (inside (image), hoverBackground));
     EXPECT_EQ (juce::Colour (0xff220e3c).brighter (0.25f), juce::Colour (0xff4e3e63));
 }

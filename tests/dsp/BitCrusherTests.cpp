@@ -10,13 +10,30 @@
 
 TEST (BitCrusher, RoundsHalfAwayFromZeroExactly)
 {
-    std::vector<float> values { 0.0f, -0.0f, 0.5f, -0.5f, 1.5f, -1.5f, 2.5f, -2.5f, 0.49999997f, -0.49999997f,
-                                8388607.5f, -8388607.5f, 8388608.0f, 1.0e9f, -1.0e9f, 1.0e-30f, -1.0e-30f,
-                                std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() };
+    std::vector<float> values{0.0f,
+                              -0.0f,
+                              0.5f,
+                              -0.5f,
+                              1.5f,
+                              -1.5f,
+                              2.5f,
+                              -2.5f,
+                              0.49999997f,
+                              -0.49999997f,
+                              8388607.5f,
+                              -8388607.5f,
+                              8388608.0f,
+                              1.0e9f,
+                              -1.0e9f,
+                              1.0e-30f,
+                              -1.0e-30f,
+                              std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity()};
     juce::Random random (12);
 
     for (int i = 0; i < 200000; ++i)
-        values.push_back ((random.nextFloat() * 2.0f - 1.0f) * std::exp2 ((float) (random.nextInt (40) - 20)));
+        values.push_back ((random.nextFloat() * 2.0f - 1.0f) *
+                          std::exp2 ((float) (random.nextInt (40) - 20)));
 
     for (const auto v : values)
     {

@@ -35,14 +35,15 @@ TEST (GlitchEngineUnit, SettingsComeFromTheControls)
     };
 
     const Case cases[] = {
-        { 0.0f, 4.0f, 0.0f, 12000, 1, STTR },    { 0.5f, 1.0f, 2.9f, 32768, 4, MODR },
-        { 1.0f, 100.0f, 7.0f, 1024, 8, SCAT },   { 0.3f, 0.2f, -1.0f, 32768, 3, STTR },
-        { 0.75f, 8.0f, std::nanf (""), 6000, 6, STTR },
+        {0.0f, 4.0f, 0.0f, 12000, 1, STTR},           {0.5f, 1.0f, 2.9f, 32768, 4, MODR},
+        {1.0f, 100.0f, 7.0f, 1024, 8, SCAT},          {0.3f, 0.2f, -1.0f, 32768, 3, STTR},
+        {0.75f, 8.0f, std::nanf (""), 6000, 6, STTR},
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (std::to_string (c.amount) + " " + std::to_string (c.rate) + " " + std::to_string (c.mode));
+        SCOPED_TRACE (std::to_string (c.amount) + " " + std::to_string (c.rate) + " " +
+                      std::to_string (c.mode));
         const auto s = GlitchEngine::Settings::from (controls (c.amount, c.rate, c.mode), 48000.0f);
         EXPECT_EQ (s.sliceLength, c.sliceLength);
         EXPECT_EQ (s.sttrPasses, c.passes);
@@ -57,7 +58,7 @@ TEST (GlitchEngineUnit, AnIdleEnginePassesTheSignal)
 {
     auto engine = std::make_unique<GlitchEngine>();
     juce::Random random (1);
-    std::atomic<bool> hold { false };
+    std::atomic<bool> hold{false};
     const auto s = GlitchEngine::Settings::from (controls (1.0f, 10.0f, 0.0f), 48000.0f);
 
     for (int i = 0; i < 100000; ++i)
@@ -74,12 +75,12 @@ TEST (GlitchEngineUnit, AnIdleEnginePassesTheSignal)
 // length has run the signal passes again; held, the event goes on.
 TEST (GlitchEngineUnit, AStutterPlaysTheSliceBeforeItAndEndsUnlessHeld)
 {
-    for (const auto held : { false, true })
+    for (const auto held : {false, true})
     {
         SCOPED_TRACE (held);
         auto engine = std::make_unique<GlitchEngine>();
         juce::Random random (2);
-        std::atomic<bool> hold { held };
+        std::atomic<bool> hold{held};
         const auto s = GlitchEngine::Settings::from (controls (1.0f, 4.0f, 0.0f), 48000.0f); // slice 12000
 
         int i = 0;

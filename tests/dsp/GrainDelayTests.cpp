@@ -18,10 +18,10 @@ TEST (GrainDelayLineTest, ASizedLinePlaysWhatTheLargestLinePlays)
     };
 
     const Case cases[] = {
-        { "48 kHz, longest time and spray, half speed", 48000.0, 1000.0f, 0.5f, 1.0f },
-        { "48 kHz, longest time, no spray, double speed", 48000.0, 1000.0f, 2.0f, 0.0f },
-        { "44.1 kHz, a fifth down", 44100.0, 700.0f, std::exp2 (-7.0f / 12.0f), 0.6f },
-        { "96 kHz, a tone up", 96000.0, 1000.0f, std::exp2 (2.0f / 12.0f), 1.0f },
+        {"48 kHz, longest time and spray, half speed", 48000.0, 1000.0f, 0.5f, 1.0f},
+        {"48 kHz, longest time, no spray, double speed", 48000.0, 1000.0f, 2.0f, 0.0f},
+        {"44.1 kHz, a fifth down", 44100.0, 700.0f, std::exp2 (-7.0f / 12.0f), 0.6f},
+        {"96 kHz, a tone up", 96000.0, 1000.0f, std::exp2 (2.0f / 12.0f), 1.0f},
     };
 
     for (const auto& c : cases)
@@ -72,7 +72,7 @@ TEST (GrainDelayLineTest, LineSizesArePowersOfTwoUpToTheLargest)
 // back steady at its own level, at grain pitch 0 and an octave up alike.
 TEST (GrainDelayUnit, ASteadyInputComesBackAtItsLevel)
 {
-    for (const auto ratio : { 1.0f, 2.0f })
+    for (const auto ratio : {1.0f, 2.0f})
     {
         SCOPED_TRACE (ratio);
         auto delay = std::make_unique<GrainDelay>();

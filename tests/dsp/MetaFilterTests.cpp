@@ -19,7 +19,7 @@ namespace
 {
 std::array<float, 5> normalised (const BiquadCoefficients& c)
 {
-    return { c[0] / c[3], c[1] / c[3], c[2] / c[3], c[4] / c[3], c[5] / c[3] };
+    return {c[0] / c[3], c[1] / c[3], c[2] / c[3], c[4] / c[3], c[5] / c[3]};
 }
 
 void expectInstalled (const MetaFilter& f, const BiquadCoefficients& expected)
@@ -119,8 +119,14 @@ TEST (MetaFilterUnit, BlockStepDesignsForEachNewSetting)
 // returns at once with the phase inside one cycle and coefficients a filter can run.
 TEST (MetaFilterUnit, AnyLfoStepWrapsAtOnce)
 {
-    const float rates[] = { 0.5f, 1.0e4f, 1.6777216e7f, 3.0e7f, 1.0e30f, std::numeric_limits<float>::infinity(),
-                            std::numeric_limits<float>::quiet_NaN(), -1.0e30f };
+    const float rates[] = {0.5f,
+                           1.0e4f,
+                           1.6777216e7f,
+                           3.0e7f,
+                           1.0e30f,
+                           std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::quiet_NaN(),
+                           -1.0e30f};
 
     for (const auto rate : rates)
     {
@@ -146,18 +152,22 @@ TEST (MetaFilterUnit, DesignClampsCutoffAndQ)
 {
     using T = MetaFilter::Type;
     const auto n = [] (const BiquadCoefficients& c) { return normalised (c); };
-    EXPECT_EQ (n (MetaFilter::design (44100.0, 5.0f, 0.05f, T::lowPass)), n (MetaFilter::design (44100.0, 20.0f, 0.1f, T::lowPass)));
-    EXPECT_EQ (n (MetaFilter::design (44100.0, 1000.0f, 50.0f, T::highPass)), n (MetaFilter::design (44100.0, 1000.0f, 20.0f, T::highPass)));
-    EXPECT_EQ (n (MetaFilter::design (48000.0, 30000.0f, 1.0f, T::bandPass)), n (MetaFilter::design (48000.0, 20000.0f, 1.0f, T::bandPass)));
+    EXPECT_EQ (n (MetaFilter::design (44100.0, 5.0f, 0.05f, T::lowPass)),
+               n (MetaFilter::design (44100.0, 20.0f, 0.1f, T::lowPass)));
+    EXPECT_EQ (n (MetaFilter::design (44100.0, 1000.0f, 50.0f, T::highPass)),
+               n (MetaFilter::design (44100.0, 1000.0f, 20.0f, T::highPass)));
+    EXPECT_EQ (n (MetaFilter::design (48000.0, 30000.0f, 1.0f, T::bandPass)),
+               n (MetaFilter::design (48000.0, 20000.0f, 1.0f, T::bandPass)));
 }
 
 TEST (MetaFilterUnit, CutoffStaysBelowNyquistAtLowSampleRates)
 {
-    for (const double rate : { 8000.0, 16000.0, 22050.0, 32000.0, 40000.0 })
+    for (const double rate : {8000.0, 16000.0, 22050.0, 32000.0, 40000.0})
     {
         SCOPED_TRACE (rate);
         const auto top = MetaFilter::design (rate, 20000.0f, 10.0f, MetaFilter::Type::lowPass);
-        const auto expected = MetaFilter::design (rate, (float) (rate * 0.45), 10.0f, MetaFilter::Type::lowPass);
+        const auto expected =
+            MetaFilter::design (rate, (float) (rate * 0.45), 10.0f, MetaFilter::Type::lowPass);
         EXPECT_EQ (normalised (top), normalised (expected));
 
         // Poles inside the unit circle: |a2| < 1 and |a1| < 1 + a2.
@@ -168,7 +178,8 @@ TEST (MetaFilterUnit, CutoffStaysBelowNyquistAtLowSampleRates)
 
     // Where 20 kHz is below Nyquist it is used as it is.
     const auto c44 = normalised (MetaFilter::design (44100.0, 20000.0f, 1.0f, MetaFilter::Type::lowPass));
-    const auto want = normalised (juce::dsp::IIR::ArrayCoefficients<float>::makeLowPass (44100.0, 20000.0f, 1.0f));
+    const auto want =
+        normalised (juce::dsp::IIR::ArrayCoefficients<float>::makeLowPass (44100.0, 20000.0f, 1.0f));
     EXPECT_EQ (c44, want);
 }
 
@@ -177,12 +188,13 @@ TEST (Biquad, SamplesMatchTheFrameworkFilterExactly)
     // The stages' filter must give the framework IIR filter's samples bit for bit.
     juce::Random random (8);
     using Maker = juce::dsp::IIR::ArrayCoefficients<float>;
-    const BiquadCoefficients designs[] = { Maker::makeLowPass (44100.0, 800.0f, 3.0f), Maker::makeHighPass (48000.0, 60.0f, 0.5f),
-                                           Maker::makeBandPass (96000.0, 5000.0f, 8.0f),
-                                           Maker::makePeakFilter (44100.0, 200.0f, 1.0f, 3.98f) };
+    const BiquadCoefficients designs[] = {
+        Maker::makeLowPass (44100.0, 800.0f, 3.0f), Maker::makeHighPass (48000.0, 60.0f, 0.5f),
+        Maker::makeBandPass (96000.0, 5000.0f, 8.0f), Maker::makePeakFilter (44100.0, 200.0f, 1.0f, 3.98f)};
 
     Biquad ours;
-    juce::dsp::IIR::Filter<float> reference (new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f));
+    juce::dsp::IIR::Filter<float> reference (
+        new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f));
 
     for (const auto& d : designs)
     {

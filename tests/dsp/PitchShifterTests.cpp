@@ -18,14 +18,15 @@ TEST (PitchShifter, FirstHalfWindowAfterResetComesFromTapOneAlone)
     {
         auto left = 1.0f, right = 0.5f;
         shifter->process (left, right, 1.0f);
-        return std::pair { left, right };
+        return std::pair{left, right};
     };
 
     // Tap 1 reads the newest samples through its rising Hann window, tap 2 reads the cleared half
     // of the lines; both channels follow the same taps.
     for (int t = 0; t < 1764 / 2; ++t)
     {
-        const auto expected = 0.5f * (1.0f - std::cos (juce::MathConstants<float>::twoPi * (float) t / 1764.0f));
+        const auto expected =
+            0.5f * (1.0f - std::cos (juce::MathConstants<float>::twoPi * (float) t / 1764.0f));
         const auto [left, right] = step();
         ASSERT_NEAR (left, expected, 1e-6f) << t;
         ASSERT_NEAR (right, 0.5f * expected, 1e-6f) << t;

@@ -7,8 +7,8 @@
 TEST (SpatialBandsUnit, GainsFollowTheWidthsAndFrequenciesAreClamped)
 {
     SpatialBands::Settings s;
-    s.frequenciesHz = { 5.0f, 800.0f, 3000.0f, 30000.0f };
-    s.widths = { 0.0f, 0.5f, 1.0f, 2.0f };
+    s.frequenciesHz = {5.0f, 800.0f, 3000.0f, 30000.0f};
+    s.widths = {0.0f, 0.5f, 1.0f, 2.0f};
     const auto c = SpatialBands::design (44100.0, s);
     using Maker = juce::dsp::IIR::ArrayCoefficients<float>;
 
@@ -59,11 +59,11 @@ TEST (SpatialBandsUnit, SkippingExactPassFiltersChangesNoSample)
     // Whatever the bands decide about skipping (all, some or none of the bands at width 0.5, and
     // a change of settings in the middle of the signal), the output equals running all four.
     const std::array<float, 4> widthSets[] = {
-        { 0.5f, 0.5f, 0.5f, 0.5f }, { 0.3f, 0.5f, 0.5f, 0.5f }, { 0.8f, 0.5f, 0.2f, 0.5f },
-        { 0.5f, 0.9f, 0.5f, 0.1f }, { 0.1f, 0.2f, 0.3f, 0.4f },
+        {0.5f, 0.5f, 0.5f, 0.5f}, {0.3f, 0.5f, 0.5f, 0.5f}, {0.8f, 0.5f, 0.2f, 0.5f},
+        {0.5f, 0.9f, 0.5f, 0.1f}, {0.1f, 0.2f, 0.3f, 0.4f},
     };
 
-    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    for (const double rate : {44100.0, 48000.0, 96000.0})
         for (const auto& first : widthSets)
             for (const auto& second : widthSets)
             {
@@ -71,7 +71,7 @@ TEST (SpatialBandsUnit, SkippingExactPassFiltersChangesNoSample)
                 ReferenceBands reference;
                 juce::Random random (3);
 
-                for (const auto& widths : { first, second })
+                for (const auto& widths : {first, second})
                 {
                     const auto s = withWidths (widths);
                     const auto scale = SpatialBands::widthScale (s);
@@ -96,8 +96,8 @@ TEST (SpatialBandsUnit, FollowingDesignsAgainAfterAnotherSetWasInstalled)
     // follow() keeps the filters when its settings have not changed; a set installed in between
     // (a posted one) must not make it keep that set instead.
     constexpr double rate = 48000.0;
-    const auto followed = withWidths ({ 0.9f, 0.5f, 0.5f, 0.1f });
-    const auto other = SpatialBands::design (rate, withWidths ({ 0.1f, 0.5f, 0.9f, 0.5f }));
+    const auto followed = withWidths ({0.9f, 0.5f, 0.5f, 0.1f});
+    const auto other = SpatialBands::design (rate, withWidths ({0.1f, 0.5f, 0.9f, 0.5f}));
 
     auto bands = std::make_unique<SpatialBands>();
     ReferenceBands reference;

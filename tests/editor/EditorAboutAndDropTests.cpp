@@ -13,9 +13,9 @@ TEST_F (EditorAboutTest, QuestionBoxHitTestInDesignUnits)
     };
 
     const Case cases[] = {
-        { 800, 714, 13, true },  { 800, 736, 33, true },  { 800, 725, 20, true },  { 800, 713, 20, false },
-        { 800, 737, 20, false }, { 800, 725, 12, false }, { 800, 725, 34, false }, { 400, 357, 7, true },
-        { 400, 368, 16, true },  { 400, 356, 10, false }, { 400, 369, 10, false }, { 400, 360, 17, false },
+        {800, 714, 13, true},  {800, 736, 33, true},  {800, 725, 20, true},  {800, 713, 20, false},
+        {800, 737, 20, false}, {800, 725, 12, false}, {800, 725, 34, false}, {400, 357, 7, true},
+        {400, 368, 16, true},  {400, 356, 10, false}, {400, 369, 10, false}, {400, 360, 17, false},
     };
 
     for (const auto& c : cases)
@@ -28,7 +28,8 @@ TEST_F (EditorAboutTest, QuestionBoxHitTestInDesignUnits)
 
         if (c.opens)
         {
-            EXPECT_EQ (editor->getChildren().indexOf (editor->aboutOverlay.get()), editor->getNumChildComponents() - 2);
+            EXPECT_EQ (editor->getChildren().indexOf (editor->aboutOverlay.get()),
+                       editor->getNumChildComponents() - 2);
         }
     }
 }
@@ -51,7 +52,7 @@ TEST_F (EditorAboutTest, AnyClickClosesItAndReachesNothingBelow)
     EXPECT_EQ (editor->amountKnob->getValue(), before);
 
     // At every size it covers the whole editor.
-    for (const int w : { 400, 1600 })
+    for (const int w : {400, 1600})
     {
         editor->setSize (w, w * 990 / 800);
         EXPECT_EQ (editor->aboutOverlay->getBoundsInParent(), editor->getLocalBounds());
@@ -75,7 +76,8 @@ juce::File writeWav (const juce::File& file, int channels, int frames)
 {
     juce::WavAudioFormat wav;
     auto stream = file.createOutputStream();
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 44100.0, (unsigned) channels, 16, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), 44100.0, (unsigned) channels, 16, {}, 0));
     stream.release();
     juce::AudioBuffer<float> b (channels, std::max (frames, 1));
     b.clear();
@@ -95,11 +97,11 @@ TEST_F (EditorDropTest, DropsLoadTheFirstFileOrSayWhyNot)
     const auto text = folder.getFile().getChildFile ("words.wav");
     text.replaceWithText ("not audio, only words, a few of them");
 
-    EXPECT_TRUE (editor->isInterestedInFileDrag ({ "anything.xyz" }));
+    EXPECT_TRUE (editor->isInterestedInFileDrag ({"anything.xyz"}));
 
-    editor->fileDragEnter ({ first.getFullPathName() }, 1, 1);
+    editor->fileDragEnter ({first.getFullPathName()}, 1, 1);
     EXPECT_TRUE (editor->fileDragOver);
-    editor->filesDropped ({ first.getFullPathName(), second.getFullPathName() }, 5, 5);
+    editor->filesDropped ({first.getFullPathName(), second.getFullPathName()}, 5, 5);
     EXPECT_FALSE (editor->fileDragOver);
     EXPECT_EQ (processor->sampleBuffer.getNumSamples(), 1234);
     EXPECT_TRUE (loadErrors.empty());
@@ -111,15 +113,15 @@ TEST_F (EditorDropTest, DropsLoadTheFirstFileOrSayWhyNot)
     };
 
     const Case cases[] = {
-        { folder.getFile(), "File not found: " + folder.getFile().getFullPathName() },
-        { text, "Unsupported format: words.wav" },
-        { empty, "Empty file: empty.wav" },
+        {folder.getFile(), "File not found: " + folder.getFile().getFullPathName()},
+        {text, "Unsupported format: words.wav"},
+        {empty, "Empty file: empty.wav"},
     };
 
     for (const auto& c : cases)
     {
         loadErrors.clear();
-        editor->filesDropped ({ c.file.getFullPathName() }, 0, 0);
+        editor->filesDropped ({c.file.getFullPathName()}, 0, 0);
         ASSERT_EQ (loadErrors.size(), 1u);
         EXPECT_EQ (loadErrors[0], c.message);
         EXPECT_EQ (processor->sampleBuffer.getNumSamples(), 1234); // the previous sample stays

@@ -12,53 +12,50 @@ struct ExpectedChild
 
 std::vector<ExpectedChild> inventory (VantorEditor& e)
 {
-    std::vector<ExpectedChild> list {
-        { e.spectrumAnalyzer.get(), { 24, 72, 384, 78 } },
-        { e.amountKnob.get(), { 24, 182, 80, 100 } },
-        { e.rateKnob.get(), { 122, 182, 80, 100 } },
-        { e.crushKnob.get(), { 220, 182, 80, 100 } },
-        { e.pitchKnob.get(), { 318, 182, 80, 100 } },
+    std::vector<ExpectedChild> list{
+        {e.spectrumAnalyzer.get(), {24, 72, 384, 78}}, {e.amountKnob.get(), {24, 182, 80, 100}},
+        {e.rateKnob.get(), {122, 182, 80, 100}},       {e.crushKnob.get(), {220, 182, 80, 100}},
+        {e.pitchKnob.get(), {318, 182, 80, 100}},
     };
 
     for (int i = 0; i < 4; ++i)
     {
-        list.push_back ({ e.bandFreqKnobs[(size_t) i].get(), { 24 + 98 * i, 325, 80, 100 } });
-        list.push_back ({ e.bandWidthKnobs[(size_t) i].get(), { 24 + 98 * i, 447, 80, 100 } });
+        list.push_back ({e.bandFreqKnobs[(size_t) i].get(), {24 + 98 * i, 325, 80, 100}});
+        list.push_back ({e.bandWidthKnobs[(size_t) i].get(), {24 + 98 * i, 447, 80, 100}});
     }
 
-    for (const auto& c : std::initializer_list<ExpectedChild> {
-             { e.cutoffKnob.get(), { 24, 595, 80, 100 } },
-             { e.resonanceKnob.get(), { 122, 595, 80, 100 } },
-             { e.lfoKnob.get(), { 220, 595, 80, 100 } },
-             { e.depthKnob.get(), { 24, 717, 80, 100 } },
-             { e.filterModeKnob.get(), { 122, 717, 80, 100 } },
-             { e.envKnob.get(), { 220, 717, 80, 100 } },
-             { e.filterButton.get(), { 318, 631, 80, 28 } },
-             { e.masterKnob.get(), { 619, 748, 80, 80 } } })
+    for (const auto& c : std::initializer_list<ExpectedChild>{{e.cutoffKnob.get(), {24, 595, 80, 100}},
+                                                              {e.resonanceKnob.get(), {122, 595, 80, 100}},
+                                                              {e.lfoKnob.get(), {220, 595, 80, 100}},
+                                                              {e.depthKnob.get(), {24, 717, 80, 100}},
+                                                              {e.filterModeKnob.get(), {122, 717, 80, 100}},
+                                                              {e.envKnob.get(), {220, 717, 80, 100}},
+                                                              {e.filterButton.get(), {318, 631, 80, 28}},
+                                                              {e.masterKnob.get(), {619, 748, 80, 80}}})
         list.push_back (c);
 
-    const juce::Point<int> readOuts[] = { { 24, 282 },  { 122, 282 }, { 220, 282 }, { 318, 282 }, { 24, 425 },
-                                          { 24, 547 },  { 122, 425 }, { 122, 547 }, { 220, 425 }, { 220, 547 },
-                                          { 318, 425 }, { 318, 547 }, { 24, 695 },  { 122, 695 }, { 220, 695 },
-                                          { 24, 817 },  { 122, 817 }, { 619, 828 }, { 220, 817 } };
+    const juce::Point<int> readOuts[] = {{24, 282},  {122, 282}, {220, 282}, {318, 282}, {24, 425},
+                                         {24, 547},  {122, 425}, {122, 547}, {220, 425}, {220, 547},
+                                         {318, 425}, {318, 547}, {24, 695},  {122, 695}, {220, 695},
+                                         {24, 817},  {122, 817}, {619, 828}, {220, 817}};
     for (int i = 0; i < 19; ++i)
-        list.push_back ({ e.valueLabels[(size_t) i].get(), { readOuts[i].x, readOuts[i].y, 80, 14 } });
+        list.push_back ({e.valueLabels[(size_t) i].get(), {readOuts[i].x, readOuts[i].y, 80, 14}});
 
-    list.push_back ({ e.xyPad.get(), { 434, 68, 330, 276 } });
+    list.push_back ({e.xyPad.get(), {434, 68, 330, 276}});
     for (int i = 0; i < 6; ++i)
-        list.push_back ({ e.modeButtons[(size_t) i].get(), { 434, 352 + 27 * i, 330, 23 } });
-    list.push_back ({ e.oscilloscope.get(), { 434, 530, 330, 114 } });
-    list.push_back ({ e.freezeButton.get(), { 434, 664, 162, 34 } });
-    list.push_back ({ e.reverseButton.get(), { 602, 664, 162, 34 } });
-    list.push_back ({ e.randomizeButton.get(), { 434, 706, 330, 34 } });
-    list.push_back ({ e.dryWetKnob.get(), { 499, 748, 80, 80 } });
-    list.push_back ({ e.tempoSyncBar.get(), { 122, 298, 80, 14 } });
+        list.push_back ({e.modeButtons[(size_t) i].get(), {434, 352 + 27 * i, 330, 23}});
+    list.push_back ({e.oscilloscope.get(), {434, 530, 330, 114}});
+    list.push_back ({e.freezeButton.get(), {434, 664, 162, 34}});
+    list.push_back ({e.reverseButton.get(), {602, 664, 162, 34}});
+    list.push_back ({e.randomizeButton.get(), {434, 706, 330, 34}});
+    list.push_back ({e.dryWetKnob.get(), {499, 748, 80, 80}});
+    list.push_back ({e.tempoSyncBar.get(), {122, 298, 80, 14}});
     for (int i = 0; i < 5; ++i)
-        list.push_back ({ e.grainKnobs[(size_t) i].get(), { 20 + 92 * i, 872, 80, 100 } });
+        list.push_back ({e.grainKnobs[(size_t) i].get(), {20 + 92 * i, 872, 80, 100}});
     for (int i = 0; i < 3; ++i)
-        list.push_back ({ e.pannerKnobs[(size_t) i].get(), { 500 + 92 * i, 872, 80, 100 } });
-    list.push_back ({ e.presetSelector.get(), { 456, 13, 248, 20 } });
-    list.push_back ({ e.aboutOverlay.get(), { 0, 0, 800, 990 } });
+        list.push_back ({e.pannerKnobs[(size_t) i].get(), {500 + 92 * i, 872, 80, 100}});
+    list.push_back ({e.presetSelector.get(), {456, 13, 248, 20}});
+    list.push_back ({e.aboutOverlay.get(), {0, 0, 800, 990}});
     return list;
 }
 
@@ -95,7 +92,8 @@ TEST_F (EditorConstructionTest, ScalesUniformlyAndKeepsTheCornerInRealPixels)
 {
     const auto expected = inventory (*editor);
 
-    for (const auto& [w, h, scale] : { std::tuple { 400, 495, 0.5f }, std::tuple { 1600, 1980, 2.0f }, std::tuple { 800, 990, 1.0f } })
+    for (const auto& [w, h, scale] :
+         {std::tuple{400, 495, 0.5f}, std::tuple{1600, 1980, 2.0f}, std::tuple{800, 990, 1.0f}})
     {
         SCOPED_TRACE (w);
         editor->setSize (w, h);
@@ -103,7 +101,8 @@ TEST_F (EditorConstructionTest, ScalesUniformlyAndKeepsTheCornerInRealPixels)
         for (const auto& child : expected)
         {
             EXPECT_EQ (child.component->getBounds(), child.bounds);
-            EXPECT_EQ (child.component->getBoundsInParent(), (child.bounds.toFloat() * scale).getSmallestIntegerContainer());
+            EXPECT_EQ (child.component->getBoundsInParent(),
+                       (child.bounds.toFloat() * scale).getSmallestIntegerContainer());
         }
 
         auto* corner = resizer (*editor);
@@ -157,17 +156,17 @@ TEST_F (EditorConstructionTest, TooltipsAndTheWindowThatShowsThem)
     };
 
     const Case cases[] = {
-        { editor->amountKnob.get(), "Intensity of the glitch effect." },
-        { editor->rateKnob.get(), "How often glitch events fire." },
-        { editor->crushKnob.get(), "Bit reduction for digital grit." },
-        { editor->pitchKnob.get(), "Granular pitch shift in semitones." },
-        { editor->bandFreqKnobs[0].get(), "LOW side-EQ band frequency." },
-        { editor->bandWidthKnobs[3].get(), "AIR stereo width." },
-        { editor->dryWetKnob.get(), "Blend between dry input and processed signal." },
-        { editor->grainKnobs[4].get(), "Randomize grain positions for a diffuse cloud." },
-        { editor->pannerKnobs[2].get(), "Auto-pan depth (0 = off)." },
-        { editor->cutoffKnob.get(), "" },
-        { editor->masterKnob.get(), "" },
+        {editor->amountKnob.get(), "Intensity of the glitch effect."},
+        {editor->rateKnob.get(), "How often glitch events fire."},
+        {editor->crushKnob.get(), "Bit reduction for digital grit."},
+        {editor->pitchKnob.get(), "Granular pitch shift in semitones."},
+        {editor->bandFreqKnobs[0].get(), "LOW side-EQ band frequency."},
+        {editor->bandWidthKnobs[3].get(), "AIR stereo width."},
+        {editor->dryWetKnob.get(), "Blend between dry input and processed signal."},
+        {editor->grainKnobs[4].get(), "Randomize grain positions for a diffuse cloud."},
+        {editor->pannerKnobs[2].get(), "Auto-pan depth (0 = off)."},
+        {editor->cutoffKnob.get(), ""},
+        {editor->masterKnob.get(), ""},
     };
 
     // The editor's tooltip window asks each component under the mouse for its tip.

@@ -32,7 +32,10 @@ public:
         processor->processBlock (b, m);
     }
 
-    juce::RangedAudioParameter* parameter (const juce::String& id) const { return processor->getParameterById (id); }
+    juce::RangedAudioParameter* parameter (const juce::String& id) const
+    {
+        return processor->getParameterById (id);
+    }
 
     float plainValue (const juce::String& id) const
     {
@@ -51,8 +54,5 @@ public:
             b.onClick();
     }
 
-    juce::Image renderEditor (float scale = 1.0f)
-    {
-        return renderComponent (*editor, scale);
-    }
+    juce::Image renderEditor (float scale = 1.0f) { return renderComponent (*editor, scale); }
 };

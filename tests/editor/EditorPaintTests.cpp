@@ -12,7 +12,8 @@ bool isVioletish (juce::Colour c)
 /** Paints only the editor itself, without its children. */
 juce::Image paintEditorOnly (VantorEditor& e, float scale = 1.0f)
 {
-    juce::Image image (juce::Image::ARGB, (int) ((float) e.getWidth() * scale), (int) ((float) e.getHeight() * scale), true);
+    juce::Image image (juce::Image::ARGB, (int) ((float) e.getWidth() * scale),
+                       (int) ((float) e.getHeight() * scale), true);
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
     e.paint (g);
@@ -41,11 +42,11 @@ TEST_F (EditorPaintTest, LeavingOutWhatTheDisplaysCoverChangesNoPixel)
     editor->spectrumAnalyzer->timerCallback();
     editor->oscilloscope->timerCallback();
     editor->timerCallback();
-    editor->fileDragEnter ({ "/tmp/a.wav" }, 10, 10);
+    editor->fileDragEnter ({"/tmp/a.wav"}, 10, 10);
 
     // The last case hides the pad, which uncovers the mode tag.
-    const std::pair<int, bool> cases[] = { { 800, true },  { 400, true },  { 533, true }, { 1000, true },
-                                           { 1237, true }, { 1600, true }, { 800, false } };
+    const std::pair<int, bool> cases[] = {{800, true},  {400, true},  {533, true}, {1000, true},
+                                          {1237, true}, {1600, true}, {800, false}};
 
     for (const auto& [width, padVisible] : cases)
     {
@@ -106,8 +107,8 @@ TEST_F (EditorPaintTest, HeaderAndPanelAccents)
         return n;
     };
 
-    EXPECT_GT (countNear ({ 20, 10, 40, 32 }, juce::Colour (0xffdd66ff)), 20);
-    EXPECT_GT (countNear ({ 60, 10, 80, 32 }, juce::Colour (0xffff44aa)), 20);
+    EXPECT_GT (countNear ({20, 10, 40, 32}, juce::Colour (0xffdd66ff)), 20);
+    EXPECT_GT (countNear ({60, 10, 80, 32}, juce::Colour (0xffff44aa)), 20);
 
     // Accent lines along the panel tops: violet, violet, teal, orange, pink, pink.
     struct Line
@@ -116,21 +117,22 @@ TEST_F (EditorPaintTest, HeaderAndPanelAccents)
         juce::uint32 accent;
     };
 
-    const Line lines[] = { { 100, 53, 0xffaa44ff },  { 100, 163, 0xffaa44ff }, { 300, 308, 0xff22ddcc },
-                           { 300, 578, 0xffffaa33 }, { 600, 53, 0xffff44aa },  { 300, 851, 0xffff44aa } };
+    const Line lines[] = {{100, 53, 0xffaa44ff},  {100, 163, 0xffaa44ff}, {300, 308, 0xff22ddcc},
+                          {300, 578, 0xffffaa33}, {600, 53, 0xffff44aa},  {300, 851, 0xffff44aa}};
 
     for (const auto& l : lines)
     {
         // The accent at 70 % over the panel just below the line.
         const auto inside = pixel (image, l.x, l.y + 2);
-        EXPECT_TRUE (coloursMatch (pixel (image, l.x, l.y), over (juce::Colour (l.accent).withAlpha ((juce::uint8) 178), inside), 6))
+        EXPECT_TRUE (coloursMatch (pixel (image, l.x, l.y),
+                                   over (juce::Colour (l.accent).withAlpha ((juce::uint8) 178), inside), 6))
             << l.x << "," << l.y;
     }
 }
 
 TEST_F (EditorPaintTest, DropHighlight)
 {
-    const juce::StringArray files { "/tmp/a.wav" };
+    const juce::StringArray files{"/tmp/a.wav"};
     const auto before = paintEditorOnly (*editor);
     editor->fileDragEnter (files, 10, 10);
     EXPECT_TRUE (editor->fileDragOver);
@@ -160,7 +162,7 @@ TEST_F (EditorPaintTest, ModeTagNamesTheMode)
     {
         processor->slotValues[18] = mode;
         const auto image = renderEditor();
-        return image.getClippedImage ({ 700, 160, 56, 14 }).createCopy();
+        return image.getClippedImage ({700, 160, 56, 14}).createCopy();
     };
 
     const auto same = [] (const juce::Image& a, const juce::Image& b)
@@ -229,8 +231,8 @@ TEST_F (EditorPaintTest, KeptLayersChangeNoPixel)
     // The window at ½×, 1× and 2×, by its size and by the scale it is drawn at, and at an odd size;
     // each kept picture is drawn twice, the second time from what was kept. Then with the drop
     // highlight and another mode, which are painted over the kept picture.
-    const std::pair<int, float> cases[] = { { 800, 1.0f }, { 400, 1.0f }, { 1600, 1.0f }, { 800, 2.0f }, { 800, 0.5f },
-                                            { 533, 1.0f }, { 800, 1.0f }, { 1237, 1.0f } };
+    const std::pair<int, float> cases[] = {{800, 1.0f}, {400, 1.0f}, {1600, 1.0f}, {800, 2.0f},
+                                           {800, 0.5f}, {533, 1.0f}, {800, 1.0f},  {1237, 1.0f}};
 
     for (const auto& [width, scale] : cases)
     {
@@ -273,7 +275,7 @@ TEST_F (EditorPaintTest, KeptLayersChangeNoPixel)
 
         if (width == 533)
         {
-            editor->fileDragEnter ({ "/tmp/a.wav" }, 10, 10);
+            editor->fileDragEnter ({"/tmp/a.wav"}, 10, 10);
             processor->setSlotValue (Slot::mode, 3.0f);
         }
     }
@@ -282,34 +284,37 @@ TEST_F (EditorPaintTest, KeptLayersChangeNoPixel)
 TEST_F (EditorPaintTest, SkippingWhatTheClipMissesChangesNoPixel)
 {
     editor->timerCallback();
-    editor->fileDragEnter ({ "/tmp/a.wav" }, 10, 10);
+    editor->fileDragEnter ({"/tmp/a.wav"}, 10, 10);
 
     // Parts of the window as a repaint reaches them (design units): the three displays together,
     // one knob, the header's corner, a strip across every panel, the mode tag's spot under the pad.
-    const std::vector<std::vector<juce::Rectangle<int>>> areas {
-        { { 24, 72, 384, 78 }, { 434, 68, 330, 276 }, { 434, 530, 330, 114 } },
-        { { 24, 182, 80, 100 } },
-        { { 700, 0, 100, 50 } },
-        { { 0, 400, 800, 3 } },
-        { { 700, 160, 60, 14 } },
+    const std::vector<std::vector<juce::Rectangle<int>>> areas{
+        {{24, 72, 384, 78}, {434, 68, 330, 276}, {434, 530, 330, 114}},
+        {{24, 182, 80, 100}},
+        {{700, 0, 100, 50}},
+        {{0, 400, 800, 3}},
+        {{700, 160, 60, 14}},
     };
 
-    for (const auto width : { 800, 400, 1600, 533 })
+    for (const auto width : {800, 400, 1600, 533})
     {
         editor->setSize (width, width * 990 / 800);
         const auto scale = (float) width / 800.0f;
 
-        for (const auto dragging : { true, false })
+        for (const auto dragging : {true, false})
         {
             if (! dragging)
                 editor->fileDragExit ({});
 
             for (size_t a = 0; a < areas.size(); ++a)
             {
-                SCOPED_TRACE (juce::String (width) + ", area " + juce::String ((int) a) + (dragging ? ", dragging" : ""));
+                SCOPED_TRACE (juce::String (width) + ", area " + juce::String ((int) a) +
+                              (dragging ? ", dragging" : ""));
                 juce::RectangleList<int> clip;
                 for (const auto& r : areas[a])
-                    clip.add (r.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer());
+                    clip.add (r.toFloat()
+                                  .transformedBy (juce::AffineTransform::scale (scale))
+                                  .getSmallestIntegerContainer());
 
                 const auto paintClipped = [&] (bool skip)
                 {

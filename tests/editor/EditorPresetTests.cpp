@@ -94,17 +94,20 @@ TEST_F (EditorPresetTest, SelectorPixelsInTheHeaderAtOneAndTwoTimes)
 {
     const juce::Colour headerBar (0xff1c1040), box (0xff9933ff), arrow (0xffcc44ff), name (0xffdd66ff);
 
-    for (const auto scale : { 1.0f, 2.0f })
+    for (const auto scale : {1.0f, 2.0f})
     {
         SCOPED_TRACE (scale);
         const auto image = renderEditor (scale);
-        savePicture (image.getClippedImage (juce::Rectangle<int> (400, 0, 400, 50) * scale), "editor-presets-" + juce::String (scale));
+        savePicture (image.getClippedImage (juce::Rectangle<int> (400, 0, 400, 50) * scale),
+                     "editor-presets-" + juce::String (scale));
 
-        const auto at = [&] (float x, float y) { return pixel (image, (int) (x * scale), (int) (y * scale)); };
+        const auto at = [&] (float x, float y)
+        { return pixel (image, (int) (x * scale), (int) (y * scale)); };
 
         // Box fill over the header bar, left of the name; the bar itself just outside the selector.
         EXPECT_TRUE (coloursMatch (at (450.0f, 23.0f), headerBar, 4));
-        EXPECT_TRUE (coloursMatch (at (484.0f, 17.0f), over (box.withAlpha ((juce::uint8) 64), at (450.0f, 23.0f)), 4));
+        EXPECT_TRUE (coloursMatch (at (484.0f, 17.0f),
+                                   over (box.withAlpha ((juce::uint8) 64), at (450.0f, 23.0f)), 4));
 
         // The arrows' triangles, the name in its colour, centred in the box.
         EXPECT_TRUE (coloursMatch (at (465.0f, 23.0f), arrow, 12));
@@ -130,7 +133,8 @@ TEST_F (EditorPresetTest, AboutOverlayCoversTheSelector)
     {
         for (int x = 457; x < 703; ++x)
         {
-            ASSERT_TRUE (coloursMatch (open.getPixelAt (x, y), over (backdrop, closed.getPixelAt (x, y)), 2)) << x << "," << y;
+            ASSERT_TRUE (coloursMatch (open.getPixelAt (x, y), over (backdrop, closed.getPixelAt (x, y)), 2))
+                << x << "," << y;
             selectorPixels += coloursMatch (closed.getPixelAt (x, y), juce::Colour (0xff1c1040), 6) ? 0 : 1;
         }
     }

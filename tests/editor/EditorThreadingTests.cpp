@@ -9,30 +9,31 @@ using EditorThreadingTest = EditorFixture;
 TEST_F (EditorThreadingTest, EditorWorksWhileBlocksRun)
 {
     processor->prepareToPlay (48000.0, 128);
-    std::atomic<bool> done { false };
+    std::atomic<bool> done{false};
 
-    std::atomic<int> blocks { 0 }, nonFiniteBlocks { 0 };
+    std::atomic<int> blocks{0}, nonFiniteBlocks{0};
 
-    std::thread audio ([&]
-                       {
-                           juce::AudioBuffer<float> buffer (2, 128);
-                           juce::Random noise (9);
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 128);
+            juce::Random noise (9);
 
-                           while (! done.load() || blocks.load() < 100)
-                           {
-                               for (int ch = 0; ch < 2; ++ch)
-                                   for (int i = 0; i < 128; ++i)
-                                       buffer.setSample (ch, i, noise.nextFloat() - 0.5f);
+            while (! done.load() || blocks.load() < 100)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < 128; ++i)
+                        buffer.setSample (ch, i, noise.nextFloat() - 0.5f);
 
-                               juce::MidiBuffer midi;
-                               processor->processBlock (buffer, midi);
+                juce::MidiBuffer midi;
+                processor->processBlock (buffer, midi);
 
-                               if (! std::isfinite (buffer.getMagnitude (0, 128)))
-                                   ++nonFiniteBlocks;
+                if (! std::isfinite (buffer.getMagnitude (0, 128)))
+                    ++nonFiniteBlocks;
 
-                               ++blocks;
-                           }
-                       });
+                ++blocks;
+            }
+        });
 
     juce::Random values (4);
     auto& e = *editor;

@@ -37,33 +37,33 @@ TEST_F (EditorWiringTest, KnobMovesWriteSlotsParametersAndReadOuts)
 
     auto& e = *editor;
     const Case cases[] = {
-        { e.amountKnob.get(), 0.25f, 0, 0.25f, "amount", 0, "Intensity: 25%" },
-        { e.rateKnob.get(), 1.0f, 1, 10.0f, "rate", 1, "Speed: 10 Hz" },
-        { e.rateKnob.get(), 0.0f, 1, 0.1f, "rate", 1, "Speed: 0.10 Hz" },
-        { e.crushKnob.get(), 0.375f, 2, 0.375f, "crush", 2, "Crush: 37.5%" },
-        { e.pitchKnob.get(), -3.3f, 3, -3.3f, "pitch", 3, "Pitch: -3.3 st" },
-        { e.bandFreqKnobs[0].get(), 999.9f, 4, 999.9f, "sfreq1", 4, "LOW F: 999.9" },
-        { e.bandFreqKnobs[1].get(), 1000.0f, 5, 1000.0f, "sfreq2", 6, "MID F: 1.0k" },
-        { e.bandFreqKnobs[3].get(), 20000.0f, 7, 20000.0f, "sfreq4", 10, "AIR F: 20.0k" },
-        { e.bandWidthKnobs[1].get(), 0.25f, 9, 0.25f, "swid2", 7, "MID W: 0.25" },
-        { e.cutoffKnob.get(), 500.0f, 12, 500.0f, "mfreq", 12, "Cutoff: 500" },
-        { e.resonanceKnob.get(), 2.0f, 13, 2.0f, "mres", 13, "Res: 2.00" },
-        { e.lfoKnob.get(), 2.5f, 14, 2.5f, "mlfo", 14, "LFO: 2.50 Hz" },
-        { e.depthKnob.get(), 0.5f, 15, 0.5f, "mdepth", 15, "Depth: 50%" },
-        { e.filterModeKnob.get(), 0.5f, 16, 0.5f, "mtype", 16, "Mode: HPF" },
-        { e.filterModeKnob.get(), 0.7f, 16, 0.7f, "mtype", 16, "Mode: BPF" },
-        { e.filterModeKnob.get(), 0.2f, 16, 0.2f, "mtype", 16, "Mode: LPF" },
-        { e.envKnob.get(), 0.3f, 35, 0.3f, "menv", 18, "Env: 30%" },
-        { e.masterKnob.get(), 6.0f, 17, 6.0f, "gain", 17, "Master: 6.0 dB" },
-        { e.dryWetKnob.get(), 0.5f, 19, 0.5f, "drywet", -1, "" },
-        { e.grainKnobs[0].get(), 0.6f, 23, 0.6f, "gmix", -1, "" },
-        { e.grainKnobs[1].get(), 500.0f, 24, 500.0f, "gtime", -1, "" },
-        { e.grainKnobs[2].get(), 0.9f, 25, 0.9f, "gfb", -1, "" },
-        { e.grainKnobs[3].get(), -7.0f, 26, -7.0f, "gpitch", -1, "" },
-        { e.grainKnobs[4].get(), 0.4f, 27, 0.4f, "gspray", -1, "" },
-        { e.pannerKnobs[0].get(), -0.5f, 28, -0.5f, "pan", -1, "" },
-        { e.pannerKnobs[1].get(), 3.0f, 29, 3.0f, "panrate", -1, "" },
-        { e.pannerKnobs[2].get(), 0.8f, 30, 0.8f, "pandep", -1, "" },
+        {e.amountKnob.get(), 0.25f, 0, 0.25f, "amount", 0, "Intensity: 25%"},
+        {e.rateKnob.get(), 1.0f, 1, 10.0f, "rate", 1, "Speed: 10 Hz"},
+        {e.rateKnob.get(), 0.0f, 1, 0.1f, "rate", 1, "Speed: 0.10 Hz"},
+        {e.crushKnob.get(), 0.375f, 2, 0.375f, "crush", 2, "Crush: 37.5%"},
+        {e.pitchKnob.get(), -3.3f, 3, -3.3f, "pitch", 3, "Pitch: -3.3 st"},
+        {e.bandFreqKnobs[0].get(), 999.9f, 4, 999.9f, "sfreq1", 4, "LOW F: 999.9"},
+        {e.bandFreqKnobs[1].get(), 1000.0f, 5, 1000.0f, "sfreq2", 6, "MID F: 1.0k"},
+        {e.bandFreqKnobs[3].get(), 20000.0f, 7, 20000.0f, "sfreq4", 10, "AIR F: 20.0k"},
+        {e.bandWidthKnobs[1].get(), 0.25f, 9, 0.25f, "swid2", 7, "MID W: 0.25"},
+        {e.cutoffKnob.get(), 500.0f, 12, 500.0f, "mfreq", 12, "Cutoff: 500"},
+        {e.resonanceKnob.get(), 2.0f, 13, 2.0f, "mres", 13, "Res: 2.00"},
+        {e.lfoKnob.get(), 2.5f, 14, 2.5f, "mlfo", 14, "LFO: 2.50 Hz"},
+        {e.depthKnob.get(), 0.5f, 15, 0.5f, "mdepth", 15, "Depth: 50%"},
+        {e.filterModeKnob.get(), 0.5f, 16, 0.5f, "mtype", 16, "Mode: HPF"},
+        {e.filterModeKnob.get(), 0.7f, 16, 0.7f, "mtype", 16, "Mode: BPF"},
+        {e.filterModeKnob.get(), 0.2f, 16, 0.2f, "mtype", 16, "Mode: LPF"},
+        {e.envKnob.get(), 0.3f, 35, 0.3f, "menv", 18, "Env: 30%"},
+        {e.masterKnob.get(), 6.0f, 17, 6.0f, "gain", 17, "Master: 6.0 dB"},
+        {e.dryWetKnob.get(), 0.5f, 19, 0.5f, "drywet", -1, ""},
+        {e.grainKnobs[0].get(), 0.6f, 23, 0.6f, "gmix", -1, ""},
+        {e.grainKnobs[1].get(), 500.0f, 24, 500.0f, "gtime", -1, ""},
+        {e.grainKnobs[2].get(), 0.9f, 25, 0.9f, "gfb", -1, ""},
+        {e.grainKnobs[3].get(), -7.0f, 26, -7.0f, "gpitch", -1, ""},
+        {e.grainKnobs[4].get(), 0.4f, 27, 0.4f, "gspray", -1, ""},
+        {e.pannerKnobs[0].get(), -0.5f, 28, -0.5f, "pan", -1, ""},
+        {e.pannerKnobs[1].get(), 3.0f, 29, 3.0f, "panrate", -1, ""},
+        {e.pannerKnobs[2].get(), 0.8f, 30, 0.8f, "pandep", -1, ""},
     };
 
     for (const auto& c : cases)
@@ -105,8 +105,8 @@ TEST_F (EditorWiringTest, FilterKnobsReachTheFilterAtTheNextBlock)
     const auto levels = [this]
     {
         juce::AudioBuffer<float> b (2, 4096);
-        std::array<double, 2> result {};
-        const double tones[] = { 300.0, 5000.0 };
+        std::array<double, 2> result{};
+        const double tones[] = {300.0, 5000.0};
 
         for (size_t t = 0; t < 2; ++t)
         {
@@ -114,7 +114,8 @@ TEST_F (EditorWiringTest, FilterKnobsReachTheFilterAtTheNextBlock)
             {
                 for (int i = 0; i < 4096; ++i)
                 {
-                    const auto v = (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * tones[t] * (block * 4096 + i) / 44100.0));
+                    const auto v = (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * tones[t] *
+                                                            (block * 4096 + i) / 44100.0));
                     b.setSample (0, i, v);
                     b.setSample (1, i, v);
                 }
@@ -305,7 +306,7 @@ TEST_F (EditorWiringTest, TimerMirrorsHostChangesAfterABlock)
     EXPECT_EQ (calls, 0);
 
     // A state restored while the window is open switches the filter button with it, silently.
-    for (const auto on : { true, false })
+    for (const auto on : {true, false})
     {
         juce::MemoryBlock state;
         processor->getStateInformation (state);
@@ -329,7 +330,10 @@ struct GestureRecorder final : juce::AudioProcessorParameter::Listener
 {
     std::vector<std::pair<int, bool>> gestures;
     void parameterValueChanged (int, float) override {}
-    void parameterGestureChanged (int index, bool starting) override { gestures.emplace_back (index, starting); }
+    void parameterGestureChanged (int index, bool starting) override
+    {
+        gestures.emplace_back (index, starting);
+    }
 };
 } // namespace
 
@@ -368,12 +372,18 @@ TEST_F (EditorWiringTest, ClosingTheWindowMidDragEndsTheGesture)
     };
 
     const Case cases[] = {
-        { [] (VantorEditor& e) { return e.amountKnob.get(); }, [] (VantorProcessor& p) -> juce::AudioProcessorParameter* { return p.amountParam; } },
-        { [] (VantorEditor& e) { return e.rateKnob.get(); }, [] (VantorProcessor& p) -> juce::AudioProcessorParameter* { return p.rateParam; } },
-        { [] (VantorEditor& e) { return e.crushKnob.get(); }, [] (VantorProcessor& p) -> juce::AudioProcessorParameter* { return p.crushParam; } },
-        { [] (VantorEditor& e) { return e.pitchKnob.get(); }, [] (VantorProcessor& p) -> juce::AudioProcessorParameter* { return p.pitchParam; } },
-        { [] (VantorEditor& e) { return e.dryWetKnob.get(); }, [] (VantorProcessor& p) -> juce::AudioProcessorParameter* { return p.drywetParam; } },
-        { [] (VantorEditor& e) { return e.masterKnob.get(); }, [] (VantorProcessor& p) -> juce::AudioProcessorParameter* { return p.gainParam; } },
+        {[] (VantorEditor& e) { return e.amountKnob.get(); },
+         [] (VantorProcessor& p) -> juce::AudioProcessorParameter* { return p.amountParam; }},
+        {[] (VantorEditor& e) { return e.rateKnob.get(); },
+         [] (VantorProcessor& p) -> juce::AudioProcessorParameter* { return p.rateParam; }},
+        {[] (VantorEditor& e) { return e.crushKnob.get(); },
+         [] (VantorProcessor& p) -> juce::AudioProcessorParameter* { return p.crushParam; }},
+        {[] (VantorEditor& e) { return e.pitchKnob.get(); },
+         [] (VantorProcessor& p) -> juce::AudioProcessorParameter* { return p.pitchParam; }},
+        {[] (VantorEditor& e) { return e.dryWetKnob.get(); },
+         [] (VantorProcessor& p) -> juce::AudioProcessorParameter* { return p.drywetParam; }},
+        {[] (VantorEditor& e) { return e.masterKnob.get(); },
+         [] (VantorProcessor& p) -> juce::AudioProcessorParameter* { return p.gainParam; }},
     };
 
     for (const auto& c : cases)
@@ -390,8 +400,8 @@ TEST_F (EditorWiringTest, ClosingTheWindowMidDragEndsTheGesture)
         editor.reset();
 
         parameter->removeListener (&recorder);
-        const std::vector<std::pair<int, bool>> expected { { parameter->getParameterIndex(), true },
-                                                           { parameter->getParameterIndex(), false } };
+        const std::vector<std::pair<int, bool>> expected{{parameter->getParameterIndex(), true},
+                                                         {parameter->getParameterIndex(), false}};
         EXPECT_EQ (recorder.gestures, expected);
     }
 
@@ -412,7 +422,7 @@ TEST_F (EditorWiringTest, HugeModeSlotShowsNoModeButton)
 {
     processor->holdActive = true;
 
-    for (const auto value : { 3.0e9f, -1.0e20f, 1.0e20f })
+    for (const auto value : {3.0e9f, -1.0e20f, 1.0e20f})
     {
         processor->slotValues[Slot::mode] = value;
         editor->timerCallback();
@@ -441,7 +451,8 @@ TEST_F (EditorWiringTest, SwitchesAndTheSyncBarAreInStepWithTheirParameters)
 
     const auto filter = processor->filterParam->getParameterIndex();
     const auto sync = processor->syncParam->getParameterIndex();
-    const std::vector<std::pair<int, bool>> expected { { filter, true }, { filter, false }, { sync, true }, { sync, false } };
+    const std::vector<std::pair<int, bool>> expected{
+        {filter, true}, {filter, false}, {sync, true}, {sync, false}};
     EXPECT_EQ (recorder.gestures, expected);
     EXPECT_TRUE (processor->filterParam->get());
     EXPECT_EQ (processor->syncParam->getIndex(), 1);

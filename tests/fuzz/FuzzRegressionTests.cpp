@@ -11,14 +11,17 @@ TEST (FuzzRegressionTest, CorporaAndFoundFaultsReplayCleanly)
 
     for (const auto& target : fuzz::targets)
     {
-        for (const auto* kind : { "corpus", "regressions" })
+        for (const auto* kind : {"corpus", "regressions"})
         {
-            for (const auto& file : root.getChildFile (kind).getChildFile (target.name).findChildFiles (juce::File::findFiles, false))
+            for (const auto& file : root.getChildFile (kind)
+                                        .getChildFile (target.name)
+                                        .findChildFiles (juce::File::findFiles, false))
             {
                 SCOPED_TRACE (file.getFullPathName().toStdString());
                 juce::MemoryBlock bytes;
                 ASSERT_TRUE (file.loadFileAsData (bytes));
-                EXPECT_TRUE (target.run (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize()));
+                EXPECT_TRUE (
+                    target.run (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize()));
                 ++replayed;
             }
         }
@@ -44,7 +47,8 @@ TEST (FuzzRegressionTest, SeedWriterMakesInputsForEveryTarget)
         {
             juce::MemoryBlock bytes;
             ASSERT_TRUE (file.loadFileAsData (bytes));
-            EXPECT_TRUE (target.run (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize())) << file.getFileName();
+            EXPECT_TRUE (target.run (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize()))
+                << file.getFileName();
         }
     }
 

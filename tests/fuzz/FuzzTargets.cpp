@@ -9,149 +9,155 @@
 #include <array>
 #include <clocale>
 #include <cstring>
-#include <string>
 #include <memory>
+#include <string>
 #include <unistd.h>
 
 namespace fuzz
 {
 namespace
 {
-/** Takes bytes off the front of the input; past the end it yields zeros. */
-class ByteReader
-{
-public:
-    ByteReader (const std::uint8_t* d, std::size_t n) : data (d), size (n) {}
-
-    bool empty() const noexcept { return position >= size; }
-    std::uint8_t byte() noexcept { return position < size ? data[position++] : 0; }
-    int twoBytes() noexcept { return byte() | (byte() << 8); }
-
-    /** Four raw bytes as a float: any bit pattern, NaNs, infinities and denormals included. */
-    float rawFloat() noexcept
+    /** Takes bytes off the front of the input; past the end it yields zeros. */
+    class ByteReader
     {
-        std::uint8_t b[4] { byte(), byte(), byte(), byte() };
-        float f;
-        std::memcpy (&f, b, sizeof (f));
-        return f;
-    }
-
-private:
-    const std::uint8_t* data;
-    std::size_t size, position = 0;
-};
-
-/** While it lives, the C locale is one whose decimal separator is a comma (German, else French),
-    when the machine has one; active says whether it took. Text read or written then must give
-    what it gives in the "C" locale: the number readers in the project's own code follow no locale. */
-class CommaLocale final
-{
-public:
-    CommaLocale() : before (std::setlocale (LC_ALL, nullptr))
-    {
-        for (const auto* name : { "de_DE.UTF-8", "fr_FR.UTF-8", "de-DE", "German_Germany.1252" })
-            if (std::setlocale (LC_ALL, name) != nullptr)
-            {
-                active = std::localeconv()->decimal_point[0] == ',';
-                break;
-            }
-    }
-
-    ~CommaLocale() { std::setlocale (LC_ALL, before.c_str()); }
-
-    bool active = false;
-
-private:
-    std::string before;
-};
-
-/** A play head whose tempo the script sets (any value, or none). */
-class ScriptedPlayHead final : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-
-        if (hasTempo)
-            info.setBpm (bpm);
-
-        return info;
-    }
-
-    bool hasTempo = false;
-    double bpm = 120.0;
-};
-
-bool allFinite (const juce::AudioBuffer<float>& b)
-{
-    for (int ch = 0; ch < b.getNumChannels(); ++ch)
-        for (int i = 0; i < b.getNumSamples(); ++i)
-            if (! std::isfinite (b.getSample (ch, i)))
-                return false;
-
-    return true;
-}
-
-/** Processes one block of quiet noise; false when any output sample is not finite. */
-bool processNoise (VantorProcessor& p, int channels, int samples, juce::Random& noise, juce::MidiBuffer midi = {})
-{
-    juce::AudioBuffer<float> b (channels, samples);
-
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < samples; ++i)
-            b.setSample (ch, i, noise.nextFloat() - 0.5f);
-
-    p.processBlock (b, midi);
-    return allFinite (b);
-}
-
-/** A processor made once per process and put back to a fresh one's settings, without a sample,
-    for every input: building one (parameters, FFT plan, several megabytes of state) costs far
-    more than running an input, and prepareToPlay clears what the chain holds. They are never
-    destroyed: at exit the framework's own statics (the FFT planner's lock) may already be gone. */
-VantorProcessor& freshProcessor (int which = 0)
-{
-    static auto* processors = new std::array<VantorProcessor*, 2> {};
-    static auto* freshState = new juce::MemoryBlock();
-    auto*& p = (*processors)[(size_t) which];
-
-    if (p == nullptr)
-    {
-        p = new VantorProcessor();
-
-        if (freshState->isEmpty())
-            p->getStateInformation (*freshState);
-    }
-
-    p->releaseResources();
-    p->setStateInformation (freshState->getData(), (int) freshState->getSize());
-
-    // No sample from an earlier input plays into this one, and its memory (up to the loader's
-    // 1 GiB) is not held while this input decodes another.
-    {
-        juce::AudioBuffer<float> previous;
+    public:
+        ByteReader (const std::uint8_t* d, std::size_t n)
+            : data (d)
+            , size (n)
         {
-            const juce::SpinLock::ScopedLockType lock (p->sampleLock);
-            std::swap (p->sampleBuffer, previous);
-            p->samplePosition = 0.0;
-            p->sampleFileRate = 44100.0;
         }
-        p->sampleLoaded = false;
-        p->sampleEnabled = false;
+
+        bool empty() const noexcept { return position >= size; }
+        std::uint8_t byte() noexcept { return position < size ? data[position++] : 0; }
+        int twoBytes() noexcept { return byte() | (byte() << 8); }
+
+        /** Four raw bytes as a float: any bit pattern, NaNs, infinities and denormals included. */
+        float rawFloat() noexcept
+        {
+            std::uint8_t b[4]{byte(), byte(), byte(), byte()};
+            float f;
+            std::memcpy (&f, b, sizeof (f));
+            return f;
+        }
+
+    private:
+        const std::uint8_t* data;
+        std::size_t size, position = 0;
+    };
+
+    /** While it lives, the C locale is one whose decimal separator is a comma (German, else French),
+        when the machine has one; active says whether it took. Text read or written then must give
+        what it gives in the "C" locale: the number readers in the project's own code follow no locale. */
+    class CommaLocale final
+    {
+    public:
+        CommaLocale()
+            : before (std::setlocale (LC_ALL, nullptr))
+        {
+            for (const auto* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de-DE", "German_Germany.1252"})
+                if (std::setlocale (LC_ALL, name) != nullptr)
+                {
+                    active = std::localeconv()->decimal_point[0] == ',';
+                    break;
+                }
+        }
+
+        ~CommaLocale() { std::setlocale (LC_ALL, before.c_str()); }
+
+        bool active = false;
+
+    private:
+        std::string before;
+    };
+
+    /** A play head whose tempo the script sets (any value, or none). */
+    class ScriptedPlayHead final : public juce::AudioPlayHead
+    {
+    public:
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+
+            if (hasTempo)
+                info.setBpm (bpm);
+
+            return info;
+        }
+
+        bool hasTempo = false;
+        double bpm = 120.0;
+    };
+
+    bool allFinite (const juce::AudioBuffer<float>& b)
+    {
+        for (int ch = 0; ch < b.getNumChannels(); ++ch)
+            for (int i = 0; i < b.getNumSamples(); ++i)
+                if (! std::isfinite (b.getSample (ch, i)))
+                    return false;
+
+        return true;
     }
 
-    p->triggerRequested = false;
-    p->holdActive = false;
-    p->syncDivision = -1;
-    p->hostBpm = 0.0f;
-    p->setRandomSeed (0);
-    return *p;
-}
+    /** Processes one block of quiet noise; false when any output sample is not finite. */
+    bool processNoise (VantorProcessor& p, int channels, int samples, juce::Random& noise,
+                       juce::MidiBuffer midi = {})
+    {
+        juce::AudioBuffer<float> b (channels, samples);
 
-constexpr double sampleRates[] = { 44100.0, 48000.0, 96000.0, 22050.0, 192000.0, 8000.0 };
-constexpr int unboundSlots[] = { Slot::autoTriggerBlock, 31, 32, Slot::filterOn, Slot::autoTriggerOn };
-constexpr const char* sampleExtensions[] = { ".wav", ".aiff", ".flac", ".ogg" };
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < samples; ++i)
+                b.setSample (ch, i, noise.nextFloat() - 0.5f);
+
+        p.processBlock (b, midi);
+        return allFinite (b);
+    }
+
+    /** A processor made once per process and put back to a fresh one's settings, without a sample,
+        for every input: building one (parameters, FFT plan, several megabytes of state) costs far
+        more than running an input, and prepareToPlay clears what the chain holds. They are never
+        destroyed: at exit the framework's own statics (the FFT planner's lock) may already be gone. */
+    VantorProcessor& freshProcessor (int which = 0)
+    {
+        static auto* processors = new std::array<VantorProcessor*, 2>{};
+        static auto* freshState = new juce::MemoryBlock();
+        auto*& p = (*processors)[(size_t) which];
+
+        if (p == nullptr)
+        {
+            p = new VantorProcessor();
+
+            if (freshState->isEmpty())
+                p->getStateInformation (*freshState);
+        }
+
+        p->releaseResources();
+        p->setStateInformation (freshState->getData(), (int) freshState->getSize());
+
+        // No sample from an earlier input plays into this one, and its memory (up to the loader's
+        // 1 GiB) is not held while this input decodes another.
+        {
+            juce::AudioBuffer<float> previous;
+            {
+                const juce::SpinLock::ScopedLockType lock (p->sampleLock);
+                std::swap (p->sampleBuffer, previous);
+                p->samplePosition = 0.0;
+                p->sampleFileRate = 44100.0;
+            }
+            p->sampleLoaded = false;
+            p->sampleEnabled = false;
+        }
+
+        p->triggerRequested = false;
+        p->holdActive = false;
+        p->syncDivision = -1;
+        p->hostBpm = 0.0f;
+        p->setRandomSeed (0);
+        return *p;
+    }
+
+    constexpr double sampleRates[] = {44100.0, 48000.0, 96000.0, 22050.0, 192000.0, 8000.0};
+    constexpr int unboundSlots[] = {Slot::autoTriggerBlock, 31, 32, Slot::filterOn, Slot::autoTriggerOn};
+    constexpr const char* sampleExtensions[] = {".wav", ".aiff", ".flac", ".ogg"};
 } // namespace
 
 bool restoreState (const std::uint8_t* data, std::size_t size)
@@ -181,8 +187,9 @@ bool loadSample (const std::uint8_t* data, std::size_t size)
     if (size == 0)
         return true;
 
-    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getChildFile ("kelvane-fuzz-" + juce::String ((int) getpid()) + sampleExtensions[data[0] % 4]);
+    const auto file =
+        juce::File::getSpecialLocation (juce::File::tempDirectory)
+            .getChildFile ("kelvane-fuzz-" + juce::String ((int) getpid()) + sampleExtensions[data[0] % 4]);
     file.replaceWithData (data + 1, size - 1);
 
     auto& p = freshProcessor();
@@ -244,11 +251,12 @@ bool processBlocks (const std::uint8_t* data, std::size_t size)
                 break;
             }
             case 2: // a slot with no parameter, written straight into the table
-                p->slotValues[(size_t) unboundSlots[in.byte() % std::size (unboundSlots)]].store (in.rawFloat());
+                p->slotValues[(size_t) unboundSlots[in.byte() % std::size (unboundSlots)]].store (
+                    in.rawFloat());
                 break;
             case 3: // MIDI bytes, whatever they are
             {
-                std::array<std::uint8_t, 8> bytes {};
+                std::array<std::uint8_t, 8> bytes{};
                 const auto length = 1 + in.byte() % 8;
 
                 for (size_t i = 0; i < bytes.size(); ++i)
@@ -317,9 +325,10 @@ bool parseCommandLine (const std::uint8_t* data, std::size_t size)
     {
         const auto [again, errorAgain] = parseRenderOptions (args);
 
-        if (again.has_value() != options.has_value() || errorAgain != error
-            || (again && (again->parameters != options->parameters || again->slots != options->slots || again->tempo != options->tempo
-                          || again->tailSeconds != options->tailSeconds || again->triggerTimes != options->triggerTimes)))
+        if (again.has_value() != options.has_value() || errorAgain != error ||
+            (again && (again->parameters != options->parameters || again->slots != options->slots ||
+                       again->tempo != options->tempo || again->tailSeconds != options->tailSeconds ||
+                       again->triggerTimes != options->triggerTimes)))
             return false;
     }
 
@@ -333,16 +342,17 @@ bool parseCommandLine (const std::uint8_t* data, std::size_t size)
         return true;
 
     for (const auto& [slot, value] : o.slots)
-        if (std::find (std::begin (unboundSlots), std::end (unboundSlots), slot) == std::end (unboundSlots) || ! std::isfinite (value))
+        if (std::find (std::begin (unboundSlots), std::end (unboundSlots), slot) == std::end (unboundSlots) ||
+            ! std::isfinite (value))
             return false;
 
     for (const auto& [id, value] : o.parameters)
         if (! std::isfinite (value))
             return false;
 
-    return (o.bits == 16 || o.bits == 24 || o.bits == 32) && o.blockSize >= 1 && o.blockSize <= 65536
-           && o.holdMode >= -1 && o.holdMode <= 5 && o.syncDivision >= -1 && o.syncDivision <= 4
-           && o.tailSeconds >= 0.0 && o.tailSeconds <= 3600.0 && (o.syncDivision < 0 || o.tempo > 0.0);
+    return (o.bits == 16 || o.bits == 24 || o.bits == 32) && o.blockSize >= 1 && o.blockSize <= 65536 &&
+           o.holdMode >= -1 && o.holdMode <= 5 && o.syncDivision >= -1 && o.syncDivision <= 4 &&
+           o.tailSeconds >= 0.0 && o.tailSeconds <= 3600.0 && (o.syncDivision < 0 || o.tempo > 0.0);
 }
 
 bool readPreset (const std::uint8_t* data, std::size_t size)
@@ -354,8 +364,8 @@ bool readPreset (const std::uint8_t* data, std::size_t size)
     {
         const auto [again, errorAgain] = Preset::fromBytes (data, size);
 
-        if (again.has_value() != preset.has_value() || errorAgain != error || (again && ! (*again == *preset))
-            || (again && again->toText() != preset->toText()))
+        if (again.has_value() != preset.has_value() || errorAgain != error ||
+            (again && ! (*again == *preset)) || (again && again->toText() != preset->toText()))
             return false;
     }
 
@@ -388,44 +398,45 @@ bool readPreset (const std::uint8_t* data, std::size_t size)
 //==============================================================================
 namespace
 {
-void writeSeed (const juce::File& folder, const juce::String& name, const void* data, std::size_t size)
-{
-    folder.createDirectory();
-    folder.getChildFile (name).replaceWithData (data, size);
-}
-
-juce::MemoryBlock stateBlob (const juce::String& attributes)
-{
-    juce::MemoryBlock m;
-
-    if (const auto xml = juce::parseXML ("<VantorState " + attributes + "/>"))
-        juce::AudioProcessor::copyXmlToBinary (*xml, m);
-
-    return m;
-}
-
-juce::MemoryBlock audioFile (juce::AudioFormat& format, int channels, int frames, int bits)
-{
-    juce::MemoryBlock bytes;
-    auto* stream = new juce::MemoryOutputStream (bytes, false);
-    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream, 44100.0, (unsigned) channels, bits, {}, 0));
-
-    if (writer == nullptr)
+    void writeSeed (const juce::File& folder, const juce::String& name, const void* data, std::size_t size)
     {
-        delete stream;
-        return bytes;
+        folder.createDirectory();
+        folder.getChildFile (name).replaceWithData (data, size);
     }
 
-    juce::AudioBuffer<float> b (channels, frames);
+    juce::MemoryBlock stateBlob (const juce::String& attributes)
+    {
+        juce::MemoryBlock m;
 
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < frames; ++i)
-            b.setSample (ch, i, 0.3f * (float) std::sin (0.05 * i * (ch + 1)));
+        if (const auto xml = juce::parseXML ("<VantorState " + attributes + "/>"))
+            juce::AudioProcessor::copyXmlToBinary (*xml, m);
 
-    writer->writeFromAudioSampleBuffer (b, 0, frames);
-    writer.reset(); // finishes the file
-    return bytes;
-}
+        return m;
+    }
+
+    juce::MemoryBlock audioFile (juce::AudioFormat& format, int channels, int frames, int bits)
+    {
+        juce::MemoryBlock bytes;
+        auto* stream = new juce::MemoryOutputStream (bytes, false);
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (stream, 44100.0, (unsigned) channels, bits, {}, 0));
+
+        if (writer == nullptr)
+        {
+            delete stream;
+            return bytes;
+        }
+
+        juce::AudioBuffer<float> b (channels, frames);
+
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < frames; ++i)
+                b.setSample (ch, i, 0.3f * (float) std::sin (0.05 * i * (ch + 1)));
+
+        writer->writeFromAudioSampleBuffer (b, 0, frames);
+        writer.reset(); // finishes the file
+        return bytes;
+    }
 } // namespace
 
 void writeSeedCorpora (const juce::File& folder)
@@ -440,17 +451,33 @@ void writeSeedCorpora (const juce::File& folder)
         p.getStateInformation (fresh);
         writeSeed (dir, "fresh", fresh.getData(), fresh.getSize());
 
-        for (const auto& [slot, value] : std::initializer_list<std::pair<int, float>> {
-                 { 0, 0.8f }, { 1, 6.0f }, { 2, 0.4f }, { 3, -5.0f }, { 18, 4.0f }, { 20, 1.0f }, { 21, 1.0f },
-                 { 23, 0.5f }, { 25, 0.9f }, { 26, 7.0f }, { 27, 1.0f }, { 29, 3.0f }, { 30, 0.8f }, { 33, 1.0f },
-                 { 34, 1.0f }, { 15, 0.7f }, { 35, 0.5f }, { 8, 1.0f }, { 11, 0.0f } })
+        for (const auto& [slot, value] : std::initializer_list<std::pair<int, float>>{{0, 0.8f},
+                                                                                      {1, 6.0f},
+                                                                                      {2, 0.4f},
+                                                                                      {3, -5.0f},
+                                                                                      {18, 4.0f},
+                                                                                      {20, 1.0f},
+                                                                                      {21, 1.0f},
+                                                                                      {23, 0.5f},
+                                                                                      {25, 0.9f},
+                                                                                      {26, 7.0f},
+                                                                                      {27, 1.0f},
+                                                                                      {29, 3.0f},
+                                                                                      {30, 0.8f},
+                                                                                      {33, 1.0f},
+                                                                                      {34, 1.0f},
+                                                                                      {15, 0.7f},
+                                                                                      {35, 0.5f},
+                                                                                      {8, 1.0f},
+                                                                                      {11, 0.0f}})
             p.setSlotValue (slot, value);
 
         juce::MemoryBlock busy;
         p.getStateInformation (busy);
         writeSeed (dir, "every-stage", busy.getData(), busy.getSize());
 
-        const auto extreme = stateBlob ("p18=\"3e9\" p24=\"5000\" p1=\"nan\" p12=\"-1e20\" p13=\"0\" p33=\"1\" p2=\"1e-45\" p17=\"inf\"");
+        const auto extreme = stateBlob (
+            "p18=\"3e9\" p24=\"5000\" p1=\"nan\" p12=\"-1e20\" p13=\"0\" p33=\"1\" p2=\"1e-45\" p17=\"inf\"");
         writeSeed (dir, "extreme", extreme.getData(), extreme.getSize());
         const auto oddCase = stateBlob ("p0=\"0.5\" p99=\"1\" P1=\"2\" p18=\"-0.5\" p34=\"1\" p22=\"0\"");
         writeSeed (dir, "odd-names", oddCase.getData(), oddCase.getSize());
@@ -483,9 +510,9 @@ void writeSeedCorpora (const juce::File& folder)
         };
 
         const Seed seeds[] = {
-            { "mono16.wav", 0, &wav, 1, 64, 16 },      { "stereo-float.wav", 0, &wav, 2, 48, 32 },
-            { "stereo24.aiff", 1, &aiff, 2, 40, 24 },  { "mono16.flac", 2, &flac, 1, 300, 16 },
-            { "stereo24.flac", 2, &flac, 2, 200, 24 }, { "mono.ogg", 3, &ogg, 1, 2000, 16 },
+            {"mono16.wav", 0, &wav, 1, 64, 16},      {"stereo-float.wav", 0, &wav, 2, 48, 32},
+            {"stereo24.aiff", 1, &aiff, 2, 40, 24},  {"mono16.flac", 2, &flac, 1, 300, 16},
+            {"stereo24.flac", 2, &flac, 2, 200, 24}, {"mono.ogg", 3, &ogg, 1, 2000, 16},
         };
 
         for (const auto& s : seeds)
@@ -506,19 +533,20 @@ void writeSeedCorpora (const juce::File& folder)
             writeSeed (dir, name, v.data(), v.size());
         };
 
-        script ("blocks", { 1, 1, 7, 4, 0, 2, 4, 0x40, 0, 4, 1, 0, 4, 0, 0 });
-        script ("every-stage", { 0, 1, 3,
-                                 1, 2, 0, 0, 0x80, 0x3e,  // crush 0.25
-                                 1, 3, 0, 0, 0x40, 0x40,  // pitch 3
-                                 1, 23, 0, 0, 0, 0x3f,    // grain mix 0.5
-                                 1, 33, 0, 0, 0x80, 0x3f, // filter on
-                                 1, 15, 0, 0, 0, 0x3f,    // LFO depth 0.5
-                                 1, 30, 0, 0, 0, 0x3f,    // pan depth 0.5
-                                 5, 3, 4, 0, 2, 4, 0, 2, 4, 0, 2 });
-        script ("midi", { 1, 1, 9, 3, 3, 0x90, 60, 100, 0, 0, 3, 3, 0xb0, 1, 127, 5, 0, 3, 3, 0xb0, 74, 10, 0, 1, 4, 0, 2,
-                          3, 2, 0xc0, 5, 0, 0, 3, 5, 0xf0, 1, 2, 3, 0xf7, 0, 0, 4, 0x11, 1 });
-        script ("host-values", { 2, 1, 4, 0, 1, 0, 0, 0xc0, 0x7f, 0, 3, 0, 0, 0x80, 0x7f, 0, 24, 0, 0, 0x80, 0xff, 6, 1, 0, 0,
-                                 0x80, 0x7f, 5, 8, 4, 0, 4, 0, 5, 0, 1, 0, 1, 0, 0, 0, 4, 0, 1, 7, 4, 4, 0x20, 0 });
+        script ("blocks", {1, 1, 7, 4, 0, 2, 4, 0x40, 0, 4, 1, 0, 4, 0, 0});
+        script ("every-stage", {0, 1,  3, 1, 2,    0,    0, 0x80, 0x3e, // crush 0.25
+                                1, 3,  0, 0, 0x40, 0x40,                // pitch 3
+                                1, 23, 0, 0, 0,    0x3f,                // grain mix 0.5
+                                1, 33, 0, 0, 0x80, 0x3f,                // filter on
+                                1, 15, 0, 0, 0,    0x3f,                // LFO depth 0.5
+                                1, 30, 0, 0, 0,    0x3f,                // pan depth 0.5
+                                5, 3,  4, 0, 2,    4,    0, 2,    4,    0, 2});
+        script ("midi",
+                {1, 1, 9, 3, 3, 0x90, 60,   100, 0, 0, 3, 3, 0xb0, 1, 127, 5, 0,    3, 3, 0xb0, 74,   10, 0,
+                 1, 4, 0, 2, 3, 2,    0xc0, 5,   0, 0, 3, 5, 0xf0, 1, 2,   3, 0xf7, 0, 0, 4,    0x11, 1});
+        script ("host-values", {2, 1, 4,    0,    1, 0, 0, 0xc0, 0x7f, 0,    3, 0, 0, 0x80, 0x7f, 0, 24,
+                                0, 0, 0x80, 0xff, 6, 1, 0, 0,    0x80, 0x7f, 5, 8, 4, 0,    4,    0, 5,
+                                0, 1, 0,    1,    0, 0, 0, 4,    0,    1,    7, 4, 4, 0x20, 0});
     }
 
     // Command lines, arguments separated by zero bytes.
@@ -539,13 +567,16 @@ void writeSeedCorpora (const juce::File& folder)
             writeSeed (dir, name, bytes.getData(), bytes.getSize());
         };
 
-        line ("plain", { "in.wav", "out.wav" });
-        line ("options", { "in.wav", "out.wav", "--bits", "24", "--set", "amount=0.5", "--slot", "34=1", "--seed", "7",
-                           "--block", "333", "--tail", "1.5", "--trigger-at", "0.25", "--hold", "3" });
-        line ("sync", { "--demo", "-", "--sync", "1/16", "--tempo", "128", "--midi", "x.mid", "--sample", "s.flac" });
-        line ("help", { "--help" });
+        line ("plain", {"in.wav", "out.wav"});
+        line ("options",
+              {"in.wav", "out.wav", "--bits", "24", "--set", "amount=0.5", "--slot", "34=1", "--seed", "7",
+               "--block", "333", "--tail", "1.5", "--trigger-at", "0.25", "--hold", "3"});
+        line ("sync",
+              {"--demo", "-", "--sync", "1/16", "--tempo", "128", "--midi", "x.mid", "--sample", "s.flac"});
+        line ("help", {"--help"});
         // Numbers as a comma locale writes them (refused), and with a point (read in every locale).
-        line ("locale", { "in.wav", "out.wav", "--set", "amount=0,5", "--tempo", "120.5", "--tail", "1,5", "--trigger-at", "2.25e-1" });
+        line ("locale", {"in.wav", "out.wav", "--set", "amount=0,5", "--tempo", "120.5", "--tail", "1,5",
+                         "--trigger-at", "2.25e-1"});
     }
 
     // Preset files: every factory preset, and damaged ones.
@@ -558,9 +589,11 @@ void writeSeedCorpora (const juce::File& folder)
             writeSeed (dir, preset.name.replaceCharacter (' ', '-').toLowerCase(), text.data(), text.size());
         }
 
-        const auto text = [&dir] (const char* name, const char* content) { writeSeed (dir, name, content, std::strlen (content)); };
+        const auto text = [&dir] (const char* name, const char* content)
+        { writeSeed (dir, name, content, std::strlen (content)); };
         text ("missing-slot", "<KelvanePreset name=\"x\"><VantorState p0=\"1\"/></KelvanePreset>");
-        text ("not-a-number", "<KelvanePreset name=\"x\"><VantorState p0=\"0x1p3\" p1=\"1e999\"/></KelvanePreset>");
+        text ("not-a-number",
+              "<KelvanePreset name=\"x\"><VantorState p0=\"0x1p3\" p1=\"1e999\"/></KelvanePreset>");
         text ("foreign", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
 
         // Nested far deeper than a preset is, and numbers written as a comma locale writes them.

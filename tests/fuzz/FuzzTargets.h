@@ -43,10 +43,7 @@ struct Target
 };
 
 inline constexpr Target targets[] = {
-    { "state", restoreState },
-    { "sample", loadSample },
-    { "process", processBlocks },
-    { "cli", parseCommandLine },
-    { "preset", readPreset },
+    {"state", restoreState},   {"sample", loadSample}, {"process", processBlocks},
+    {"cli", parseCommandLine}, {"preset", readPreset},
 };
 } // namespace fuzz

@@ -19,7 +19,11 @@ juce::File bundle()
 juce::String moduleToOpen()
 {
 #if JUCE_WINDOWS
-    return bundle().getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile ("Kelvane.vst3").getFullPathName();
+    return bundle()
+        .getChildFile ("Contents")
+        .getChildFile ("x86_64-win")
+        .getChildFile ("Kelvane.vst3")
+        .getFullPathName();
 #else
     return bundle().getFullPathName();
 #endif
@@ -42,7 +46,8 @@ juce::MemoryBlock componentState (const juce::MemoryBlock& file)
 {
     const auto* bytes = static_cast<const char*> (file.getData());
     const auto size = (juce::int64) file.getSize();
-    const auto int64At = [bytes] (juce::int64 at) { return (juce::int64) juce::ByteOrder::littleEndianInt64 (bytes + at); };
+    const auto int64At = [bytes] (juce::int64 at)
+    { return (juce::int64) juce::ByteOrder::littleEndianInt64 (bytes + at); };
 
     if (size < 48 || std::memcmp (bytes, "VST3", 4) != 0)
         return {};
@@ -70,10 +75,11 @@ juce::MemoryBlock componentState (const juce::MemoryBlock& file)
         const juce::String marker ("JUCEPrivateData");
         const auto markerSize = (juce::int64) marker.length();
 
-        if (stateSize > markerSize + 16 && std::memcmp (bytes + offset + stateSize - markerSize, marker.toRawUTF8(), (size_t) markerSize) == 0)
+        if (stateSize > markerSize + 16 && std::memcmp (bytes + offset + stateSize - markerSize,
+                                                        marker.toRawUTF8(), (size_t) markerSize) == 0)
             stateSize -= markerSize + 8 + int64At (offset + stateSize - markerSize - 8) + 8;
 
-        return { bytes + offset, (size_t) juce::jmax ((juce::int64) 0, stateSize) };
+        return {bytes + offset, (size_t) juce::jmax ((juce::int64) 0, stateSize)};
     }
 
     return {};
@@ -141,11 +147,11 @@ TEST (HostedVst3, PublishesItsParametersProcessesAndKeepsState)
     EXPECT_TRUE (plugin.acceptsMidi());
     EXPECT_FALSE (plugin.producesMidi());
 
-    const juce::StringArray expectedIds { "amount", "rate",   "crush",  "pitch",  "drywet", "gain",  "mode",   "freeze",
-                                          "reverse", "sfreq1", "sfreq2", "sfreq3", "sfreq4", "swid1", "swid2", "swid3",
-                                          "swid4", "mfreq",  "mres",   "mlfo",   "mdepth", "mtype", "menv",   "gmix",
-                                          "gtime", "gfb",    "gpitch", "gspray", "pan",    "panrate", "pandep",
-                                          "filter", "autotrig", "sync" };
+    const juce::StringArray expectedIds{
+        "amount", "rate",   "crush",   "pitch",  "drywet", "gain",     "mode",  "freeze", "reverse",
+        "sfreq1", "sfreq2", "sfreq3",  "sfreq4", "swid1",  "swid2",    "swid3", "swid4",  "mfreq",
+        "mres",   "mlfo",   "mdepth",  "mtype",  "menv",   "gmix",     "gtime", "gfb",    "gpitch",
+        "gspray", "pan",    "panrate", "pandep", "filter", "autotrig", "sync"};
     // The wrapper publishes each parameter under a number derived from its string ID (the
     // framework's hash, top bit cleared for hosts that dislike negative IDs), then its own bypass
     // and the hidden parameters that carry MIDI controllers (VST3 has no controller events).
@@ -237,7 +243,11 @@ TEST (HostedVst3, FactoryPresetFilesRestoreExactlyTheirStateAndRender)
 
         for (int block = 0; block < 94; ++block)
         {
-            const auto input = [block] (int i) { return 0.25f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * (block * 512 + i) / 48000.0); };
+            const auto input = [block] (int i)
+            {
+                return 0.25f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 *
+                                                 (block * 512 + i) / 48000.0);
+            };
 
             for (int i = 0; i < 512; ++i)
                 buffer.setSample (0, i, input (i)), buffer.setSample (1, i, input (i));

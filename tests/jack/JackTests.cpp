@@ -28,13 +28,15 @@ constexpr float sineHz = 441.0f;
 class JackServer
 {
 public:
-    JackServer() : name ("kelvane-test-" + std::to_string (getpid()))
+    JackServer()
+        : name ("kelvane-test-" + std::to_string (getpid()))
     {
         // The framework's JACK client and the test's both connect to the default server.
         setenv ("JACK_DEFAULT_SERVER", name.c_str(), 1);
         setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
 
-        std::vector<std::string> args { "jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256" };
+        std::vector<std::string> args{"jackd", "--no-realtime", "-n", name, "-d", "dummy",
+                                      "-r",    "48000",         "-p", "256"};
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back (a.data());
@@ -63,7 +65,7 @@ public:
     {
         for (int attempt = 0; attempt < 100; ++attempt)
         {
-            jack_status_t status {};
+            jack_status_t status{};
             if (auto* probe = jack_client_open ("kelvane-test-probe", JackNoStartServer, &status))
             {
                 jack_client_close (probe);
@@ -87,7 +89,7 @@ class FeedAndRecord
 public:
     FeedAndRecord()
     {
-        jack_status_t status {};
+        jack_status_t status{};
         client = jack_client_open ("kelvane-test-feeder", JackNoStartServer, &status);
 
         if (client == nullptr)
@@ -96,8 +98,10 @@ public:
         for (int ch = 0; ch < 2; ++ch)
         {
             const auto n = std::to_string (ch + 1);
-            feeds[ch] = jack_port_register (client, ("feed_" + n).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-            captures[ch] = jack_port_register (client, ("capture_" + n).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+            feeds[ch] = jack_port_register (client, ("feed_" + n).c_str(), JACK_DEFAULT_AUDIO_TYPE,
+                                            JackPortIsOutput, 0);
+            captures[ch] = jack_port_register (client, ("capture_" + n).c_str(), JACK_DEFAULT_AUDIO_TYPE,
+                                               JackPortIsInput, 0);
         }
 
         recorded.assign ((size_t) serverRate * 4, 0.0f);
@@ -123,8 +127,10 @@ public:
         for (int ch = 0; ch < 2; ++ch)
         {
             const auto n = juce::String (ch + 1);
-            ok = ok && jack_connect (client, jack_port_name (feeds[ch]), (other + ":in_" + n).toRawUTF8()) == 0;
-            ok = ok && jack_connect (client, (other + ":out_" + n).toRawUTF8(), jack_port_name (captures[ch])) == 0;
+            ok = ok &&
+                 jack_connect (client, jack_port_name (feeds[ch]), (other + ":in_" + n).toRawUTF8()) == 0;
+            ok = ok &&
+                 jack_connect (client, (other + ":out_" + n).toRawUTF8(), jack_port_name (captures[ch])) == 0;
         }
 
         return ok;
@@ -136,11 +142,12 @@ public:
         length.store (0, std::memory_order_relaxed);
         wanted.store (std::min (samples, (int) recorded.size()), std::memory_order_release);
 
-        for (int waited = 0; length.load (std::memory_order_acquire) < wanted.load() && waited < 5000; waited += 10)
+        for (int waited = 0; length.load (std::memory_order_acquire) < wanted.load() && waited < 5000;
+             waited += 10)
             juce::Thread::sleep (10);
 
         wanted.store (0, std::memory_order_release);
-        return { recorded.begin(), recorded.begin() + length.load (std::memory_order_acquire) };
+        return {recorded.begin(), recorded.begin() + length.load (std::memory_order_acquire)};
     }
 
 private:
@@ -152,7 +159,8 @@ private:
         {
             auto* out = static_cast<float*> (jack_port_get_buffer (self.feeds[ch], frames));
             for (jack_nframes_t i = 0; i < frames; ++i)
-                out[i] = std::sin (juce::MathConstants<float>::twoPi * sineHz * (float) ((self.phase + i) % 48000) / (float) serverRate);
+                out[i] = std::sin (juce::MathConstants<float>::twoPi * sineHz *
+                                   (float) ((self.phase + i) % 48000) / (float) serverRate);
         }
 
         self.phase = (self.phase + frames) % 48000;
@@ -169,11 +177,11 @@ private:
     }
 
     jack_client_t* client = nullptr;
-    jack_port_t* feeds[2] {};
-    jack_port_t* captures[2] {};
+    jack_port_t* feeds[2]{};
+    jack_port_t* captures[2]{};
     jack_nframes_t phase = 0;
     std::vector<float> recorded;
-    std::atomic<int> wanted { 0 }, length { 0 };
+    std::atomic<int> wanted{0}, length{0};
 };
 
 float rms (const std::vector<float>& x)

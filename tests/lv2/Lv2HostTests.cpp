@@ -58,7 +58,7 @@ std::vector<std::string> factoryNames()
 struct UridMap
 {
     std::map<std::string, LV2_URID> ids;
-    LV2_URID_Map map { this, &UridMap::mapUri };
+    LV2_URID_Map map{this, &UridMap::mapUri};
 
     static LV2_URID mapUri (LV2_URID_Map_Handle handle, const char* uri)
     {
@@ -84,16 +84,16 @@ public:
     const LilvPlugin* plugin = nullptr;
     UridMap urids;
     int32_t maxBlock = (int32_t) blockSize;
-    LV2_Options_Option options[2] {};
-    LV2_Feature mapFeature { LV2_URID__map, &urids.map };
-    LV2_Feature optionsFeature { LV2_OPTIONS__options, options };
-    LV2_Feature boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
-    const LV2_Feature* features[4] { &mapFeature, &optionsFeature, &boundedFeature, nullptr };
+    LV2_Options_Option options[2]{};
+    LV2_Feature mapFeature{LV2_URID__map, &urids.map};
+    LV2_Feature optionsFeature{LV2_OPTIONS__options, options};
+    LV2_Feature boundedFeature{LV2_BUF_SIZE__boundedBlockLength, nullptr};
+    const LV2_Feature* features[4]{&mapFeature, &optionsFeature, &boundedFeature, nullptr};
 
     void SetUp() override
     {
-        options[0] = { LV2_OPTIONS_INSTANCE, 0, urids (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t),
-                       urids (LV2_ATOM__Int), &maxBlock };
+        options[0] = {LV2_OPTIONS_INSTANCE,  0,        urids (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t),
+                      urids (LV2_ATOM__Int), &maxBlock};
 
         auto path = std::filesystem::absolute (bundlePath()).string();
         if (path.back() != '/')
@@ -149,7 +149,8 @@ public:
     /** What the instance saves as its state property now, through its state interface. */
     std::string savedStateText (LilvInstance* instance)
     {
-        const auto* state = static_cast<const LV2_State_Interface*> (lilv_instance_get_extension_data (instance, LV2_STATE__interface));
+        const auto* state = static_cast<const LV2_State_Interface*> (
+            lilv_instance_get_extension_data (instance, LV2_STATE__interface));
 
         if (state == nullptr)
             return {};
@@ -158,17 +159,20 @@ public:
         {
             LV2_URID key;
             std::string text;
-        } saved { urids ((std::string (pluginUri) + ":StateString").c_str()), {} };
+        } saved{urids ((std::string (pluginUri) + ":StateString").c_str()), {}};
 
-        const auto store = [] (LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t, uint32_t)
+        const auto store =
+            [] (LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t, uint32_t)
         {
             auto& s = *static_cast<Saved*> (handle);
             if (key == s.key)
-                s.text.assign (static_cast<const char*> (value), strnlen (static_cast<const char*> (value), size));
+                s.text.assign (static_cast<const char*> (value),
+                               strnlen (static_cast<const char*> (value), size));
             return LV2_STATE_SUCCESS;
         };
 
-        state->save (lilv_instance_get_handle (instance), store, &saved, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features);
+        state->save (lilv_instance_get_handle (instance), store, &saved,
+                     LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features);
         return saved.text;
     }
 
@@ -221,16 +225,20 @@ public:
             {
                 if (isInputAudio[p])
                     for (uint32_t i = 0; i < blockSize; ++i)
-                        audio[p][i] = 0.25f * (float) std::sin (2.0 * M_PI * 440.0 * (double) (block * blockSize + i) / sampleRate);
+                        audio[p][i] =
+                            0.25f * (float) std::sin (2.0 * M_PI * 440.0 * (double) (block * blockSize + i) /
+                                                      sampleRate);
 
                 if (atoms[p] != nullptr)
                 {
                     // Inputs: an empty sequence; outputs: room to write one.
                     auto& seq = *atoms[p].get();
-                    const auto input = lilv_port_is_a (plugin, lilv_plugin_get_port_by_index (plugin, p), inputClass.get());
+                    const auto input =
+                        lilv_port_is_a (plugin, lilv_plugin_get_port_by_index (plugin, p), inputClass.get());
                     seq.atom.type = input ? urids (LV2_ATOM__Sequence) : urids (LV2_ATOM__Chunk);
-                    seq.atom.size = input ? (uint32_t) sizeof (LV2_Atom_Sequence_Body) : (uint32_t) (atomCapacity - sizeof (LV2_Atom));
-                    seq.body = { 0, 0 };
+                    seq.atom.size = input ? (uint32_t) sizeof (LV2_Atom_Sequence_Body)
+                                          : (uint32_t) (atomCapacity - sizeof (LV2_Atom));
+                    seq.body = {0, 0};
                 }
             }
 
@@ -307,7 +315,9 @@ TEST_F (Lv2Host, EachPresetRestoresExactlyItsStateAndRenders)
         {
             // The defaults pass the signal through.
             for (size_t i = 1000; i < out.size(); i += 997)
-                ASSERT_NEAR (out[i], 0.25f * (float) std::sin (2.0 * M_PI * 440.0 * (double) i / sampleRate), 1e-4f) << i;
+                ASSERT_NEAR (out[i], 0.25f * (float) std::sin (2.0 * M_PI * 440.0 * (double) i / sampleRate),
+                             1e-4f)
+                    << i;
         }
 
         lilv_instance_free (instance);

@@ -102,7 +102,8 @@ TEST (FactoryPresets, NamedDescribedCompleteAndInitIsTheDefaults)
 TEST (FactoryPresets, BuiltInAreTheFilesInTheRepository)
 {
     // Every file in the factory folder is built in, with the same content, and nothing else is.
-    const auto files = juce::File (KELVANE_FACTORY_PRESET_DIR).findChildFiles (juce::File::findFiles, false, "*.kelvanepreset");
+    const auto files = juce::File (KELVANE_FACTORY_PRESET_DIR)
+                           .findChildFiles (juce::File::findFiles, false, "*.kelvanepreset");
     EXPECT_EQ (files.size(), (int) PresetLibrary::factoryPresets().size());
 
     for (const auto& f : files)
@@ -131,7 +132,9 @@ TEST_F (FactoryPresetTest, EachRestoresExactlyItsSlots)
         render (silence(), 512);
 
         for (int n = 0; n < numSlots; ++n)
-            ASSERT_NEAR (processor->getSlotValue (n), p.slots[(size_t) n], 1.0e-6f * std::max (1.0f, std::abs (p.slots[(size_t) n]))) << n;
+            ASSERT_NEAR (processor->getSlotValue (n), p.slots[(size_t) n],
+                         1.0e-6f * std::max (1.0f, std::abs (p.slots[(size_t) n])))
+                << n;
     }
 }
 
@@ -139,7 +142,8 @@ TEST_F (FactoryPresetTest, InitAndTheNoteDrivenModesLeaveTheSignalAloneUntilANot
 {
     const auto in = noise (0.3f, 1);
 
-    for (const auto* name : { "Init", "Slice Stutter", "Crushed Hits", "Ring Metal", "Trance Gate", "Scatter Shards", "Tape Stop" })
+    for (const auto* name : {"Init", "Slice Stutter", "Crushed Hits", "Ring Metal", "Trance Gate",
+                             "Scatter Shards", "Tape Stop"})
     {
         SCOPED_TRACE (name);
         use (name);
@@ -151,11 +155,13 @@ TEST_F (FactoryPresetTest, InitAndTheNoteDrivenModesLeaveTheSignalAloneUntilANot
 
         // A note starts the preset's glitch: the next fraction of a second is changed.
         use (name);
-        const auto out = render (in, 44100, 512, 2, [] (int block, juce::MidiBuffer& midi)
-                                 {
-                                     if (block == 4)
-                                         midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-                                 });
+        const auto out =
+            render (in, 44100, 512, 2,
+                    [] (int block, juce::MidiBuffer& midi)
+                    {
+                        if (block == 4)
+                            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+                    });
         EXPECT_GT (changedSamples (out, in), 300);
     }
 }
@@ -174,12 +180,13 @@ TEST_F (FactoryPresetTest, TapeStopAndFrozenMomentPlayTheirButtons)
 
     // Freeze pressed after a second of input holds a slice that loops on after the input stops.
     use ("Frozen Moment");
-    const auto frozen = render ([] (int, int i) { return i < 44100 ? 0.4f * std::sin (0.02f * (float) i) : 0.0f; }, 44100 * 3, 512, 2,
-                                [this] (int block, juce::MidiBuffer&)
-                                {
-                                    if (block == 80)
-                                        setParameter ("freeze", 1.0f);
-                                });
+    const auto frozen = render (
+        [] (int, int i) { return i < 44100 ? 0.4f * std::sin (0.02f * (float) i) : 0.0f; }, 44100 * 3, 512, 2,
+        [this] (int block, juce::MidiBuffer&)
+        {
+            if (block == 80)
+                setParameter ("freeze", 1.0f);
+        });
     EXPECT_GT (rms (frozen, 0, 66150, 22050), 0.05f);
 }
 
@@ -188,7 +195,7 @@ TEST_F (FactoryPresetTest, AutoTriggerPresetsGlitchWithoutMidiAtRisingDensities)
     const auto in = noise (0.3f, 2);
     std::vector<int> changed;
 
-    for (const auto* name : { "Sparse Drops", "Restless Glitches", "Glitch Storm" })
+    for (const auto* name : {"Sparse Drops", "Restless Glitches", "Glitch Storm"})
     {
         SCOPED_TRACE (name);
         use (name);
@@ -209,7 +216,8 @@ TEST_F (FactoryPresetTest, SoundPresetsDoWhatTheirNamesSay)
         std::function<void (const juce::AudioBuffer<float>& out, const juce::AudioBuffer<float>& dry)> check;
     };
 
-    const auto highs = [] (const juce::AudioBuffer<float>& b) { return toneLevel (b, 0, 22050, 22050, 9000.0, 44100.0); };
+    const auto highs = [] (const juce::AudioBuffer<float>& b)
+    { return toneLevel (b, 0, 22050, 22050, 9000.0, 44100.0); };
 
     // Power in a band of frequencies: the windowed pitch shifter smears a tone over its neighbours.
     const auto bandPower = [] (const juce::AudioBuffer<float>& b, double low, double high)
@@ -221,42 +229,52 @@ TEST_F (FactoryPresetTest, SoundPresetsDoWhatTheirNamesSay)
     };
 
     const Case cases[] = {
-        { "Lo-Fi Crunch", sine (50.0f, 0.1f, 44100.0),
-          [] (const auto& out, const auto& dry)
-          {
-              // Coarse steps: a slow, quiet sine comes out as a staircase of flat runs.
-              const auto flat = [] (const juce::AudioBuffer<float>& b)
-              {
-                  int n = 0;
-                  for (int i = 22051; i < 44100; ++i)
-                      n += std::abs (b.getSample (0, i) - b.getSample (0, i - 1)) < 1.0e-4f ? 1 : 0;
-                  return n / 22050.0;
-              };
-              EXPECT_GT (flat (out), 0.3);
-              EXPECT_GT (flat (out), 3.0 * flat (dry)); // the sine itself is flat only near its peaks
-          } },
-        { "Lo-Fi Crunch", noise (0.3f, 4), [&] (const auto& out, const auto& dry) { EXPECT_LT (highs (out), 0.3 * highs (dry)); } },
-        { "Filter Sweep", noise (0.3f, 3),
-          [&] (const auto& out, const auto& dry) { EXPECT_LT (highs (out), 0.1 * highs (dry)); } },
-        { "Wide Stereo", [] (int ch, int i) { return 0.3f * std::sin (0.05f * (float) i) + (ch == 0 ? 0.05f : -0.05f) * std::sin (0.11f * (float) i); },
-          [] (const auto& out, const auto& dry) { EXPECT_GT (sideLevel (out, 22050, 22050), 1.3f * sideLevel (dry, 22050, 22050)); } },
-        { "Octave Under", sine (880.0f, 0.5f, 44100.0),
-          [&] (const auto& out, const auto& dry) { EXPECT_GT (bandPower (out, 400, 480), 100.0 * bandPower (dry, 400, 480) + 1.0e-3); } },
-        { "Grain Haze", [] (int ch, int i) { return i < 22050 ? 0.4f * std::sin (0.03f * (float) i * (float) (ch + 1)) : 0.0f; },
-          [] (const auto& out, const auto&) { EXPECT_GT (rms (out, 0, 33075, 22050), 0.01f); } }, // echoes go on after the input
-        { "Drifting Pan", sine (330.0f, 0.5f, 44100.0),
-          [] (const auto& out, const auto&)
-          {
-              // The balance between the sides moves over a few seconds.
-              float lowest = 10.0f, highest = -10.0f;
-              for (int start = 0; start + 4410 <= out.getNumSamples(); start += 4410)
-              {
-                  const auto balance = rms (out, 0, start, 4410) - rms (out, 1, start, 4410);
-                  lowest = std::min (lowest, balance);
-                  highest = std::max (highest, balance);
-              }
-              EXPECT_GT (highest - lowest, 0.1f);
-          } },
+        {"Lo-Fi Crunch", sine (50.0f, 0.1f, 44100.0),
+         [] (const auto& out, const auto& dry)
+         {
+             // Coarse steps: a slow, quiet sine comes out as a staircase of flat runs.
+             const auto flat = [] (const juce::AudioBuffer<float>& b)
+             {
+                 int n = 0;
+                 for (int i = 22051; i < 44100; ++i)
+                     n += std::abs (b.getSample (0, i) - b.getSample (0, i - 1)) < 1.0e-4f ? 1 : 0;
+                 return n / 22050.0;
+             };
+             EXPECT_GT (flat (out), 0.3);
+             EXPECT_GT (flat (out), 3.0 * flat (dry)); // the sine itself is flat only near its peaks
+         }},
+        {"Lo-Fi Crunch", noise (0.3f, 4),
+         [&] (const auto& out, const auto& dry) { EXPECT_LT (highs (out), 0.3 * highs (dry)); }},
+        {"Filter Sweep", noise (0.3f, 3),
+         [&] (const auto& out, const auto& dry) { EXPECT_LT (highs (out), 0.1 * highs (dry)); }},
+        {"Wide Stereo",
+         [] (int ch, int i) {
+             return 0.3f * std::sin (0.05f * (float) i) +
+                    (ch == 0 ? 0.05f : -0.05f) * std::sin (0.11f * (float) i);
+         },
+         [] (const auto& out, const auto& dry)
+         { EXPECT_GT (sideLevel (out, 22050, 22050), 1.3f * sideLevel (dry, 22050, 22050)); }},
+        {"Octave Under", sine (880.0f, 0.5f, 44100.0),
+         [&] (const auto& out, const auto& dry)
+         { EXPECT_GT (bandPower (out, 400, 480), 100.0 * bandPower (dry, 400, 480) + 1.0e-3); }},
+        {"Grain Haze",
+         [] (int ch, int i)
+         { return i < 22050 ? 0.4f * std::sin (0.03f * (float) i * (float) (ch + 1)) : 0.0f; },
+         [] (const auto& out, const auto&)
+         { EXPECT_GT (rms (out, 0, 33075, 22050), 0.01f); }}, // echoes go on after the input
+        {"Drifting Pan", sine (330.0f, 0.5f, 44100.0),
+         [] (const auto& out, const auto&)
+         {
+             // The balance between the sides moves over a few seconds.
+             float lowest = 10.0f, highest = -10.0f;
+             for (int start = 0; start + 4410 <= out.getNumSamples(); start += 4410)
+             {
+                 const auto balance = rms (out, 0, start, 4410) - rms (out, 1, start, 4410);
+                 lowest = std::min (lowest, balance);
+                 highest = std::max (highest, balance);
+             }
+             EXPECT_GT (highest - lowest, 0.1f);
+         }},
     };
 
     for (const auto& c : cases)
@@ -274,8 +292,8 @@ TEST_F (FactoryPresetTest, SoundPresetsDoWhatTheirNamesSay)
 // a dropped-in value far beyond full scale besides.
 TEST_F (FactoryPresetTest, EachRecoversFromASampleThatIsNotFinite)
 {
-    const float faults[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                             -std::numeric_limits<float>::infinity(), 3.0e38f };
+    const float faults[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(), 3.0e38f};
 
     for (const auto& preset : PresetLibrary::factoryPresets())
     {
@@ -284,12 +302,15 @@ TEST_F (FactoryPresetTest, EachRecoversFromASampleThatIsNotFinite)
             SCOPED_TRACE (preset.name + " " + juce::String (fault));
             use (preset.name);
             const auto tone = sine (220.0f, 0.5f, sampleRate);
-            const auto in = [&tone, fault] (int ch, int i) { return i == 1000 + 37 * ch ? fault : tone (ch, i); };
-            const auto out = render (in, 88200, 512, 2, [] (int block, juce::MidiBuffer& midi)
-                                     {
-                                         if (block % 20 == 0)
-                                             midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-                                     });
+            const auto in = [&tone, fault] (int ch, int i)
+            { return i == 1000 + 37 * ch ? fault : tone (ch, i); };
+            const auto out =
+                render (in, 88200, 512, 2,
+                        [] (int block, juce::MidiBuffer& midi)
+                        {
+                            if (block % 20 == 0)
+                                midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+                        });
 
             auto firstNonFinite = -1, nonFiniteAfter = 0;
 

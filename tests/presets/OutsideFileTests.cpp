@@ -24,7 +24,7 @@ class OutsidePresetTest : public ::testing::Test
 public:
     juce::TemporaryFile folderHolder;
     juce::File folder = folderHolder.getFile();
-    PresetLibrary library { folder };
+    PresetLibrary library{folder};
 
     void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
     void TearDown() override { folder.deleteRecursively(); }
@@ -93,15 +93,21 @@ TEST_F (OutsidePresetTest, DeeplyNestedFilesAreRefusedWithoutCrashing)
     };
 
     const Case cases[] = {
-        { "Deep 30000", nestedPreset (30000), false },
-        { "Deep 7000", nestedPreset (7000), false },
-        { "Deep 100", nestedPreset (100), false },
-        { "Closed 9", "<KelvanePreset name=\"Deep\">" + repeated ("<a>", 9) + repeated ("</a>", 9) + good.substr (stateStart), false },
-        { "Many Flat", good.substr (0, stateStart) + repeated ("<a/>", 300) + good.substr (stateStart), false },
-        { "Comment Hides Nothing", good.substr (0, stateStart) + "<!-- -->" + repeated ("<a>", 50) + good.substr (stateStart), false },
-        { "Quoted Closings", good.substr (0, stateStart) + repeated ("<a x=\"</a>\">", 20) + good.substr (stateStart), false },
-        { "Commented", good.substr (0, stateStart) + "<!-- <a><b><c> made by hand -->" + good.substr (stateStart), true },
-        { "Wrapped", good.substr (0, stateStart) + "<a><b/></a>" + good.substr (stateStart), true },
+        {"Deep 30000", nestedPreset (30000), false},
+        {"Deep 7000", nestedPreset (7000), false},
+        {"Deep 100", nestedPreset (100), false},
+        {"Closed 9",
+         "<KelvanePreset name=\"Deep\">" + repeated ("<a>", 9) + repeated ("</a>", 9) +
+             good.substr (stateStart),
+         false},
+        {"Many Flat", good.substr (0, stateStart) + repeated ("<a/>", 300) + good.substr (stateStart), false},
+        {"Comment Hides Nothing",
+         good.substr (0, stateStart) + "<!-- -->" + repeated ("<a>", 50) + good.substr (stateStart), false},
+        {"Quoted Closings",
+         good.substr (0, stateStart) + repeated ("<a x=\"</a>\">", 20) + good.substr (stateStart), false},
+        {"Commented",
+         good.substr (0, stateStart) + "<!-- <a><b><c> made by hand -->" + good.substr (stateStart), true},
+        {"Wrapped", good.substr (0, stateStart) + "<a><b/></a>" + good.substr (stateStart), true},
     };
 
     for (const auto& c : cases)
@@ -122,7 +128,8 @@ TEST_F (OutsidePresetTest, DeeplyNestedFilesAreRefusedWithoutCrashing)
     const auto entries = library.list();
 
     for (const auto& c : cases)
-        EXPECT_EQ (entryNamed (entries, c.file) != nullptr, ! c.readable) << c.file << " is listed as unreadable";
+        EXPECT_EQ (entryNamed (entries, c.file) != nullptr, ! c.readable)
+            << c.file << " is listed as unreadable";
 }
 
 #if ! defined(_WIN32)
@@ -132,37 +139,45 @@ TEST_F (OutsidePresetTest, DeeplyNestedFilesAreRefusedWithoutCrashing)
 TEST_F (OutsidePresetTest, DevicesAndNamedPipesInTheFolderAreNotRead)
 {
     ASSERT_EQ (library.save (userPreset ("Good"), false), PresetLibrary::SaveResult::saved);
-    ASSERT_EQ (::symlink ("/dev/zero", folder.getChildFile ("Zero.kelvanepreset").getFullPathName().toRawUTF8()), 0);
-    ASSERT_EQ (::symlink ("/dev/urandom", folder.getChildFile ("Random.kelvanepreset").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (
+        ::symlink ("/dev/zero", folder.getChildFile ("Zero.kelvanepreset").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("/dev/urandom",
+                          folder.getChildFile ("Random.kelvanepreset").getFullPathName().toRawUTF8()),
+               0);
     ASSERT_EQ (::mkfifo (folder.getChildFile ("Pipe.kelvanepreset").getFullPathName().toRawUTF8(), 0600), 0);
-    ASSERT_EQ (::symlink ("Pipe.kelvanepreset", folder.getChildFile ("To Pipe.kelvanepreset").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("Pipe.kelvanepreset",
+                          folder.getChildFile ("To Pipe.kelvanepreset").getFullPathName().toRawUTF8()),
+               0);
 
-    const auto failure = testPlatform::inChildWithAddressSpaceLimit (size_t (512) << 20, [this]
-    {
-        alarm (20);
-        const auto entries = library.list();
-        const std::pair<const char*, const char*> expected[] = {
-            { "Zero", "Cannot read Zero.kelvanepreset: it is a device" },
-            { "Random", "Cannot read Random.kelvanepreset: it is a device" },
-            { "Pipe", "Cannot read Pipe.kelvanepreset: it is a named pipe" },
-            { "To Pipe", "Cannot read To Pipe.kelvanepreset: it is a named pipe" },
-        };
-
-        auto ok = entryNamed (entries, "Good") != nullptr;
-
-        for (const auto& [name, message] : expected)
+    const auto failure = testPlatform::inChildWithAddressSpaceLimit (
+        size_t (512) << 20,
+        [this]
         {
-            const auto* e = entryNamed (entries, name);
-            ok = ok && e != nullptr && e->kind == PresetEntry::Kind::unreadable && e->error == message;
+            alarm (20);
+            const auto entries = library.list();
+            const std::pair<const char*, const char*> expected[] = {
+                {"Zero", "Cannot read Zero.kelvanepreset: it is a device"},
+                {"Random", "Cannot read Random.kelvanepreset: it is a device"},
+                {"Pipe", "Cannot read Pipe.kelvanepreset: it is a named pipe"},
+                {"To Pipe", "Cannot read To Pipe.kelvanepreset: it is a named pipe"},
+            };
 
-            if (e != nullptr && e->error != message)
-                std::fprintf (stderr, "%s: %s\n", name, e->error.toRawUTF8());
-        }
+            auto ok = entryNamed (entries, "Good") != nullptr;
 
-        // As --preset would read them.
-        ok = ok && ! Preset::fromFile (juce::File ("/dev/zero")).first && ! library.find ("/dev/zero").first;
-        return ok;
-    });
+            for (const auto& [name, message] : expected)
+            {
+                const auto* e = entryNamed (entries, name);
+                ok = ok && e != nullptr && e->kind == PresetEntry::Kind::unreadable && e->error == message;
+
+                if (e != nullptr && e->error != message)
+                    std::fprintf (stderr, "%s: %s\n", name, e->error.toRawUTF8());
+            }
+
+            // As --preset would read them.
+            ok = ok && ! Preset::fromFile (juce::File ("/dev/zero")).first &&
+                 ! library.find ("/dev/zero").first;
+            return ok;
+        });
 
     EXPECT_EQ (failure, "");
 }
@@ -181,7 +196,7 @@ TEST_F (OutsidePresetTest, AFullDiskLeavesTheOldPresetWhole)
     if (child == 0)
     {
         std::signal (SIGXFSZ, SIG_IGN);
-        rlimit limit { 100, 100 };
+        rlimit limit{100, 100};
         setrlimit (RLIMIT_FSIZE, &limit);
         _exit (library.save (userPreset ("Keep", 0.9f), true) == PresetLibrary::SaveResult::failed ? 0 : 1);
     }
@@ -199,15 +214,18 @@ TEST_F (OutsidePresetTest, UnreadableFilesSayWhy)
 {
     const auto loop = folder.getChildFile ("Loop.kelvanepreset");
     ASSERT_EQ (::symlink ("Loop.kelvanepreset", loop.getFullPathName().toRawUTF8()), 0);
-    EXPECT_EQ (Preset::fromFile (loop).second, "Cannot read Loop.kelvanepreset: too many levels of symbolic links");
-    EXPECT_EQ (Preset::fromFile (folder.getChildFile ("Gone.kelvanepreset")).second, "File not found: Gone.kelvanepreset");
+    EXPECT_EQ (Preset::fromFile (loop).second,
+               "Cannot read Loop.kelvanepreset: too many levels of symbolic links");
+    EXPECT_EQ (Preset::fromFile (folder.getChildFile ("Gone.kelvanepreset")).second,
+               "File not found: Gone.kelvanepreset");
 
     // Root reads every file whatever its mode; others are refused.
     if (geteuid() != 0)
     {
         ASSERT_EQ (library.save (userPreset ("Locked"), false), PresetLibrary::SaveResult::saved);
         ASSERT_EQ (::chmod (library.userFileFor ("Locked").getFullPathName().toRawUTF8(), 0), 0);
-        EXPECT_EQ (Preset::fromFile (library.userFileFor ("Locked")).second, "Cannot read Locked.kelvanepreset: permission denied");
+        EXPECT_EQ (Preset::fromFile (library.userFileFor ("Locked")).second,
+                   "Cannot read Locked.kelvanepreset: permission denied");
     }
 }
 #endif
@@ -235,30 +253,30 @@ TEST_F (OutsidePresetTest, NamesThatCannotBeFilesOrLookLikeFactoryPresets)
     };
 
     const Case cases[] = {
-        { "CON", R::invalidName, "device name" },
-        { "nul.txt", R::invalidName, "device name" },
-        { "Com1", R::invalidName, "device name" },
-        { "LPT9.old", R::invalidName, "device name" },
-        { "aux .x", R::invalidName, "device name" },
-        { "PRN", R::invalidName, "device name" },
-        { emoji60, R::invalidName, "too long" },
-        { emoji54, R::saved, "" },
-        { "Init\xe2\x80\x8b", R::invalidName, "invisible" },       // a zero-width space
-        { "\xe2\x80\xaeInit", R::invalidName, "invisible" },       // a right-to-left override
-        { "In\xc2\xadit", R::invalidName, "invisible" },           // a soft hyphen
-        { "Init\xc2\xa0", R::invalidName, "invisible" },           // a no-break space at the end
-        { "Tab\there", R::invalidName, "invisible" },
-        { ".hidden", R::invalidName, "dot" },
-        { "\xd0\x86nit", R::reserved, "" },                        // a Cyrillic I
-        { "lnit", R::reserved, "" },                               // a small L
-        { "Glitch  Storm", R::reserved, "" },                      // two spaces
-        { "Fr\xd0\xbezen Moment", R::reserved, "" },               // a Cyrillic o
-        { "SL1CE STUTTER", R::reserved, "" },
-        { "Console", R::saved, "" },
-        { "COM10", R::saved, "" },
-        { "Comedy.1", R::saved, "" },
-        { accents64, R::saved, "" },
-        { "Caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac", R::saved, "" },
+        {"CON", R::invalidName, "device name"},
+        {"nul.txt", R::invalidName, "device name"},
+        {"Com1", R::invalidName, "device name"},
+        {"LPT9.old", R::invalidName, "device name"},
+        {"aux .x", R::invalidName, "device name"},
+        {"PRN", R::invalidName, "device name"},
+        {emoji60, R::invalidName, "too long"},
+        {emoji54, R::saved, ""},
+        {"Init\xe2\x80\x8b", R::invalidName, "invisible"}, // a zero-width space
+        {"\xe2\x80\xaeInit", R::invalidName, "invisible"}, // a right-to-left override
+        {"In\xc2\xadit", R::invalidName, "invisible"},     // a soft hyphen
+        {"Init\xc2\xa0", R::invalidName, "invisible"},     // a no-break space at the end
+        {"Tab\there", R::invalidName, "invisible"},
+        {".hidden", R::invalidName, "dot"},
+        {"\xd0\x86nit", R::reserved, ""},          // a Cyrillic I
+        {"lnit", R::reserved, ""},                 // a small L
+        {"Glitch  Storm", R::reserved, ""},        // two spaces
+        {"Fr\xd0\xbezen Moment", R::reserved, ""}, // a Cyrillic o
+        {"SL1CE STUTTER", R::reserved, ""},
+        {"Console", R::saved, ""},
+        {"COM10", R::saved, ""},
+        {"Comedy.1", R::saved, ""},
+        {accents64, R::saved, ""},
+        {"Caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac", R::saved, ""},
     };
 
     for (const auto& c : cases)
@@ -299,16 +317,17 @@ TEST_F (OutsidePresetTest, OnlyFinishedPresetsAreListedAndNamesMatchOneWay)
     // file's name asks about nothing the list does not show and leaves the renamed one alone.
     ASSERT_EQ (library.save (userPreset ("Bass", 0.2f), false), PresetLibrary::SaveResult::saved);
     ASSERT_TRUE (library.userFileFor ("Bass").moveFileTo (folder.getChildFile ("Lead.kelvanepreset")));
-    EXPECT_EQ (userNames(), (std::vector<juce::String> { "Bass", "Marked" }));
+    EXPECT_EQ (userNames(), (std::vector<juce::String>{"Bass", "Marked"}));
     EXPECT_EQ (library.save (userPreset ("Lead", 0.7f), false), PresetLibrary::SaveResult::saved);
-    EXPECT_EQ (userNames(), (std::vector<juce::String> { "Bass", "Lead", "Marked" }));
+    EXPECT_EQ (userNames(), (std::vector<juce::String>{"Bass", "Lead", "Marked"}));
     EXPECT_EQ (library.find ("Bass").first->slots[Slot::amount], 0.2f);
     EXPECT_EQ (library.find ("Lead").first->slots[Slot::amount], 0.7f);
 
     // Replacing "Bass" replaces the file that holds it, whatever it is called.
     EXPECT_EQ (library.save (userPreset ("Bass", 0.3f), false), PresetLibrary::SaveResult::exists);
     EXPECT_EQ (library.save (userPreset ("Bass", 0.3f), true), PresetLibrary::SaveResult::saved);
-    EXPECT_EQ (Preset::fromFile (folder.getChildFile ("Lead.kelvanepreset")).first->slots[Slot::amount], 0.3f);
+    EXPECT_EQ (Preset::fromFile (folder.getChildFile ("Lead.kelvanepreset")).first->slots[Slot::amount],
+               0.3f);
     EXPECT_EQ (library.find ("Lead").first->slots[Slot::amount], 0.7f);
     EXPECT_EQ (userNames().size(), 3u);
 }
@@ -345,7 +364,7 @@ TEST_F (OutsidePresetTest, ListLoadAndSaveInCommaLocales)
         const auto* mine = entryNamed (entries, "Mine");
         ASSERT_NE (mine, nullptr);
         EXPECT_EQ (mine->kind, PresetEntry::Kind::user) << mine->error;
-        EXPECT_EQ (library.find ("Mine").first.value_or (Preset {}), saved);
+        EXPECT_EQ (library.find ("Mine").first.value_or (Preset{}), saved);
 
         const auto [fromState, error] = Preset::fromState ("Again", {}, state);
         ASSERT_TRUE (fromState.has_value()) << error;

@@ -11,7 +11,7 @@ class PresetLibraryTest : public ::testing::Test
 public:
     juce::TemporaryFile folderHolder;
     juce::File folder = folderHolder.getFile();
-    PresetLibrary library { folder };
+    PresetLibrary library{folder};
 
     Preset userPreset (const juce::String& name, float amount = 0.42f) const
     {
@@ -42,7 +42,7 @@ TEST_F (PresetLibraryTest, SaveListFindAndDelete)
 
     ASSERT_EQ (library.save (userPreset ("Bass Chop"), false), PresetLibrary::SaveResult::saved);
     ASSERT_EQ (library.save (userPreset ("air"), false), PresetLibrary::SaveResult::saved);
-    EXPECT_EQ (userNames(), (std::vector<juce::String> { "air", "Bass Chop" }));
+    EXPECT_EQ (userNames(), (std::vector<juce::String>{"air", "Bass Chop"}));
 
     const auto [found, error] = library.find ("bass chop");
     ASSERT_TRUE (found.has_value()) << error;
@@ -53,7 +53,7 @@ TEST_F (PresetLibraryTest, SaveListFindAndDelete)
     EXPECT_EQ (library.find ("init").first->name, "Init");
 
     EXPECT_TRUE (library.remove (library.userFileFor ("air")));
-    EXPECT_EQ (userNames(), (std::vector<juce::String> { "Bass Chop" }));
+    EXPECT_EQ (userNames(), (std::vector<juce::String>{"Bass Chop"}));
     EXPECT_FALSE (library.remove (juce::File ("/etc/passwd"))) << "only preset files in the folder";
     EXPECT_FALSE (library.find ("air").first.has_value());
 }
@@ -78,9 +78,12 @@ TEST_F (PresetLibraryTest, SavingNeverOverwritesUnasked)
         PresetLibrary::SaveResult result;
     };
 
-    for (const auto& c : { Case { "Init", PresetLibrary::SaveResult::reserved }, Case { "GLITCH STORM", PresetLibrary::SaveResult::reserved },
-                           Case { "", PresetLibrary::SaveResult::invalidName }, Case { "a/b", PresetLibrary::SaveResult::invalidName },
-                           Case { " padded", PresetLibrary::SaveResult::invalidName }, Case { "..\\up", PresetLibrary::SaveResult::invalidName } })
+    for (const auto& c : {Case{"Init", PresetLibrary::SaveResult::reserved},
+                          Case{"GLITCH STORM", PresetLibrary::SaveResult::reserved},
+                          Case{"", PresetLibrary::SaveResult::invalidName},
+                          Case{"a/b", PresetLibrary::SaveResult::invalidName},
+                          Case{" padded", PresetLibrary::SaveResult::invalidName},
+                          Case{"..\\up", PresetLibrary::SaveResult::invalidName}})
         EXPECT_EQ (library.save (userPreset (c.name), true), c.result) << c.name;
 }
 
@@ -97,25 +100,28 @@ TEST_F (PresetLibraryTest, UnreadableFilesAreListedWithTheirReason)
     };
 
     const Case cases[] = {
-        { "Empty", "", "Not a Kelvane preset" },
-        { "Foreign", "<?xml version=\"1.0\"?><something/>", "Not a Kelvane preset" },
-        { "Cut", good.substring (0, good.length() / 2), "Not a Kelvane preset" },
-        { "Missing Slot", good.replace ("p35=", "q35="), "no value for slot 35" },
-        { "Not A Number", good.replace ("p3=\"0.0\"", "p3=\"loud\""), "slot 3 is not a number" },
-        { "Infinite", good.replace ("p3=\"0.0\"", "p3=\"1e999\""), "slot 3 is not a number" },
-        { "Instruction", good.replace ("<VantorState", "<?x?>text<VantorState"), "Not a Kelvane preset" },
+        {"Empty", "", "Not a Kelvane preset"},
+        {"Foreign", "<?xml version=\"1.0\"?><something/>", "Not a Kelvane preset"},
+        {"Cut", good.substring (0, good.length() / 2), "Not a Kelvane preset"},
+        {"Missing Slot", good.replace ("p35=", "q35="), "no value for slot 35"},
+        {"Not A Number", good.replace ("p3=\"0.0\"", "p3=\"loud\""), "slot 3 is not a number"},
+        {"Infinite", good.replace ("p3=\"0.0\"", "p3=\"1e999\""), "slot 3 is not a number"},
+        {"Instruction", good.replace ("<VantorState", "<?x?>text<VantorState"), "Not a Kelvane preset"},
     };
 
     for (const auto& c : cases)
-        ASSERT_TRUE (folder.getChildFile (juce::String (c.file) + PresetLibrary::fileExtension).replaceWithText (c.content));
+        ASSERT_TRUE (folder.getChildFile (juce::String (c.file) + PresetLibrary::fileExtension)
+                         .replaceWithText (c.content));
 
     // Bytes that are not UTF-8 at all, and a preset whose description holds an overlong form (the
     // framework's string code would write past the end of a copy of it).
-    const unsigned char binary[] = { 0xff, 0xfe, 0x80, 0x00, 0xc3 };
-    ASSERT_TRUE (folder.getChildFile (juce::String ("Binary") + PresetLibrary::fileExtension).replaceWithData (binary, sizeof (binary)));
+    const unsigned char binary[] = {0xff, 0xfe, 0x80, 0x00, 0xc3};
+    ASSERT_TRUE (folder.getChildFile (juce::String ("Binary") + PresetLibrary::fileExtension)
+                     .replaceWithData (binary, sizeof (binary)));
     auto overlong = good.toStdString();
     overlong.insert (overlong.find ("description=\"") + 13, "\xe0\x96\x91");
-    ASSERT_TRUE (folder.getChildFile (juce::String ("Overlong") + PresetLibrary::fileExtension).replaceWithData (overlong.data(), overlong.size()));
+    ASSERT_TRUE (folder.getChildFile (juce::String ("Overlong") + PresetLibrary::fileExtension)
+                     .replaceWithData (overlong.data(), overlong.size()));
 
     int unreadable = 0;
 
@@ -149,19 +155,24 @@ TEST (PresetFolder, FollowsTheUserDataVariable)
     const auto old = juce::SystemStats::getEnvironmentVariable (variable, {});
 
     // XDG_DATA_HOME, or %APPDATA% on Windows, and where each falls back to.
-    const auto absolute = testPlatform::isWindows ? juce::String ("C:\\kelvane-data") : juce::String ("/tmp/kelvane-data");
-    const auto fallback = testPlatform::isWindows
-                              ? juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                              : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
+    const auto absolute =
+        testPlatform::isWindows ? juce::String ("C:\\kelvane-data") : juce::String ("/tmp/kelvane-data");
+    const auto fallback =
+        testPlatform::isWindows
+            ? juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+            : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
 
     testPlatform::setVariable (variable, absolute.toRawUTF8());
-    EXPECT_EQ (PresetLibrary::defaultUserFolder(), juce::File (absolute).getChildFile ("Kelvane").getChildFile ("Presets"));
+    EXPECT_EQ (PresetLibrary::defaultUserFolder(),
+               juce::File (absolute).getChildFile ("Kelvane").getChildFile ("Presets"));
 
     testPlatform::setVariable (variable, "relative/dir"); // ignored, as the XDG rules say
-    EXPECT_EQ (PresetLibrary::defaultUserFolder(), fallback.getChildFile ("Kelvane").getChildFile ("Presets"));
+    EXPECT_EQ (PresetLibrary::defaultUserFolder(),
+               fallback.getChildFile ("Kelvane").getChildFile ("Presets"));
 
     testPlatform::unsetVariable (variable);
-    EXPECT_EQ (PresetLibrary::defaultUserFolder(), fallback.getChildFile ("Kelvane").getChildFile ("Presets"));
+    EXPECT_EQ (PresetLibrary::defaultUserFolder(),
+               fallback.getChildFile ("Kelvane").getChildFile ("Presets"));
 
     if (old.isNotEmpty())
         testPlatform::setVariable (variable, old.toRawUTF8());

@@ -41,15 +41,20 @@ TEST_F (BlockProcessingTest, MidiControllersActForOneBlockOnly)
     };
 
     const Case cases[] = {
-        { 1, 127, 0, 1.0f }, { 1, 0, 0, 0.0f },      { 7, 0, 19, 0.0f },     { 7, 127, 19, 1.0f },
-        { 74, 0, 1, 0.1f },  { 74, 127, 1, 10.0f }, { 74, 64, 1, 0.1f * std::pow (100.0f, 64.0f / 127.0f) },
+        {1, 127, 0, 1.0f},
+        {1, 0, 0, 0.0f},
+        {7, 0, 19, 0.0f},
+        {7, 127, 19, 1.0f},
+        {74, 0, 1, 0.1f},
+        {74, 127, 1, 10.0f},
+        {74, 64, 1, 0.1f * std::pow (100.0f, 64.0f / 127.0f)},
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.number);
 
-        for (const int channel : { 1, 16 })
+        for (const int channel : {1, 16})
         {
             processEmpty (*processor, 2, 32, controller (c.number, c.value, channel));
             EXPECT_NEAR (processor->getSlotValue (c.slot), c.expected, 1e-5f);
@@ -82,7 +87,12 @@ TEST_F (BlockProcessingTest, NoteOnStartsOneGlitchEventAndConsumesTheTrigger)
     // A stutter event replays a slice of the (silent) history, so the sine drops out.
     prepare();
     const auto in = sine (440.0f, 0.5f, sampleRate);
-    auto out = render (in, 2048, 512, 2, [] (int block, juce::MidiBuffer& m) { if (block == 2) m = noteOn (100); });
+    auto out = render (in, 2048, 512, 2,
+                       [] (int block, juce::MidiBuffer& m)
+                       {
+                           if (block == 2)
+                               m = noteOn (100);
+                       });
     EXPECT_GT (rms (out, 0, 0, 1024), 0.3f);
     EXPECT_LT (rms (out, 0, 1024, 512), 1e-6f);
     EXPECT_FALSE (processor->triggerRequested.load());
@@ -90,7 +100,12 @@ TEST_F (BlockProcessingTest, NoteOnStartsOneGlitchEventAndConsumesTheTrigger)
     // Velocity 0 is a note-off.
     processor = std::make_unique<VantorProcessor>();
     prepare();
-    out = render (in, 2048, 512, 2, [] (int block, juce::MidiBuffer& m) { if (block == 2) m = noteOn (0, 1, 60, 0); });
+    out = render (in, 2048, 512, 2,
+                  [] (int block, juce::MidiBuffer& m)
+                  {
+                      if (block == 2)
+                          m = noteOn (0, 1, 60, 0);
+                  });
     EXPECT_GT (rms (out, 0, 1024, 512), 0.3f);
 }
 
@@ -103,11 +118,13 @@ TEST_F (BlockProcessingTest, SeveralNoteOnsInOneBlockStartOneEvent)
         prepare();
         setParameter ("mode", 5); // scatter draws on every sample, so an extra start would show
         setParameter ("amount", 1.0f);
-        return render (sine (300.0f, 0.5f, sampleRate), 8192, 512, 2, [notes] (int block, juce::MidiBuffer& m)
+        return render (sine (300.0f, 0.5f, sampleRate), 8192, 512, 2,
+                       [notes] (int block, juce::MidiBuffer& m)
                        {
                            if (block == 1)
                                for (int n = 0; n < notes; ++n)
-                                   m.addEvent (juce::MidiMessage::noteOn (1 + n, 60 + n, (juce::uint8) 90), n * 7);
+                                   m.addEvent (juce::MidiMessage::noteOn (1 + n, 60 + n, (juce::uint8) 90),
+                                               n * 7);
                        });
     };
 
@@ -169,10 +186,10 @@ TEST_F (BlockProcessingTest, PanLaw)
     const float c45 = std::cos (juce::MathConstants<float>::pi * 0.25f * 0.5f) * 1.4142135f;
     const float s45 = std::sin (juce::MathConstants<float>::pi * 0.25f * 0.5f) * 1.4142135f;
     const Case cases[] = {
-        { -1.0f, 1.4142135f, 0.0f },
-        { 0.0f, 1.0f, 1.0f },
-        { 1.0f, 0.0f, 1.4142135f },
-        { -0.5f, c45, s45 },
+        {-1.0f, 1.4142135f, 0.0f},
+        {0.0f, 1.0f, 1.0f},
+        {1.0f, 0.0f, 1.4142135f},
+        {-0.5f, c45, s45},
     };
 
     for (const auto& c : cases)
@@ -209,10 +226,10 @@ TEST_F (BlockProcessingTest, DryWetBlend)
 
     // Hard left pan as the processing: processed L = dry × √2, processed R = 0.
     const Case cases[] = {
-        { 1.0f, 1.4142135f, 0.0f },
-        { 0.999f, 1.4142135f, 0.0f },
-        { 0.5f, 0.5f + 0.5f * 1.4142135f, 0.5f },
-        { 0.0f, 1.0f, 1.0f },
+        {1.0f, 1.4142135f, 0.0f},
+        {0.999f, 1.4142135f, 0.0f},
+        {0.5f, 0.5f + 0.5f * 1.4142135f, 0.5f},
+        {0.0f, 1.0f, 1.0f},
     };
 
     for (const auto& c : cases)
@@ -230,7 +247,8 @@ TEST_F (BlockProcessingTest, DryWetBlend)
 
 TEST_F (BlockProcessingTest, OutputGainEnds)
 {
-    for (const auto& [db, factor] : { std::pair { -40.0f, 0.01f }, std::pair { 40.0f, 100.0f }, std::pair { 0.0f, 1.0f } })
+    for (const auto& [db, factor] :
+         {std::pair{-40.0f, 0.01f}, std::pair{40.0f, 100.0f}, std::pair{0.0f, 1.0f}})
     {
         SCOPED_TRACE (db);
         processor = std::make_unique<VantorProcessor>();
@@ -323,8 +341,9 @@ TEST_F (BlockProcessingTest, SpectrumFrameMatchesTheFrameworksTransform)
     prepare();
     processor->spectrumViewers = 1; // as a display would
     juce::Random noise (7);
-    const auto out = render ([&noise] (int, int i) { return (noise.nextFloat() - 0.5f) * (i % 3 == 0 ? 0.9f : 0.01f); },
-                             3 * 1024, 512);
+    const auto out =
+        render ([&noise] (int, int i) { return (noise.nextFloat() - 0.5f) * (i % 3 == 0 ? 0.9f : 0.01f); },
+                3 * 1024, 512);
     ASSERT_TRUE (processor->spectrumReady.load());
 
     juce::dsp::FFT reference (VantorProcessor::fftOrder);
@@ -333,7 +352,8 @@ TEST_F (BlockProcessingTest, SpectrumFrameMatchesTheFrameworksTransform)
     for (int j = 0; j < 1024; ++j)
     {
         const auto mono = (out.getSample (0, 2048 + j) + out.getSample (1, 2048 + j)) * 0.5f;
-        data[(size_t) j] = mono * 0.5f * (1.0f - std::cos (juce::MathConstants<float>::twoPi * (float) j / 1023.0f));
+        data[(size_t) j] =
+            mono * 0.5f * (1.0f - std::cos (juce::MathConstants<float>::twoPi * (float) j / 1023.0f));
     }
 
     reference.performFrequencyOnlyForwardTransform (data.data(), true);
@@ -360,13 +380,14 @@ TEST_F (BlockProcessingTest, SpectrumFramesOnlyWhileADisplayExists)
         int blockSize, shownFrom; // the sample from which the late processor has a display
     };
 
-    const Case cases[] = { { 44100.0, 512, 5000 }, { 48000.0, 97, 3072 }, { 96000.0, 4096, 9000 } };
+    const Case cases[] = {{44100.0, 512, 5000}, {48000.0, 97, 3072}, {96000.0, 4096, 9000}};
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.blockSize);
         // On the heap: a processor is larger than some threads' whole stack.
-        const auto alwaysShown = std::make_unique<VantorProcessor>(), shownLate = std::make_unique<VantorProcessor>();
+        const auto alwaysShown = std::make_unique<VantorProcessor>(),
+                   shownLate = std::make_unique<VantorProcessor>();
         auto& always = *alwaysShown;
         auto& late = *shownLate;
         always.setRandomSeed (3);
@@ -405,7 +426,8 @@ TEST_F (BlockProcessingTest, SpectrumFramesOnlyWhileADisplayExists)
                 ASSERT_TRUE (late.spectrumReady.exchange (false)) << start;
 
                 for (size_t bin = 0; bin < 512; ++bin)
-                    ASSERT_EQ (late.spectrumBins[bin].load(), always.spectrumBins[bin].load()) << start << " bin " << bin;
+                    ASSERT_EQ (late.spectrumBins[bin].load(), always.spectrumBins[bin].load())
+                        << start << " bin " << bin;
 
                 ++framesCompared;
             }
@@ -436,7 +458,7 @@ TEST_F (BlockProcessingTest, PrepareSetsWindowAndGrainSizes)
         int window, grain;
     };
 
-    const Case cases[] = { { 8000, 320, 480 }, { 44100, 1764, 2646 }, { 48000, 1920, 2880 }, { 192000, 4096, 8192 } };
+    const Case cases[] = {{8000, 320, 480}, {44100, 1764, 2646}, {48000, 1920, 2880}, {192000, 4096, 8192}};
 
     for (const auto& c : cases)
     {
@@ -454,10 +476,14 @@ TEST_F (BlockProcessingTest, PrepareSetsWindowAndGrainSizes)
 // use (44.1 kHz before any): blocks then run in their usual time and give finite output.
 TEST_F (BlockProcessingTest, SampleRatesThatAreNoRateKeepTheLastUsableOne)
 {
-    const double rates[] = { 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(),
-                             std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), 1e300 };
+    const double rates[] = {0.0,
+                            -48000.0,
+                            std::numeric_limits<double>::quiet_NaN(),
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            1e300};
 
-    for (const auto previous : { 0.0, 96000.0 })
+    for (const auto previous : {0.0, 96000.0})
     {
         for (const auto rate : rates)
         {

@@ -25,7 +25,7 @@ public:
 
 TEST_F (FileAccessTest, ReadsRegularFilesUpToTheFormatsSize)
 {
-    constexpr fileAccess::Format small { "a test file", 1000 };
+    constexpr fileAccess::Format small{"a test file", 1000};
     const auto f = folder.getChildFile ("f.txt");
 
     ASSERT_TRUE (f.replaceWithText (juce::String::repeatedString ("x", 1000)));
@@ -34,13 +34,18 @@ TEST_F (FileAccessTest, ReadsRegularFilesUpToTheFormatsSize)
     EXPECT_EQ (whole->getSize(), 1000u);
 
     ASSERT_TRUE (f.replaceWithText (juce::String::repeatedString ("x", 1001)));
-    EXPECT_EQ (fileAccess::readRegularFile (f, "f.txt", small).second, "f.txt is too large for a test file (more than 1000 bytes)");
+    EXPECT_EQ (fileAccess::readRegularFile (f, "f.txt", small).second,
+               "f.txt is too large for a test file (more than 1000 bytes)");
 
     ASSERT_TRUE (f.replaceWithText ({}));
-    EXPECT_EQ (fileAccess::readRegularFile (f, "f.txt", small).first.value_or (juce::MemoryBlock ("x", 1)).getSize(), 0u);
+    EXPECT_EQ (
+        fileAccess::readRegularFile (f, "f.txt", small).first.value_or (juce::MemoryBlock ("x", 1)).getSize(),
+        0u);
 
-    EXPECT_EQ (fileAccess::readRegularFile (folder.getChildFile ("none"), "none", small).second, "File not found: none");
-    EXPECT_EQ (fileAccess::readRegularFile (folder, "here", small).second, "Cannot read here: it is a folder");
+    EXPECT_EQ (fileAccess::readRegularFile (folder.getChildFile ("none"), "none", small).second,
+               "File not found: none");
+    EXPECT_EQ (fileAccess::readRegularFile (folder, "here", small).second,
+               "Cannot read here: it is a folder");
     EXPECT_EQ (fileAccess::readProblem (juce::File(), "nothing"), "File not found: nothing");
     EXPECT_EQ (fileAccess::readProblem (f, "f"), "");
 }
@@ -51,7 +56,7 @@ TEST_F (FileAccessTest, AFailedReplacementLeavesTheOldFileWhole)
     ASSERT_TRUE (target.replaceWithText ("the old text"));
     const std::string next = "the new text, longer than the old";
 
-    for (const auto after : { 0, 5, (int) next.size() - 1 })
+    for (const auto after : {0, 5, (int) next.size() - 1})
     {
         SCOPED_TRACE (after);
         fileAccess::failWritesAfterForTesting = after;
@@ -68,5 +73,6 @@ TEST_F (FileAccessTest, AFailedReplacementLeavesTheOldFileWhole)
 
     // A target in a folder that is not there is not created.
     const auto nowhere = folder.getChildFile ("missing").getChildFile ("x.txt");
-    EXPECT_TRUE (fileAccess::replaceFile (nowhere, next.data(), next.size()).startsWith ("The folder does not exist"));
+    EXPECT_TRUE (
+        fileAccess::replaceFile (nowhere, next.data(), next.size()).startsWith ("The folder does not exist"));
 }

@@ -36,11 +36,12 @@ TEST_F (OutsideStateTest, DeeplyNestedStatesAreIgnored)
 {
     processor->setSlotValue (Slot::amount, 0.3f);
 
-    for (const auto levels : { 30000, 7000, 9 })
+    for (const auto levels : {30000, 7000, 9})
     {
         SCOPED_TRACE (levels);
-        for (const auto& text : { "<?xml version=\"1.0\"?><VantorState p0=\"0.9\">" + repeated ("<a>", levels),
-                                  "<VantorState p0=\"0.9\">" + repeated ("<a>", levels) + repeated ("</a>", levels) + "</VantorState>" })
+        for (const auto& text : {"<?xml version=\"1.0\"?><VantorState p0=\"0.9\">" + repeated ("<a>", levels),
+                                 "<VantorState p0=\"0.9\">" + repeated ("<a>", levels) +
+                                     repeated ("</a>", levels) + "</VantorState>"})
         {
             const auto blob = envelope (text);
             processor->setStateInformation (blob.getData(), (int) blob.getSize());
@@ -63,22 +64,22 @@ TEST (XmlTextTest, NestingIsBoundedHoweverTheTextIsWritten)
     };
 
     const Case cases[] = {
-        { "<a><b><c/></b></a>", true },
-        { repeated ("<a>", 8) + repeated ("</a>", 8), true },
-        { repeated ("<a>", 9), false },
-        { repeated ("<a>", 9) + repeated ("</a>", 9), false },
-        { repeated ("<a/>", 200), true },
-        { repeated ("<a/>", 300), false },                                           // too many element starts
-        { repeated ("<a x='/>'>", 9), false },                                       // quoted "/>" closes nothing
-        { repeated ("<a x=\"</a>\">", 9), false },                                   // nor a quoted closing tag
-        { "<!--" + repeated ("<a>", 20) + "-->", true },                             // commented out
-        { "<![CDATA[" + repeated ("<a>", 20) + "]]>", true },
-        { "<?pi " + repeated ("<a>", 20) + "?>", true },
-        { "<!-- -->" + repeated ("<a>", 9), false },
-        { "<r>" + repeated ("<a></x>", 100) + "</r>", true },                       // siblings, closed by any tag
-        { "<r>" + repeated ("<a/ >", 9) + "</r>", false },                          // "/ >" does not close
-        { repeated ("<a", 9), false },                                               // tags that never end
-        { repeated ("< a>", 9), false },
+        {"<a><b><c/></b></a>", true},
+        {repeated ("<a>", 8) + repeated ("</a>", 8), true},
+        {repeated ("<a>", 9), false},
+        {repeated ("<a>", 9) + repeated ("</a>", 9), false},
+        {repeated ("<a/>", 200), true},
+        {repeated ("<a/>", 300), false},               // too many element starts
+        {repeated ("<a x='/>'>", 9), false},           // quoted "/>" closes nothing
+        {repeated ("<a x=\"</a>\">", 9), false},       // nor a quoted closing tag
+        {"<!--" + repeated ("<a>", 20) + "-->", true}, // commented out
+        {"<![CDATA[" + repeated ("<a>", 20) + "]]>", true},
+        {"<?pi " + repeated ("<a>", 20) + "?>", true},
+        {"<!-- -->" + repeated ("<a>", 9), false},
+        {"<r>" + repeated ("<a></x>", 100) + "</r>", true}, // siblings, closed by any tag
+        {"<r>" + repeated ("<a/ >", 9) + "</r>", false},    // "/ >" does not close
+        {repeated ("<a", 9), false},                        // tags that never end
+        {repeated ("< a>", 9), false},
     };
 
     for (const auto& c : cases)
@@ -90,15 +91,17 @@ TEST (XmlTextTest, NestingIsBoundedHoweverTheTextIsWritten)
 TEST (XmlTextTest, MarkupMustBePlainAscii)
 {
     const std::pair<const char*, bool> cases[] = {
-        { "<a x=\"caf\xc3\xa9 \x1d\"/>", true },
-        { "<!-- gr\xc3\xb6\xc3\x9f" "e --><a/>", true },
-        { "<?xml version=\"1.0\"?>\r\n<a\tx='1'\n/>", true },
-        { "<a><![CDATA[\xe2\x80\x83]]></a>", true },
-        { "<a \xc3\xa9=\"1\"/>", false },           // a name character only in some locales
-        { "<a\xe2\x80\x83x=\"1\"/>", false },       // a space only in some locales
-        { "\x1d<a/>", false },                        // white space only in UTF-8 locales
-        { "<a x=\"1\"\x1d/>", false },
-        { "<a>\xe2\x80\x83</a>", false },
+        {"<a x=\"caf\xc3\xa9 \x1d\"/>", true},
+        {"<!-- gr\xc3\xb6\xc3\x9f"
+         "e --><a/>",
+         true},
+        {"<?xml version=\"1.0\"?>\r\n<a\tx='1'\n/>", true},
+        {"<a><![CDATA[\xe2\x80\x83]]></a>", true},
+        {"<a \xc3\xa9=\"1\"/>", false},     // a name character only in some locales
+        {"<a\xe2\x80\x83x=\"1\"/>", false}, // a space only in some locales
+        {"\x1d<a/>", false},                // white space only in UTF-8 locales
+        {"<a x=\"1\"\x1d/>", false},
+        {"<a>\xe2\x80\x83</a>", false},
     };
 
     for (const auto& [text, plain] : cases)
@@ -116,11 +119,11 @@ TEST (DecimalTextTest, ReadsWithAPointInEveryLocale)
     };
 
     const Case cases[] = {
-        { "0.5", 0.5 },      { "-2.5e3", -2500.0 }, { "+1", 1.0 },     { " 3 ", 3.0 },         { "1e-400", 0.0 },
-        { "-1e-400", 0.0 },  { "0x10", 16.0 },      { ".5", 0.5 },     { "5.", 5.0 },          { "1E2", 100.0 },
-        { "250.0", 250.0 },  { "1e400", {} },       { "0x1p2000", {} }, { "1x", {} },          { "", {} },
-        { "1,5", {} },       { "nan", {} },         { "inf", {} },     { "--1", {} },          { "+-1", {} },
-        { "1e", {} },        { "0x", {} },          { ".", {} },       { "1 2", {} },
+        {"0.5", 0.5},     {"-2.5e3", -2500.0}, {"+1", 1.0},      {" 3 ", 3.0}, {"1e-400", 0.0},
+        {"-1e-400", 0.0}, {"0x10", 16.0},      {".5", 0.5},      {"5.", 5.0},  {"1E2", 100.0},
+        {"250.0", 250.0}, {"1e400", {}},       {"0x1p2000", {}}, {"1x", {}},   {"", {}},
+        {"1,5", {}},      {"nan", {}},         {"inf", {}},      {"--1", {}},  {"+-1", {}},
+        {"1e", {}},       {"0x", {}},          {".", {}},        {"1 2", {}},
     };
 
     const auto check = [&cases]

@@ -12,42 +12,42 @@ struct ExpectedParameter
 
 // Host order, IDs, names and ranges: what hosts store projects and automation by.
 constexpr ExpectedParameter expectedParameters[] = {
-    { "amount", "Amount", 0, 1, 0, 0 },
-    { "rate", "Rate", 0.1f, 10, 1, 1 },
-    { "crush", "Crush", 0, 1, 0, 2 },
-    { "pitch", "Pitch", -12, 12, 0, 3 },
-    { "drywet", "Dry/Wet", 0, 1, 1, 19 },
-    { "gain", "Gain", -40, 40, 0, 17 },
-    { "mode", "Mode", 0, 5, 0, 18 },
-    { "freeze", "Freeze", 0, 1, 0, 20 },
-    { "reverse", "Reverse", 0, 1, 0, 21 },
-    { "sfreq1", "Low Freq", 20, 20000, 200, 4 },
-    { "sfreq2", "Mid Freq", 20, 20000, 800, 5 },
-    { "sfreq3", "High Freq", 20, 20000, 3000, 6 },
-    { "sfreq4", "Air Freq", 20, 20000, 8000, 7 },
-    { "swid1", "Low Width", 0, 1, 0.5f, 8 },
-    { "swid2", "Mid Width", 0, 1, 0.5f, 9 },
-    { "swid3", "High Width", 0, 1, 0.5f, 10 },
-    { "swid4", "Air Width", 0, 1, 0.5f, 11 },
-    { "mfreq", "Filter Cutoff", 20, 20000, 1000, 12 },
-    { "mres", "Filter Reso", 0.1f, 10, 0.707f, 13 },
-    { "mlfo", "Filter LFO", 0.1f, 10, 0.5f, 14 },
-    { "mdepth", "Filter Depth", 0, 1, 0, 15 },
-    { "mtype", "Filter Mode", 0, 1, 0, 16 },
-    { "menv", "Filter Env", 0, 1, 0, 35 },
-    { "gmix", "Grain Mix", 0, 1, 0, 23 },
-    { "gtime", "Grain Time", 10, 1000, 250, 24 },
-    { "gfb", "Grain Fbk", 0, 0.95f, 0.3f, 25 },
-    { "gpitch", "Grain Pitch", -12, 12, 0, 26 },
-    { "gspray", "Grain Spray", 0, 1, 0.2f, 27 },
-    { "pan", "Pan", -1, 1, 0, 28 },
-    { "panrate", "Auto Pan Rate", 0, 10, 0, 29 },
-    { "pandep", "Auto Pan Depth", 0, 1, 0, 30 },
+    {"amount", "Amount", 0, 1, 0, 0},
+    {"rate", "Rate", 0.1f, 10, 1, 1},
+    {"crush", "Crush", 0, 1, 0, 2},
+    {"pitch", "Pitch", -12, 12, 0, 3},
+    {"drywet", "Dry/Wet", 0, 1, 1, 19},
+    {"gain", "Gain", -40, 40, 0, 17},
+    {"mode", "Mode", 0, 5, 0, 18},
+    {"freeze", "Freeze", 0, 1, 0, 20},
+    {"reverse", "Reverse", 0, 1, 0, 21},
+    {"sfreq1", "Low Freq", 20, 20000, 200, 4},
+    {"sfreq2", "Mid Freq", 20, 20000, 800, 5},
+    {"sfreq3", "High Freq", 20, 20000, 3000, 6},
+    {"sfreq4", "Air Freq", 20, 20000, 8000, 7},
+    {"swid1", "Low Width", 0, 1, 0.5f, 8},
+    {"swid2", "Mid Width", 0, 1, 0.5f, 9},
+    {"swid3", "High Width", 0, 1, 0.5f, 10},
+    {"swid4", "Air Width", 0, 1, 0.5f, 11},
+    {"mfreq", "Filter Cutoff", 20, 20000, 1000, 12},
+    {"mres", "Filter Reso", 0.1f, 10, 0.707f, 13},
+    {"mlfo", "Filter LFO", 0.1f, 10, 0.5f, 14},
+    {"mdepth", "Filter Depth", 0, 1, 0, 15},
+    {"mtype", "Filter Mode", 0, 1, 0, 16},
+    {"menv", "Filter Env", 0, 1, 0, 35},
+    {"gmix", "Grain Mix", 0, 1, 0, 23},
+    {"gtime", "Grain Time", 10, 1000, 250, 24},
+    {"gfb", "Grain Fbk", 0, 0.95f, 0.3f, 25},
+    {"gpitch", "Grain Pitch", -12, 12, 0, 26},
+    {"gspray", "Grain Spray", 0, 1, 0.2f, 27},
+    {"pan", "Pan", -1, 1, 0, 28},
+    {"panrate", "Auto Pan Rate", 0, 10, 0, 29},
+    {"pandep", "Auto Pan Depth", 0, 1, 0, 30},
 };
 
-constexpr float expectedInitialSlots[36] = { 0,   1,   0,    0,   200, 800, 3000, 8000, 0.5f, 0.5f, 0.5f, 0.5f,
-                                             1000, 0.707f, 0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0,
-                                             250, 0.3f, 0, 0.2f, 0, 0, 0, 60, 0, 0, 0, 0 };
+constexpr float expectedInitialSlots[36] = {
+    0, 1, 0, 0, 200, 800, 3000, 8000, 0.5f, 0.5f, 0.5f, 0.5f, 1000, 0.707f, 0.5f, 0, 0, 0,
+    0, 1, 0, 0, 0,   0,   250,  0.3f, 0,    0.2f, 0,    0,    0,    60,     0,    0, 0, 0};
 
 using ParameterTest = ProcessorFixture;
 } // namespace
@@ -71,7 +71,8 @@ TEST_F (ParameterTest, PublishesThirtyOneParametersInHostOrder)
         // The host-side default is snapped to the 0.01 grid (0.707 reads 0.71 there); the value
         // itself starts exactly at the default.
         EXPECT_NEAR (p->convertFrom0to1 (p->getDefaultValue()), e.defaultValue, 0.005f);
-        EXPECT_FLOAT_EQ (p->convertFrom0to1 (p->getValue()), p->convertFrom0to1 (p->convertTo0to1 (e.defaultValue)));
+        EXPECT_FLOAT_EQ (p->convertFrom0to1 (p->getValue()),
+                         p->convertFrom0to1 (p->convertTo0to1 (e.defaultValue)));
         EXPECT_TRUE (p->isAutomatable());
         EXPECT_FALSE (p->isMetaParameter());
         EXPECT_TRUE (p->getLabel().isEmpty());
@@ -157,7 +158,10 @@ TEST_F (ParameterTest, FreshSlotTable)
 struct NotificationCounter final : juce::AudioProcessorListener
 {
     std::map<int, int> changes;
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { ++changes[index]; }
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+    {
+        ++changes[index];
+    }
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
 };
 
@@ -173,18 +177,15 @@ TEST_F (ParameterTest, SetSlotValueWritesSlotAndParameter)
     };
 
     const Case cases[] = {
-        { 0, 0.25f, "amount", 0.25f, 0.25f },
-        { 18, 2.7f, "mode", 2.0f, 2.7f },     // mode truncates toward zero
-        { 20, 0.5f, nullptr, 0.0f, 0.5f },    // freeze needs strictly above 0.5
-        { 20, 0.51f, "freeze", 1.0f, 0.51f },
-        { 21, 1.0f, "reverse", 1.0f, 1.0f },
-        { 13, 20.0f, "mres", 10.0f, 20.0f },  // parameter clamps, slot does not
-        { 24, 500.0f, "gtime", 500.0f, 500.0f },
-        { 35, 0.4f, "menv", 0.4f, 0.4f },
-        { 33, 1.0f, "filter", 1.0f, 1.0f },   // the filter switch's parameter
-        { 34, 0.7f, "autotrig", 1.0f, 0.7f }, // the auto-trigger's
-        { 22, 1.0f, nullptr, 0.0f, 1.0f },    // the auto-trigger block has no parameter
-        { 31, 42.0f, nullptr, 0.0f, 42.0f },
+        {0, 0.25f, "amount", 0.25f, 0.25f},    {18, 2.7f, "mode", 2.0f, 2.7f}, // mode truncates toward zero
+        {20, 0.5f, nullptr, 0.0f, 0.5f}, // freeze needs strictly above 0.5
+        {20, 0.51f, "freeze", 1.0f, 0.51f},    {21, 1.0f, "reverse", 1.0f, 1.0f},
+        {13, 20.0f, "mres", 10.0f, 20.0f}, // parameter clamps, slot does not
+        {24, 500.0f, "gtime", 500.0f, 500.0f}, {35, 0.4f, "menv", 0.4f, 0.4f},
+        {33, 1.0f, "filter", 1.0f, 1.0f},   // the filter switch's parameter
+        {34, 0.7f, "autotrig", 1.0f, 0.7f}, // the auto-trigger's
+        {22, 1.0f, nullptr, 0.0f, 1.0f},    // the auto-trigger block has no parameter
+        {31, 42.0f, nullptr, 0.0f, 42.0f},
     };
 
     for (const auto& c : cases)
@@ -215,7 +216,7 @@ TEST_F (ParameterTest, SetSlotValueIgnoresIndicesOutsideTheTable)
     NotificationCounter counter;
     processor->addListener (&counter);
 
-    for (const int index : { -1, 36, 1000, std::numeric_limits<int>::min() })
+    for (const int index : {-1, 36, 1000, std::numeric_limits<int>::min()})
         processor->setSlotValue (index, 3.0f);
 
     processor->removeListener (&counter);
@@ -247,8 +248,8 @@ TEST_F (ParameterTest, RoundOffOfNegativeValuesDoesNotNotify)
     };
 
     const Case cases[] = {
-        { "pitch", Slot::pitch, -7.3f }, { "gain", Slot::gain, -12.5f }, { "gpitch", Slot::grainPitch, -0.01f },
-        { "pan", Slot::pan, -0.75f },    { "pitch", Slot::pitch, 7.3f }, { "gain", Slot::gain, -40.0f },
+        {"pitch", Slot::pitch, -7.3f}, {"gain", Slot::gain, -12.5f}, {"gpitch", Slot::grainPitch, -0.01f},
+        {"pan", Slot::pan, -0.75f},    {"pitch", Slot::pitch, 7.3f}, {"gain", Slot::gain, -40.0f},
     };
 
     for (const auto& c : cases)
@@ -263,7 +264,7 @@ TEST_F (ParameterTest, RoundOffOfNegativeValuesDoesNotNotify)
         NotificationCounter counter;
         processor->addListener (&counter);
 
-        for (const auto towards : { -1.0e9f, 1.0e9f })
+        for (const auto towards : {-1.0e9f, 1.0e9f})
             processor->setSlotValue (c.slot, std::nextafter (current, towards));
 
         processor->removeListener (&counter);
@@ -282,7 +283,7 @@ TEST_F (ParameterTest, ExtremeSlotValuesAreConvertedSafely)
         int mode;
     };
 
-    const Case cases[] = { { 3.0e9f, 5 }, { 1.0e20f, 5 }, { -1.0e20f, 0 }, { -0.9f, 0 }, { 5.99f, 5 }, { 4.5f, 4 } };
+    const Case cases[] = {{3.0e9f, 5}, {1.0e20f, 5}, {-1.0e20f, 0}, {-0.9f, 0}, {5.99f, 5}, {4.5f, 4}};
 
     for (const auto& c : cases)
     {
@@ -299,8 +300,8 @@ TEST_F (ParameterTest, ExtremeSlotValuesAreConvertedSafely)
         EXPECT_EQ (processor->getSlotValue (Slot::mode), (float) c.mode);
     }
 
-    for (const auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                            -std::numeric_limits<float>::infinity() })
+    for (const auto bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity()})
     {
         processor = std::make_unique<VantorProcessor>();
         processor->setSlotValue (Slot::cutoff, bad);
@@ -319,7 +320,7 @@ TEST_F (ParameterTest, NaNFromTheHostLeavesTheSlotAsItWas)
     setParameter ("rate", 4.0f);
     render (silence(), 64);
 
-    for (const auto* id : { "pitch", "rate", "gfb", "mfreq" })
+    for (const auto* id : {"pitch", "rate", "gfb", "mfreq"})
         parameter (id)->setValue (std::numeric_limits<float>::quiet_NaN());
 
     processor->setSlotValue (Slot::filterOn, 1.0f);
@@ -364,7 +365,7 @@ TEST_F (ParameterTest, TheWindowsSwitchesFollowTheFirstReleaseParameters)
         const char* name;
     };
 
-    const Expected added[] = { { "filter", "Filter" }, { "autotrig", "Auto Trigger" }, { "sync", "Sync" } };
+    const Expected added[] = {{"filter", "Filter"}, {"autotrig", "Auto Trigger"}, {"sync", "Sync"}};
 
     for (int i = 0; i < 3; ++i)
     {
@@ -380,7 +381,7 @@ TEST_F (ParameterTest, TheWindowsSwitchesFollowTheFirstReleaseParameters)
     EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (params[32]), nullptr);
     auto* sync = dynamic_cast<juce::AudioParameterChoice*> (params[33]);
     ASSERT_NE (sync, nullptr);
-    EXPECT_EQ (sync->choices, juce::StringArray ({ "Off", "1/2", "1/4", "1/8", "1/16", "1/32" }));
+    EXPECT_EQ (sync->choices, juce::StringArray ({"Off", "1/2", "1/4", "1/8", "1/16", "1/32"}));
     EXPECT_EQ (processor->getSlotParameter (Slot::filterOn), params[31]);
     EXPECT_EQ (processor->getSlotParameter (Slot::autoTriggerOn), params[32]);
 }

@@ -24,17 +24,17 @@ TEST_F (ProcessorFrameTest, AcceptedBusLayouts)
     };
 
     const Case cases[] = {
-        { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::mono(), true },
-        { Set::disabled(), Set::stereo(), true },
-        { Set::disabled(), Set::mono(), true },
-        { Set::mono(), Set::stereo(), false },
-        { Set::stereo(), Set::mono(), false },
-        { Set::stereo(), Set::create5point1(), false },
-        { Set::disabled(), Set::create5point1(), false },
-        { Set::create5point1(), Set::create5point1(), false },
-        { Set::quadraphonic(), Set::stereo(), false },
-        { Set::disabled(), Set::disabled(), false },
+        {Set::stereo(), Set::stereo(), true},
+        {Set::mono(), Set::mono(), true},
+        {Set::disabled(), Set::stereo(), true},
+        {Set::disabled(), Set::mono(), true},
+        {Set::mono(), Set::stereo(), false},
+        {Set::stereo(), Set::mono(), false},
+        {Set::stereo(), Set::create5point1(), false},
+        {Set::disabled(), Set::create5point1(), false},
+        {Set::create5point1(), Set::create5point1(), false},
+        {Set::quadraphonic(), Set::stereo(), false},
+        {Set::disabled(), Set::disabled(), false},
     };
 
     for (const auto& c : cases)

@@ -82,7 +82,7 @@ TEST_F (RealTimeSafetyTest, ProcessBlockNeverAllocates)
             midi.addEvent (juce::MidiMessage::controllerEvent (2, 1, 100), 0);
             midi.addEvent (juce::MidiMessage::controllerEvent (3, 7, 90), 1);
             midi.addEvent (juce::MidiMessage::controllerEvent (4, 74, 120), 2);
-            const juce::uint8 sysex[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18 };
+            const juce::uint8 sysex[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
             midi.addEvent (juce::MidiMessage::createSysExMessage (sysex, (int) sizeof (sysex)), 3);
         }
 
@@ -106,7 +106,7 @@ TEST_F (RealTimeSafetyTest, ProcessBlockNeverAllocates)
 // never prepared, or prepared again at another rate, allocate nothing either.
 TEST_F (RealTimeSafetyTest, BlocksAllocateNothingUnpreparedOrAfterARateChange)
 {
-    const std::vector<std::vector<double>> preparations { {}, { 44100.0, 192000.0 }, { 192000.0, 48000.0 } };
+    const std::vector<std::vector<double>> preparations{{}, {44100.0, 192000.0}, {192000.0, 48000.0}};
 
     for (const auto& rates : preparations)
     {
@@ -187,16 +187,31 @@ TEST_F (RealTimeSafetyTest, TheCounterSeesAlignedAllocations)
     };
 
     static const Case cases[] = {
-        { "memalign", [] { void* (*volatile f) (std::size_t, std::size_t) = memalign; return f (64, 256); } },
-        { "aligned_alloc", [] { void* (*volatile f) (std::size_t, std::size_t) = aligned_alloc; return f (64, 256); } },
-        { "posix_memalign",
-          []
-          {
-              int (*volatile f) (void**, std::size_t, std::size_t) = posix_memalign;
-              void* p = nullptr;
-              return f (&p, 64, 256) == 0 ? p : nullptr;
-          } },
-        { "valloc", [] { void* (*volatile f) (std::size_t) = valloc; return f (256); } },
+        {"memalign",
+         []
+         {
+             void* (*volatile f) (std::size_t, std::size_t) = memalign;
+             return f (64, 256);
+         }},
+        {"aligned_alloc",
+         []
+         {
+             void* (*volatile f) (std::size_t, std::size_t) = aligned_alloc;
+             return f (64, 256);
+         }},
+        {"posix_memalign",
+         []
+         {
+             int (*volatile f) (void**, std::size_t, std::size_t) = posix_memalign;
+             void* p = nullptr;
+             return f (&p, 64, 256) == 0 ? p : nullptr;
+         }},
+        {"valloc",
+         []
+         {
+             void* (*volatile f) (std::size_t) = valloc;
+             return f (256);
+         }},
     };
 
     for (const auto& c : cases)

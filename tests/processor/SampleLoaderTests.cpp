@@ -13,14 +13,14 @@ namespace
 class SampleLoaderTest : public ProcessorFixture
 {
 public:
-    juce::TemporaryFile folder { "kelvane-samples" };
+    juce::TemporaryFile folder{"kelvane-samples"};
 
     void SetUp() override { ASSERT_TRUE (folder.getFile().createDirectory()); }
     void TearDown() override { folder.getFile().deleteRecursively(); }
 
     /** Writes a file whose channel c holds the constant 0.1 × (c + 1) (or a ramp when ramp is set). */
-    juce::File write (juce::AudioFormat& format, const juce::String& name, int channels, int frames, double rate,
-                      int bits, bool ramp = false)
+    juce::File write (juce::AudioFormat& format, const juce::String& name, int channels, int frames,
+                      double rate, int bits, bool ramp = false)
     {
         const auto file = folder.getFile().getChildFile (name);
         auto stream = file.createOutputStream();
@@ -45,7 +45,8 @@ public:
     }
 
     /** A file of noise, seeded by its length, so that no two frames compress alike. */
-    juce::File writeNoise (juce::AudioFormat& format, const juce::String& name, int channels, int frames, int bits)
+    juce::File writeNoise (juce::AudioFormat& format, const juce::String& name, int channels, int frames,
+                           int bits)
     {
         const auto file = folder.getFile().getChildFile (name);
         auto stream = file.createOutputStream();
@@ -71,7 +72,10 @@ public:
     }
 
     /** Renders silence through the processor and returns the output. */
-    juce::AudioBuffer<float> play (int samples, int channels = 2) { return render (silence(), samples, 256, channels); }
+    juce::AudioBuffer<float> play (int samples, int channels = 2)
+    {
+        return render (silence(), samples, 256, channels);
+    }
 };
 } // namespace
 
@@ -90,14 +94,10 @@ TEST_F (SampleLoaderTest, DecodesAndLoopsFilesOfEachFormat)
     };
 
     const Case cases[] = {
-        { &wav, "mono.wav", 1, 24, 0.1f, 0.1f, 1e-5f },
-        { &wav, "stereo.wav", 2, 16, 0.1f, 0.2f, 1e-4f },
-        { &wav, "six.wav", 6, 32, 0.1f, 0.2f, 1e-6f },
-        { &flac, "mono.flac", 1, 16, 0.1f, 0.1f, 1e-4f },
-        { &flac, "stereo.flac", 2, 24, 0.1f, 0.2f, 1e-5f },
-        { &flac, "six.flac", 6, 16, 0.1f, 0.2f, 1e-4f },
-        { &ogg, "mono.ogg", 1, 16, 0.1f, 0.1f, 0.02f },
-        { &ogg, "stereo.ogg", 2, 16, 0.1f, 0.2f, 0.02f },
+        {&wav, "mono.wav", 1, 24, 0.1f, 0.1f, 1e-5f},     {&wav, "stereo.wav", 2, 16, 0.1f, 0.2f, 1e-4f},
+        {&wav, "six.wav", 6, 32, 0.1f, 0.2f, 1e-6f},      {&flac, "mono.flac", 1, 16, 0.1f, 0.1f, 1e-4f},
+        {&flac, "stereo.flac", 2, 24, 0.1f, 0.2f, 1e-5f}, {&flac, "six.flac", 6, 16, 0.1f, 0.2f, 1e-4f},
+        {&ogg, "mono.ogg", 1, 16, 0.1f, 0.1f, 0.02f},     {&ogg, "stereo.ogg", 2, 16, 0.1f, 0.2f, 0.02f},
     };
 
     for (const auto& c : cases)
@@ -295,8 +295,10 @@ TEST_F (SampleLoaderTest, HugeFileRateWrapsInConstantTime)
     };
 
     float ordinaryLevel = 0.0f, hugeLevel = 0.0f;
-    const auto ordinary = secondOfAudio (craftedWav (folder.getFile().getChildFile ("one.wav"), 44100, 2, 1, 1), ordinaryLevel);
-    const auto huge = secondOfAudio (craftedWav (folder.getFile().getChildFile ("fast.wav"), 2147483647u, 2, 1, 1), hugeLevel);
+    const auto ordinary =
+        secondOfAudio (craftedWav (folder.getFile().getChildFile ("one.wav"), 44100, 2, 1, 1), ordinaryLevel);
+    const auto huge = secondOfAudio (
+        craftedWav (folder.getFile().getChildFile ("fast.wav"), 2147483647u, 2, 1, 1), hugeLevel);
     EXPECT_EQ (processor->sampleFileRate, 2147483647.0);
     EXPECT_EQ (hugeLevel, ordinaryLevel);
 
@@ -327,9 +329,9 @@ TEST_F (SampleLoaderTest, RefusesFilesCutShort)
     juce::FlacAudioFormat flac;
 
     const NoiseFile cases[] = {
-        { &wav, "a.wav", 2, 44100, 16 },   { &wav, "b.wav", 1, 3000, 24 },     { &wav, "c.wav", 2, 700, 32 },
-        { &aiff, "d.aiff", 2, 44100, 16 }, { &aiff, "e.aif", 1, 5000, 24 },    { &flac, "f.flac", 2, 44100, 16 },
-        { &flac, "g.flac", 1, 100000, 24 }, { &flac, "h.flac", 2, 4097, 16 },
+        {&wav, "a.wav", 2, 44100, 16},    {&wav, "b.wav", 1, 3000, 24},   {&wav, "c.wav", 2, 700, 32},
+        {&aiff, "d.aiff", 2, 44100, 16},  {&aiff, "e.aif", 1, 5000, 24},  {&flac, "f.flac", 2, 44100, 16},
+        {&flac, "g.flac", 1, 100000, 24}, {&flac, "h.flac", 2, 4097, 16},
     };
 
     // A header that promises a gigabyte over a few bytes is refused before anything is allocated.
@@ -352,14 +354,15 @@ TEST_F (SampleLoaderTest, RefusesFilesCutShort)
         ASSERT_TRUE (file.loadFileAsData (whole));
         const auto size = (juce::int64) whole.getSize();
 
-        for (const auto cut : { size - 1, size - 100, size * 2 / 3, size / 2 })
+        for (const auto cut : {size - 1, size - 100, size * 2 / 3, size / 2})
         {
             SCOPED_TRACE (cut);
             ASSERT_TRUE (processor->loadSampleFile (previous).isEmpty());
             const auto damaged = folder.getFile().getChildFile (juce::String ("cut-") + c.name);
             damaged.replaceWithData (whole.getData(), (size_t) cut);
 
-            EXPECT_EQ (processor->loadSampleFile (damaged), "Damaged or incomplete file: " + damaged.getFileName());
+            EXPECT_EQ (processor->loadSampleFile (damaged),
+                       "Damaged or incomplete file: " + damaged.getFileName());
             EXPECT_EQ (processor->sampleBuffer.getNumSamples(), 5000);
         }
     }
@@ -453,9 +456,9 @@ TEST_F (SampleLoaderTest, RefusesAiffWhoseMetadataOverrunsTheFile)
         return bytes;
     };
 
-    const juce::uint8 oneMarker[] = { 0, 1, 0, 7, 0, 0, 0, 100, 3, 'a', 'b', 'c' };
-    const juce::uint8 manyMarkers[] = { 0xff, 0xff, 0, 7 };
-    const juce::uint8 manyComments[] = { 0xf6, 0xf6, 0, 0 };
+    const juce::uint8 oneMarker[] = {0, 1, 0, 7, 0, 0, 0, 100, 3, 'a', 'b', 'c'};
+    const juce::uint8 manyMarkers[] = {0xff, 0xff, 0, 7};
+    const juce::uint8 manyComments[] = {0xf6, 0xf6, 0, 0};
     const juce::MemoryBlock one (oneMarker, sizeof (oneMarker)), many (manyMarkers, sizeof (manyMarkers)),
         comments (manyComments, sizeof (manyComments)), instrument (20, true);
 
@@ -467,10 +470,12 @@ TEST_F (SampleLoaderTest, RefusesAiffWhoseMetadataOverrunsTheFile)
     };
 
     const Case cases[] = {
-        { "marker.aiff", withChunk ("MARK", sizeof (oneMarker), one), "" },
-        { "markers.aiff", withChunk ("MARK", 4, many), "Damaged or incomplete file: markers.aiff" },
-        { "comments.aiff", withChunk ("COMT", 0x52f6f6, comments), "Damaged or incomplete file: comments.aiff" },
-        { "instrument.aiff", withChunk ("INST", 0xfffffff0, instrument), "Damaged or incomplete file: instrument.aiff" },
+        {"marker.aiff", withChunk ("MARK", sizeof (oneMarker), one), ""},
+        {"markers.aiff", withChunk ("MARK", 4, many), "Damaged or incomplete file: markers.aiff"},
+        {"comments.aiff", withChunk ("COMT", 0x52f6f6, comments),
+         "Damaged or incomplete file: comments.aiff"},
+        {"instrument.aiff", withChunk ("INST", 0xfffffff0, instrument),
+         "Damaged or incomplete file: instrument.aiff"},
     };
 
     for (const auto& c : cases)
@@ -563,13 +568,16 @@ TEST_F (SampleLoaderTest, RefusesWhatDoesNotFitInMemory)
     // 2 × 110 M float frames: 880 MB, inside the loader's own 1 GiB limit.
     const auto big = sparseWav (folder.getFile().getChildFile ("big.wav"), 44100, 2, 110'000'000);
 
-    const auto failure = testPlatform::inChildWithAddressSpaceLimit (256 << 20, [&]
-    {
-        const auto message = processor->loadSampleFile (big);
-        const auto out = play (256);
-        return message == "Not enough memory to load: big.wav" && processor->sampleBuffer.getNumSamples() == 5000
-               && std::abs (out.getSample (0, 100) - 0.1f) < 1e-6f;
-    });
+    const auto failure = testPlatform::inChildWithAddressSpaceLimit (
+        256 << 20,
+        [&]
+        {
+            const auto message = processor->loadSampleFile (big);
+            const auto out = play (256);
+            return message == "Not enough memory to load: big.wav" &&
+                   processor->sampleBuffer.getNumSamples() == 5000 &&
+                   std::abs (out.getSample (0, 100) - 0.1f) < 1e-6f;
+        });
     EXPECT_EQ (failure, "");
 }
 
@@ -602,7 +610,6 @@ TEST_F (SampleLoaderTest, NonFiniteSamplesPlayAsSilence)
         ASSERT_TRUE (std::isfinite (out.getSample (0, i)) && std::isfinite (out.getSample (1, i))) << i;
 }
 
-
 // A few bytes of FLAC whose header promises half a gigabyte or a whole one of decoded audio (the
 // largest the loader accepts): memory follows the audio that is really there, so refusing them
 // takes no more than an ordinary small load. The counter cannot see malloc under the sanitizers or
@@ -616,7 +623,7 @@ TEST_F (SampleLoaderTest, PromisedLengthReservesNoMemory)
     ASSERT_TRUE (processor->loadSampleFile (write (wav, "previous.wav", 1, 5000, 44100.0, 32)).isEmpty());
 
     // A frame header that breaks off after its sync code and block size.
-    const juce::uint8 partialFrame[] = { 0xff, 0xf8, 0x69, 0x08, 0x00 };
+    const juce::uint8 partialFrame[] = {0xff, 0xf8, 0x69, 0x08, 0x00};
     const juce::MemoryBlock noFrames, partial (partialFrame, sizeof (partialFrame)), zeros (3000, true);
 
     struct Case
@@ -627,9 +634,9 @@ TEST_F (SampleLoaderTest, PromisedLengthReservesNoMemory)
     };
 
     const Case cases[] = {
-        { "half.flac", 1ull << 26, noFrames },  { "whole.flac", 1ull << 27, noFrames },
-        { "cut.flac", 1ull << 26, partial },    { "cut-whole.flac", 1ull << 27, partial },
-        { "zeros.flac", 1ull << 27, zeros },
+        {"half.flac", 1ull << 26, noFrames}, {"whole.flac", 1ull << 27, noFrames},
+        {"cut.flac", 1ull << 26, partial},   {"cut-whole.flac", 1ull << 27, partial},
+        {"zeros.flac", 1ull << 27, zeros},
     };
 
     for (const auto& c : cases)
@@ -658,9 +665,9 @@ TEST_F (SampleLoaderTest, LongFilesLoadWhole)
     juce::OggVorbisAudioFormat ogg;
 
     const NoiseFile cases[] = {
-        { &wav, "a.wav", 2, 65536, 16 },     { &wav, "b.wav", 1, 65537, 24 },    { &wav, "c.wav", 2, 300000, 32 },
-        { &aiff, "d.aiff", 2, 196613, 16 },  { &flac, "e.flac", 2, 200000, 16 }, { &flac, "f.flac", 6, 131072, 24 },
-        { &flac, "g.flac", 1, 131073, 16 },  { &ogg, "h.ogg", 2, 150001, 16 },
+        {&wav, "a.wav", 2, 65536, 16},    {&wav, "b.wav", 1, 65537, 24},    {&wav, "c.wav", 2, 300000, 32},
+        {&aiff, "d.aiff", 2, 196613, 16}, {&flac, "e.flac", 2, 200000, 16}, {&flac, "f.flac", 6, 131072, 24},
+        {&flac, "g.flac", 1, 131073, 16}, {&ogg, "h.ogg", 2, 150001, 16},
     };
 
     for (const auto& c : cases)

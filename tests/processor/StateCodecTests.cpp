@@ -71,7 +71,8 @@ TEST (StateCodec, NewerOrUnreadableExtensionsLeaveTheSlotsToRestore)
     unversioned.createNewChildElement ("Whatever");
     juce::XmlElement garbled (StateCodec::extensionTag);
     garbled.setAttribute ("version", "two");
-    const juce::XmlElement cases[] = { extension (StateCodec::extensionVersion + 1, "3"), extension (999, "x"), unversioned, garbled };
+    const juce::XmlElement cases[] = {extension (StateCodec::extensionVersion + 1, "3"), extension (999, "x"),
+                                      unversioned, garbled};
 
     for (const auto& ext : cases)
     {

@@ -30,7 +30,7 @@ void restore (VantorProcessor& p, const juce::MemoryBlock& m)
 
 std::array<float, 36> slots (const VantorProcessor& p)
 {
-    std::array<float, 36> s {};
+    std::array<float, 36> s{};
 
     for (int i = 0; i < 36; ++i)
         s[(size_t) i] = p.getSlotValue (i);
@@ -51,8 +51,8 @@ TEST_F (StateTest, FreshBlobLayout)
     EXPECT_EQ (bytes[1], 0x43);
     EXPECT_EQ (bytes[2], 0x32);
     EXPECT_EQ (bytes[3], 0x21);
-    const auto length = (juce::uint32) bytes[4] | ((juce::uint32) bytes[5] << 8) | ((juce::uint32) bytes[6] << 16)
-                        | ((juce::uint32) bytes[7] << 24);
+    const auto length = (juce::uint32) bytes[4] | ((juce::uint32) bytes[5] << 8) |
+                        ((juce::uint32) bytes[6] << 16) | ((juce::uint32) bytes[7] << 24);
     EXPECT_EQ (length, size - 9);
     EXPECT_EQ (bytes[size - 1], 0);
 
@@ -76,9 +76,10 @@ TEST_F (StateTest, FreshBlobLayout)
 
 TEST_F (StateTest, RoundTripIntoAFreshProcessor)
 {
-    const float values[36] = { 0.33f, 7.5f, 0.125f, -3.3f, 123.45f, 900, 4000, 12000, 0.1f, 0.9f, 0.0f, 1.0f,
-                               2500, 3.3f, 4.4f, 0.6f, 0.7f, -12.5f, 3, 0.25f, 1, 0, 1, 0.42f,
-                               777, 0.9f, 5.5f, 0.01f, -0.3f, 6.6f, 0.8f, 61.5f, -2, 1, 1, 0.55f };
+    const float values[36] = {0.33f, 7.5f,  0.125f, -3.3f, 123.45f, 900,   4000, 12000, 0.1f,
+                              0.9f,  0.0f,  1.0f,   2500,  3.3f,    4.4f,  0.6f, 0.7f,  -12.5f,
+                              3,     0.25f, 1,      0,     1,       0.42f, 777,  0.9f,  5.5f,
+                              0.01f, -0.3f, 6.6f,   0.8f,  61.5f,   -2,    1,    1,     0.55f};
 
     for (int i = 0; i < 36; ++i)
         processor->slotValues[(size_t) i] = values[i];
@@ -130,8 +131,8 @@ TEST_F (StateTest, ShortForeignAndDamagedBlobsChangeNothing)
     auto good = blobFromXml (stateXml ("p0=\"0.9\""));
 
     std::vector<juce::MemoryBlock> bad;
-    bad.emplace_back();                           // empty
-    bad.emplace_back (good.getData(), 8);         // header only
+    bad.emplace_back();                   // empty
+    bad.emplace_back (good.getData(), 8); // header only
     auto wrongMagic = good;
     static_cast<char*> (wrongMagic.getData())[0] = 'X';
     bad.push_back (wrongMagic);
@@ -152,9 +153,9 @@ TEST_F (StateTest, ShortForeignAndDamagedBlobsChangeNothing)
     // form (the framework's string code would write past the end of its copy).
     // And a processing instruction followed by text inside the element, on which the framework's
     // parser would loop for ever.
-    for (const auto* text : { "<VantorState p0=\"0.9\"/>\xe2", "<VantorState p0=\"0.9\xff\"/>",
-                              "<?xml version=\"1.0\"?><VantorState p0=\"0.9\" x=\"\xe0\x96\x91\"/>",
-                              "<?xml version=\"1.0\"?><VantorState p0=\"0.9\"><?x?>a</VantorState>" })
+    for (const auto* text : {"<VantorState p0=\"0.9\"/>\xe2", "<VantorState p0=\"0.9\xff\"/>",
+                             "<?xml version=\"1.0\"?><VantorState p0=\"0.9\" x=\"\xe0\x96\x91\"/>",
+                             "<?xml version=\"1.0\"?><VantorState p0=\"0.9\"><?x?>a</VantorState>"})
     {
         juce::MemoryBlock m;
         const auto length = (juce::uint32) std::strlen (text);
@@ -185,7 +186,8 @@ TEST_F (StateTest, LengthFieldLongerThanTheDataIsCut)
 TEST_F (StateTest, NonFiniteValuesCountAsMissing)
 {
     processor->slotValues[2] = 0.3f;
-    restore (*processor, blobFromXml (stateXml ("p1=\"1e999\" p2=\"nan\" p4=\"-1e999\" p5=\"1e300\" p6=\"inf\" p0=\"0.5\"")));
+    restore (*processor, blobFromXml (stateXml (
+                             "p1=\"1e999\" p2=\"nan\" p4=\"-1e999\" p5=\"1e300\" p6=\"inf\" p0=\"0.5\"")));
 
     EXPECT_FLOAT_EQ (processor->getSlotValue (1), 1.0f);
     EXPECT_FLOAT_EQ (processor->getSlotValue (2), 0.3f);
@@ -204,8 +206,9 @@ TEST_F (StateTest, NonFiniteValuesCountAsMissing)
 TEST_F (StateTest, VeryLongExponents)
 {
     processor->slotValues[2] = 0.3f;
-    restore (*processor, blobFromXml (stateXml ("p0=\"0.8e-20920000000\" p2=\"0.8E+20920000000\" "
-                                                "p3=\"  -1.5e0000000000002\" p4=\"5e-99999999999\" p5=\"2e\"")));
+    restore (*processor,
+             blobFromXml (stateXml ("p0=\"0.8e-20920000000\" p2=\"0.8E+20920000000\" "
+                                    "p3=\"  -1.5e0000000000002\" p4=\"5e-99999999999\" p5=\"2e\"")));
 
     EXPECT_EQ (processor->getSlotValue (0), 0.0f);
     EXPECT_EQ (processor->getSlotValue (2), 0.3f);
@@ -245,7 +248,7 @@ TEST_F (StateTest, HugeModeValuesClampWithoutOverflow)
         int mode;
     };
 
-    const Case cases[] = { { "3e9", 5 }, { "1e20", 5 }, { "-1e20", 0 }, { "-3e9", 0 } };
+    const Case cases[] = {{"3e9", 5}, {"1e20", 5}, {"-1e20", 0}, {"-3e9", 0}};
 
     for (const auto& c : cases)
     {
@@ -287,34 +290,36 @@ TEST (Utf8TextTest, OnlyWellFormedUtf8Passes)
     };
 
     const Case cases[] = {
-        { "plain ASCII", true },
-        { "caf\xc3\xa9 \xe2\x96\xb6 \xf0\x9f\x8e\xb5", true },  // two, three and four bytes
-        { "\xef\xbf\xbd\xf4\x8f\xbf\xbf", true },                  // U+FFFD, U+10FFFF
-        { "a\0\0", true },                                             // zero bytes at the end
-        { "a\0b", false },                                             // text after a zero byte
-        { "\xc0\xaf", false },                                         // overlong '/'
-        { "\xe0\x96\x91", false },                                     // overlong U+0591
-        { "\xf0\x8f\xbf\xbf", false },                                 // overlong U+FFFF
-        { "\xed\xa0\x80", false },                                     // a surrogate
-        { "\xf4\x90\x80\x80", false },                                 // past U+10FFFF
-        { "\xe2\x96", false },                                         // cut short
-        { "\x80", false },                                             // a stray continuation
-        { "\xe2\x28\xa1", false },                                     // not a continuation
-        { "\xf8\x88\x80\x80\x80", false },                             // five bytes
-        { "\xfe", false },
+        {"plain ASCII", true},
+        {"caf\xc3\xa9 \xe2\x96\xb6 \xf0\x9f\x8e\xb5", true}, // two, three and four bytes
+        {"\xef\xbf\xbd\xf4\x8f\xbf\xbf", true},              // U+FFFD, U+10FFFF
+        {"a\0\0", true},                                     // zero bytes at the end
+        {"a\0b", false},                                     // text after a zero byte
+        {"\xc0\xaf", false},                                 // overlong '/'
+        {"\xe0\x96\x91", false},                             // overlong U+0591
+        {"\xf0\x8f\xbf\xbf", false},                         // overlong U+FFFF
+        {"\xed\xa0\x80", false},                             // a surrogate
+        {"\xf4\x90\x80\x80", false},                         // past U+10FFFF
+        {"\xe2\x96", false},                                 // cut short
+        {"\x80", false},                                     // a stray continuation
+        {"\xe2\x28\xa1", false},                             // not a continuation
+        {"\xf8\x88\x80\x80\x80", false},                     // five bytes
+        {"\xfe", false},
     };
 
     for (const auto& c : cases)
     {
         // The table's strings end at their first zero byte, except the two that hold one.
         const auto size = c.bytes[0] == 'a' && c.bytes[1] == 0 ? 3 : std::strlen (c.bytes);
-        EXPECT_EQ (isWellFormedUtf8 (c.bytes, size), c.wellFormed) << juce::String::toHexString (c.bytes, (int) size);
+        EXPECT_EQ (isWellFormedUtf8 (c.bytes, size), c.wellFormed)
+            << juce::String::toHexString (c.bytes, (int) size);
     }
 }
 
 TEST_F (StateTest, NonAsciiTextInAStateStillRestores)
 {
-    const auto blob = blobFromXml (juce::String::fromUTF8 ("<VantorState p0=\"0.25\" note=\"caf\xc3\xa9 \xe2\x96\xb6\"/>"));
+    const auto blob =
+        blobFromXml (juce::String::fromUTF8 ("<VantorState p0=\"0.25\" note=\"caf\xc3\xa9 \xe2\x96\xb6\"/>"));
     restore (*processor, blob);
     EXPECT_EQ (processor->getSlotValue (0), 0.25f);
 }
@@ -328,23 +333,23 @@ TEST (XmlTextTest, OnlyPredefinedEntitiesAndCompleteCharacterReferences)
     };
 
     const Case cases[] = {
-        { "<a b=\"x&#10;y&#xA;&amp;\"/>", true }, // what the framework writes for a line break
-        { "<a>&#x41;&#65;&#x10FFFF;&#1114111;</a>", true },
-        { "<a>A&#x0", false },                  // cut short at the end: the reader steps past it
-        { "<a>&#x41</a>", false },               // no ';'
-        { "<a>&#;</a>", false },
-        { "<a>&#x;</a>", false },
-        { "<a>&#0;</a>", false },                // no character
-        { "<a>&#xD800;</a>", false },            // a surrogate
-        { "<a>&#x110000;</a>", false },          // beyond Unicode
-        { "<a>&#x000000041;</a>", false },       // more digits than the reader takes
-        { "<a>&#99999999999999;</a>", false },
-        { "<a>& #65; &#</a>", false },
-        { "<a b=\"&lt;&gt;&quot;&apos;\"/>", true },
-        { "<K>&<l>&#XF;", false },               // an entity whose name the reader would parse as XML
-        { "<a>&nbsp;</a>", false },              // no entity is declared
-        { "<a>&amp</a>", false },
-        { "<a>AT&T</a>", false },
+        {"<a b=\"x&#10;y&#xA;&amp;\"/>", true}, // what the framework writes for a line break
+        {"<a>&#x41;&#65;&#x10FFFF;&#1114111;</a>", true},
+        {"<a>A&#x0", false},     // cut short at the end: the reader steps past it
+        {"<a>&#x41</a>", false}, // no ';'
+        {"<a>&#;</a>", false},
+        {"<a>&#x;</a>", false},
+        {"<a>&#0;</a>", false},          // no character
+        {"<a>&#xD800;</a>", false},      // a surrogate
+        {"<a>&#x110000;</a>", false},    // beyond Unicode
+        {"<a>&#x000000041;</a>", false}, // more digits than the reader takes
+        {"<a>&#99999999999999;</a>", false},
+        {"<a>& #65; &#</a>", false},
+        {"<a b=\"&lt;&gt;&quot;&apos;\"/>", true},
+        {"<K>&<l>&#XF;", false},  // an entity whose name the reader would parse as XML
+        {"<a>&nbsp;</a>", false}, // no entity is declared
+        {"<a>&amp</a>", false},
+        {"<a>AT&T</a>", false},
     };
 
     for (const auto& c : cases)

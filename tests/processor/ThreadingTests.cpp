@@ -34,32 +34,33 @@ TEST_F (ThreadingTest, CoefficientRefreshesWhileBlocksRun)
 {
     prepare (48000.0, 256);
     processor->setSlotValue (33, 1.0f);
-    std::atomic<bool> done { false };
+    std::atomic<bool> done{false};
 
-    std::thread audio ([this, &done]
-                       {
-                           juce::AudioBuffer<float> buffer (2, 256);
-                           juce::Random noise (1);
-                           int blocks = 0;
+    std::thread audio (
+        [this, &done]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::Random noise (1);
+            int blocks = 0;
 
-                           while (! done.load() || blocks < 200)
-                           {
-                               for (int ch = 0; ch < 2; ++ch)
-                                   for (int i = 0; i < 256; ++i)
-                                       buffer.setSample (ch, i, noise.nextFloat() - 0.5f);
+            while (! done.load() || blocks < 200)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < 256; ++i)
+                        buffer.setSample (ch, i, noise.nextFloat() - 0.5f);
 
-                               juce::MidiBuffer midi;
-                               processor->processBlock (buffer, midi);
-                               ASSERT_TRUE (std::isfinite (buffer.getMagnitude (0, 256)));
-                               ++blocks;
-                           }
-                       });
+                juce::MidiBuffer midi;
+                processor->processBlock (buffer, midi);
+                ASSERT_TRUE (std::isfinite (buffer.getMagnitude (0, 256)));
+                ++blocks;
+            }
+        });
 
     juce::Random values (2);
 
     for (int n = 0; n < 20000; ++n)
     {
-        const int slots[] = { 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 16 };
+        const int slots[] = {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 16};
         const auto slot = slots[n % 11];
         const auto value = slot <= 7 || slot == 12 ? 20.0f + values.nextFloat() * 19980.0f
                            : slot == 13            ? 0.1f + values.nextFloat() * 9.9f
@@ -74,30 +75,31 @@ TEST_F (ThreadingTest, CoefficientRefreshesWhileBlocksRun)
 TEST_F (ThreadingTest, EditorSideWritesWhileBlocksRun)
 {
     prepare (44100.0, 128);
-    std::atomic<bool> done { false };
+    std::atomic<bool> done{false};
 
-    std::atomic<int> blocks { 0 }, nonFiniteBlocks { 0 };
+    std::atomic<int> blocks{0}, nonFiniteBlocks{0};
 
-    std::thread audio ([&]
-                       {
-                           juce::AudioBuffer<float> buffer (2, 128);
-                           juce::Random noise (5);
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 128);
+            juce::Random noise (5);
 
-                           while (! done.load() || blocks.load() < 100)
-                           {
-                               for (int i = 0; i < 128; ++i)
-                                   buffer.setSample (0, i, noise.nextFloat() - 0.5f);
+            while (! done.load() || blocks.load() < 100)
+            {
+                for (int i = 0; i < 128; ++i)
+                    buffer.setSample (0, i, noise.nextFloat() - 0.5f);
 
-                               buffer.copyFrom (1, 0, buffer, 0, 0, 128);
-                               juce::MidiBuffer midi;
-                               processor->processBlock (buffer, midi);
+                buffer.copyFrom (1, 0, buffer, 0, 0, 128);
+                juce::MidiBuffer midi;
+                processor->processBlock (buffer, midi);
 
-                               if (! std::isfinite (buffer.getMagnitude (0, 128)))
-                                   ++nonFiniteBlocks;
+                if (! std::isfinite (buffer.getMagnitude (0, 128)))
+                    ++nonFiniteBlocks;
 
-                               ++blocks;
-                           }
-                       });
+                ++blocks;
+            }
+        });
 
     auto scopeSum = 0.0f;
 
@@ -132,8 +134,8 @@ TEST_F (ThreadingTest, EditorSideWritesWhileBlocksRun)
     processBlock (buffer);
     processBlock (buffer);
     EXPECT_FALSE (processor->triggerRequested.load());
-    EXPECT_FALSE (processor->holdActive.load()); // n = 4999
-    EXPECT_FLOAT_EQ (processor->getSlotValue (31), 0.1f); // n = 4999: slot 31, 0.1
+    EXPECT_FALSE (processor->holdActive.load());                    // n = 4999
+    EXPECT_FLOAT_EQ (processor->getSlotValue (31), 0.1f);           // n = 4999: slot 31, 0.1
     EXPECT_FLOAT_EQ (processor->getSlotValue (Slot::amount), 0.5f); // n = 4968: slot 0, 0.5
     EXPECT_FLOAT_EQ (plainValue ("amount"), 0.5f);
     // With a display there, the next 1024 samples make a frame.
@@ -173,20 +175,21 @@ TEST_F (ThreadingTest, SampleLoadsWhileBlocksRun)
         files.push_back (file);
     }
 
-    std::atomic<bool> done { false };
+    std::atomic<bool> done{false};
 
-    std::thread audio ([this, &done]
-                       {
-                           juce::AudioBuffer<float> buffer (2, 128);
+    std::thread audio (
+        [this, &done]
+        {
+            juce::AudioBuffer<float> buffer (2, 128);
 
-                           while (! done.load())
-                           {
-                               buffer.clear();
-                               juce::MidiBuffer midi;
-                               processor->processBlock (buffer, midi);
-                               ASSERT_LE (buffer.getMagnitude (0, 128), 0.41f);
-                           }
-                       });
+            while (! done.load())
+            {
+                buffer.clear();
+                juce::MidiBuffer midi;
+                processor->processBlock (buffer, midi);
+                ASSERT_LE (buffer.getMagnitude (0, 128), 0.41f);
+            }
+        });
 
     for (int n = 0; n < 400; ++n)
         EXPECT_EQ (processor->loadSampleFile (files[(size_t) n % files.size()]), juce::String());
@@ -203,9 +206,10 @@ TEST_F (ThreadingTest, SampleLoadsWhileBlocksRun)
 TEST_F (ThreadingTest, ExtremeValuesWrittenWhileBlocksRunNeverReachTheChain)
 {
     prepare (48000.0, 256);
-    const juce::String texts[] = { "1e10", "-1e30", "nan", "inf", "-inf", "3.4e38", "1e-30", "0", "1" };
-    const float values[] = { 1e10f, -1e30f, std::numeric_limits<float>::quiet_NaN(),
-                             std::numeric_limits<float>::infinity(), 3.4e38f, -1e10f };
+    const juce::String texts[] = {"1e10", "-1e30", "nan", "inf", "-inf", "3.4e38", "1e-30", "0", "1"};
+    const float values[] = {
+        1e10f,   -1e30f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+        3.4e38f, -1e10f};
     std::vector<juce::MemoryBlock> blobs;
 
     for (const auto& text : texts)
@@ -218,39 +222,40 @@ TEST_F (ThreadingTest, ExtremeValuesWrittenWhileBlocksRunNeverReachTheChain)
 
     constexpr int blocks = 10000;
     const auto limit = std::chrono::milliseconds (KELVANE_UNDER_SANITIZER ? 500 : 50);
-    std::atomic<bool> done { false };
-    std::atomic<int> nonFiniteBlocks { 0 }, slowBlocks { 0 };
+    std::atomic<bool> done{false};
+    std::atomic<int> nonFiniteBlocks{0}, slowBlocks{0};
 
-    std::thread audio ([&]
-                       {
-                           juce::AudioBuffer<float> buffer (2, 256);
-                           juce::Random noise (3);
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::Random noise (3);
 
-                           for (int n = 0; n < blocks; ++n)
-                           {
-                               for (int ch = 0; ch < 2; ++ch)
-                                   for (int i = 0; i < 256; ++i)
-                                       buffer.setSample (ch, i, noise.nextFloat() - 0.5f);
+            for (int n = 0; n < blocks; ++n)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < 256; ++i)
+                        buffer.setSample (ch, i, noise.nextFloat() - 0.5f);
 
-                               auto midi = n % 7 == 0 ? noteOn() : juce::MidiBuffer();
-                               const auto start = std::chrono::steady_clock::now();
-                               processor->processBlock (buffer, midi);
+                auto midi = n % 7 == 0 ? noteOn() : juce::MidiBuffer();
+                const auto start = std::chrono::steady_clock::now();
+                processor->processBlock (buffer, midi);
 
-                               if (std::chrono::steady_clock::now() - start > limit)
-                                   ++slowBlocks;
+                if (std::chrono::steady_clock::now() - start > limit)
+                    ++slowBlocks;
 
-                               for (int ch = 0; ch < 2; ++ch)
-                                   for (int i = 0; i < 256; ++i)
-                                       if (! std::isfinite (buffer.getSample (ch, i)))
-                                       {
-                                           ++nonFiniteBlocks;
-                                           ch = 2;
-                                           break;
-                                       }
-                           }
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < 256; ++i)
+                        if (! std::isfinite (buffer.getSample (ch, i)))
+                        {
+                            ++nonFiniteBlocks;
+                            ch = 2;
+                            break;
+                        }
+            }
 
-                           done = true;
-                       });
+            done = true;
+        });
 
     int writes = 0;
 
@@ -298,7 +303,8 @@ TEST_F (ThreadingTest, EveryBlockPlaysOneWholeRestoredState)
     for (size_t k = 0; k < 2; ++k)
     {
         const auto where = k == 0 ? 0.25f : 0.75f;
-        blobs[k] = stateBlob ([&valueIn, where] (int slot) { return juce::String (valueIn (slot, where), 9); });
+        blobs[k] =
+            stateBlob ([&valueIn, where] (int slot) { return juce::String (valueIn (slot, where), 9); });
 
         VantorProcessor alone;
         alone.prepareToPlay (44100.0, 64);
@@ -315,30 +321,31 @@ TEST_F (ThreadingTest, EveryBlockPlaysOneWholeRestoredState)
 
     prepare (44100.0, 64);
     restore (*processor, blobs[1]);
-    std::atomic<bool> done { false };
-    std::atomic<int> mixedBlocks { 0 }, blocksOfEach[2] { { 0 }, { 0 } };
+    std::atomic<bool> done{false};
+    std::atomic<int> mixedBlocks{0}, blocksOfEach[2]{{0}, {0}};
 
-    std::thread audio ([&]
-                       {
-                           juce::AudioBuffer<float> buffer (2, 64);
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 64);
 
-                           for (int n = 0; n < 20000; ++n)
-                           {
-                               buffer.clear();
-                               juce::MidiBuffer midi;
-                               processor->processBlock (buffer, midi);
-                               const auto& slots = processor->getBlockSlots();
+            for (int n = 0; n < 20000; ++n)
+            {
+                buffer.clear();
+                juce::MidiBuffer midi;
+                processor->processBlock (buffer, midi);
+                const auto& slots = processor->getBlockSlots();
 
-                               if (slots == played[0])
-                                   ++blocksOfEach[0];
-                               else if (slots == played[1])
-                                   ++blocksOfEach[1];
-                               else
-                                   ++mixedBlocks;
-                           }
+                if (slots == played[0])
+                    ++blocksOfEach[0];
+                else if (slots == played[1])
+                    ++blocksOfEach[1];
+                else
+                    ++mixedBlocks;
+            }
 
-                           done = true;
-                       });
+            done = true;
+        });
 
     for (size_t n = 0; ! done.load(); ++n)
         restore (*processor, blobs[n % 2]);

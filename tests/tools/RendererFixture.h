@@ -10,7 +10,7 @@
 class RendererTest : public ::testing::Test
 {
 public:
-    juce::TemporaryFile folderHolder { "kelvane-render" };
+    juce::TemporaryFile folderHolder{"kelvane-render"};
     juce::File folder;
     juce::File input;
 
@@ -18,18 +18,22 @@ public:
     {
         folder = folderHolder.getFile();
         ASSERT_TRUE (folder.createDirectory());
-        input = writeWav ("input.wav", 2, 44100, 44100.0, [] (int ch, int i)
-                          { return 0.4f * (float) std::sin (0.031 * i * (ch + 1)) + 0.05f * (float) std::sin (0.7 * i); });
+        input = writeWav (
+            "input.wav", 2, 44100, 44100.0,
+            [] (int ch, int i)
+            { return 0.4f * (float) std::sin (0.031 * i * (ch + 1)) + 0.05f * (float) std::sin (0.7 * i); });
     }
 
     void TearDown() override { folder.deleteRecursively(); }
 
-    juce::File writeWav (const juce::String& name, int channels, int frames, double rate, const Signal& signal)
+    juce::File writeWav (const juce::String& name, int channels, int frames, double rate,
+                         const Signal& signal)
     {
         const auto file = folder.getChildFile (name);
         juce::WavAudioFormat wav;
         auto stream = file.createOutputStream();
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, (unsigned) channels, 32, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (stream.get(), rate, (unsigned) channels, 32, {}, 0));
         stream.release();
         juce::AudioBuffer<float> b (channels, frames);
         for (int ch = 0; ch < channels; ++ch)
@@ -42,7 +46,8 @@ public:
     static juce::AudioBuffer<float> readWav (const juce::File& file, unsigned* bits = nullptr)
     {
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            wav.createReaderFor (file.createInputStream().release(), true));
         if (reader == nullptr)
             return {};
         if (bits != nullptr)
@@ -56,7 +61,7 @@ public:
     {
         const auto [parsed, error] = parseRenderOptions (args);
         EXPECT_TRUE (parsed.has_value()) << error;
-        return parsed.value_or (RenderOptions {});
+        return parsed.value_or (RenderOptions{});
     }
 
     /** Renders in-process; returns the output (empty on failure). */
@@ -71,12 +76,13 @@ public:
     }
 
     /** The options of the renders that write one result to outputs of different kinds. */
-    inline static const juce::StringArray outputOptions { "--seed", "3", "--set", "amount=0.5", "--trigger-at", "0.1" };
+    inline static const juce::StringArray outputOptions{"--seed",       "3",  "--set", "amount=0.5",
+                                                        "--trigger-at", "0.1"};
 
     /** Runs the built tool on the input with outputOptions, writing to target. */
     std::pair<int, juce::String> renderTo (const juce::File& target) const
     {
-        juce::StringArray args { input.getFullPathName(), target.getFullPathName() };
+        juce::StringArray args{input.getFullPathName(), target.getFullPathName()};
         args.addArray (outputOptions);
         return runTool (args);
     }
@@ -85,41 +91,44 @@ public:
     static std::pair<int, juce::String> runTool (const juce::StringArray& args)
     {
         juce::ChildProcess process;
-        juce::StringArray command { KELVANE_RENDER };
+        juce::StringArray command{KELVANE_RENDER};
         command.addArray (args);
 
         if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-            return { -1, "could not start" };
+            return {-1, "could not start"};
 
         const auto text = process.readAllProcessOutput();
         process.waitForProcessToFinish (60000);
-        return { (int) process.getExitCode(), text };
+        return {(int) process.getExitCode(), text};
     }
 };
 
 /** Runs the built tool under sh with a preamble (limits, traps); returns (exit code, output). */
-inline std::pair<int, juce::String> runToolUnderShell (const juce::String& preamble, const juce::StringArray& args)
+inline std::pair<int, juce::String> runToolUnderShell (const juce::String& preamble,
+                                                       const juce::StringArray& args)
 {
     juce::StringArray quoted;
     for (const auto& a : args)
         quoted.add ("'" + a + "'");
 
     juce::ChildProcess process;
-    const juce::StringArray command { "/bin/sh", "-c", preamble + "; exec '" + juce::String (KELVANE_RENDER) + "' " + quoted.joinIntoString (" ") };
+    const juce::StringArray command{"/bin/sh", "-c",
+                                    preamble + "; exec '" + juce::String (KELVANE_RENDER) + "' " +
+                                        quoted.joinIntoString (" ")};
 
     if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return { -1, "could not start" };
+        return {-1, "could not start"};
 
     const auto text = process.readAllProcessOutput();
     process.waitForProcessToFinish (60000);
-    return { (int) process.getExitCode(), text };
+    return {(int) process.getExitCode(), text};
 }
 
 /** Runs the built tool and returns everything it wrote to standard output, as bytes. */
 inline juce::MemoryBlock standardOutputOf (const juce::StringArray& args)
 {
     juce::ChildProcess process;
-    juce::StringArray command { KELVANE_RENDER };
+    juce::StringArray command{KELVANE_RENDER};
     command.addArray (args);
     juce::MemoryBlock bytes;
 

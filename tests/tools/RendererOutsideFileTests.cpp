@@ -42,8 +42,10 @@ TEST_F (RendererTest, DeeplyNestedPresetsAndStatesAreRefused)
     const auto out = folder.getChildFile ("never.wav");
 
     const std::pair<juce::StringArray, juce::String> cases[] = {
-        { { input.getFullPathName(), out.getFullPathName(), "--preset", preset.getFullPathName() }, "Not a Kelvane preset: deep.kelvanepreset" },
-        { { input.getFullPathName(), out.getFullPathName(), "--state", state.getFullPathName() }, "Not a Kelvane state: " + state.getFullPathName() },
+        {{input.getFullPathName(), out.getFullPathName(), "--preset", preset.getFullPathName()},
+         "Not a Kelvane preset: deep.kelvanepreset"},
+        {{input.getFullPathName(), out.getFullPathName(), "--state", state.getFullPathName()},
+         "Not a Kelvane state: " + state.getFullPathName()},
     };
 
     for (const auto& [args, message] : cases)
@@ -63,7 +65,7 @@ TEST_F (RendererTest, DeeplyNestedPresetsAndStatesAreRefused)
     const auto* variable = testPlatform::userDataVariable;
     const auto before = juce::SystemStats::getEnvironmentVariable (variable, {});
     testPlatform::setVariable (variable, data.getFullPathName().toRawUTF8());
-    const auto [code, printed] = runTool ({ "--list-presets" });
+    const auto [code, printed] = runTool ({"--list-presets"});
     testPlatform::setVariable (variable, before.toRawUTF8());
     EXPECT_EQ (code, 0) << printed;
     EXPECT_TRUE (printed.contains ("kelvane-render: Not a Kelvane preset: Deep.kelvanepreset")) << printed;
@@ -84,14 +86,15 @@ TEST_F (RendererTest, StatesThatAreNotKelvaneStatesAreRefused)
 
     const auto presetText = PresetLibrary::factoryPresets().front().toText();
     juce::MemoryBlock wav;
-    ASSERT_TRUE (writeWav ("small.wav", 1, 1000, 44100.0, [] (int, int) { return 0.1f; }).loadFileAsData (wav));
+    ASSERT_TRUE (
+        writeWav ("small.wav", 1, 1000, 44100.0, [] (int, int) { return 0.1f; }).loadFileAsData (wav));
 
     const std::pair<const char*, juce::MemoryBlock> notStates[] = {
-        { "empty.state", {} },
-        { "random.state", noise },
-        { "input-copy.wav", wav },
-        { "preset.state", juce::MemoryBlock (presetText.toRawUTF8(), presetText.getNumBytesAsUTF8()) },
-        { "foreign.state", foreign },
+        {"empty.state", {}},
+        {"random.state", noise},
+        {"input-copy.wav", wav},
+        {"preset.state", juce::MemoryBlock (presetText.toRawUTF8(), presetText.getNumBytesAsUTF8())},
+        {"foreign.state", foreign},
     };
 
     for (const auto& [name, bytes] : notStates)
@@ -100,7 +103,8 @@ TEST_F (RendererTest, StatesThatAreNotKelvaneStatesAreRefused)
         const auto f = folder.getChildFile (name);
         ASSERT_TRUE (f.create()); // replaceWithData deletes a file it is to make empty
         ASSERT_TRUE (bytes.isEmpty() || f.replaceWithData (bytes.getData(), bytes.getSize()));
-        const auto message = renderFile (options ({ input.getFullPathName(), out.getFullPathName(), "--state", f.getFullPathName() }));
+        const auto message = renderFile (
+            options ({input.getFullPathName(), out.getFullPathName(), "--state", f.getFullPathName()}));
         EXPECT_EQ (message, "Not a Kelvane state: " + f.getFullPathName());
         EXPECT_FALSE (out.exists());
     }
@@ -113,7 +117,8 @@ TEST_F (RendererTest, StatesThatAreNotKelvaneStatesAreRefused)
         ASSERT_TRUE (stream.setPosition (64 << 20));
         ASSERT_TRUE (stream.writeByte (0));
     }
-    const auto message = renderFile (options ({ input.getFullPathName(), out.getFullPathName(), "--state", huge.getFullPathName() }));
+    const auto message = renderFile (
+        options ({input.getFullPathName(), out.getFullPathName(), "--state", huge.getFullPathName()}));
     EXPECT_EQ (message, huge.getFullPathName() + " is too large for a saved state (more than 256 KB)");
 
     // A state written by the tool, and one that sets only some slots (a host may keep such), restore.
@@ -123,7 +128,9 @@ TEST_F (RendererTest, StatesThatAreNotKelvaneStatesAreRefused)
     element.setAttribute ("p0", 0.5);
     juce::AudioProcessor::copyXmlToBinary (element, partialBlob);
     ASSERT_TRUE (partial.replaceWithData (partialBlob.getData(), partialBlob.getSize()));
-    EXPECT_EQ (renderFile (options ({ input.getFullPathName(), out.getFullPathName(), "--state", partial.getFullPathName() })), "");
+    EXPECT_EQ (renderFile (options (
+                   {input.getFullPathName(), out.getFullPathName(), "--state", partial.getFullPathName()})),
+               "");
 }
 
 // --save-state aimed at a file the render reads or writes: refused before anything is written.
@@ -151,13 +158,16 @@ TEST_F (RendererTest, SavedStateNeverOverwritesTheRendersFiles)
 
     const auto in = input.getFullPathName();
     const std::pair<juce::StringArray, const char*> cases[] = {
-        { { in, out.getFullPathName(), "--save-state", in }, "The saved state would overwrite the input" },
-        { { in, out.getFullPathName(), "--save-state", out.getFullPathName() }, "The saved state would overwrite the output" },
-        { { in, out.getFullPathName(), "--preset", presetFile.getFullPathName(), "--save-state", presetFile.getFullPathName() },
-          "The saved state would overwrite the preset" },
-        { { in, out.getFullPathName(), "--midi", midi.getFullPathName(), "--save-state", midi.getFullPathName() },
-          "The saved state would overwrite the MIDI file" },
-        { { in, out.getFullPathName(), "--save-state", folder.getFullPathName() }, "The state file is a folder" },
+        {{in, out.getFullPathName(), "--save-state", in}, "The saved state would overwrite the input"},
+        {{in, out.getFullPathName(), "--save-state", out.getFullPathName()},
+         "The saved state would overwrite the output"},
+        {{in, out.getFullPathName(), "--preset", presetFile.getFullPathName(), "--save-state",
+          presetFile.getFullPathName()},
+         "The saved state would overwrite the preset"},
+        {{in, out.getFullPathName(), "--midi", midi.getFullPathName(), "--save-state",
+          midi.getFullPathName()},
+         "The saved state would overwrite the MIDI file"},
+        {{in, out.getFullPathName(), "--save-state", folder.getFullPathName()}, "The state file is a folder"},
     };
 
     for (const auto& [args, message] : cases)
@@ -185,7 +195,8 @@ TEST_F (RendererTest, AFailedStateSaveLeavesTheOldStateWhole)
 {
     const auto state = folder.getChildFile ("kelvane.state");
     const auto out = folder.getChildFile ("out.wav");
-    const auto args = juce::StringArray { input.getFullPathName(), out.getFullPathName(), "--set", "gain=3", "--save-state", state.getFullPathName() };
+    const auto args = juce::StringArray{input.getFullPathName(), out.getFullPathName(),  "--set", "gain=3",
+                                        "--save-state",          state.getFullPathName()};
     ASSERT_EQ (renderFile (options (args)), "");
     juce::MemoryBlock before;
     ASSERT_TRUE (state.loadFileAsData (before));
@@ -200,14 +211,16 @@ TEST_F (RendererTest, AFailedStateSaveLeavesTheOldStateWhole)
     juce::MemoryBlock after;
     ASSERT_TRUE (state.loadFileAsData (after));
     EXPECT_EQ (after, before);
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 3) << "the input, the output and the state only";
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 3)
+        << "the input, the output and the state only";
 }
 
 // Numbers on the command line read with a point wherever the decimal separator is a comma.
 TEST_F (RendererTest, OptionsReadTheSameInCommaLocales)
 {
-    const juce::StringArray args { "in.wav", "out.wav", "--set", "amount=0.25", "--tempo", "120.5", "--sync", "1/8",
-                                   "--trigger-at", "0.75", "--tail", "1.5", "--slot", "22=0.5" };
+    const juce::StringArray args{"in.wav", "out.wav", "--set",  "amount=0.25",  "--tempo",
+                                 "120.5",  "--sync",  "1/8",    "--trigger-at", "0.75",
+                                 "--tail", "1.5",     "--slot", "22=0.5"};
     const auto expected = options (args);
 
     KELVANE_FOR_EACH_COMMA_LOCALE (locale)

@@ -18,7 +18,8 @@ TEST_F (RendererTest, FailedWritesExitNonZeroAndLeaveNothing)
     const auto out = folder.getChildFile ("limited.wav");
 
     const auto longInput = input;
-    const auto shortInput = writeWav ("short.wav", 1, 3000, 44100.0, [] (int, int i) { return 0.01f * (float) (i % 50); });
+    const auto shortInput =
+        writeWav ("short.wav", 1, 3000, 44100.0, [] (int, int i) { return 0.01f * (float) (i % 50); });
 
     struct Case
     {
@@ -27,20 +28,21 @@ TEST_F (RendererTest, FailedWritesExitNonZeroAndLeaveNothing)
     };
 
     // Small enough that the whole file fits in a write buffer; and large enough to fail mid-data.
-    const Case cases[] = { { "4", { shortInput.getFullPathName(), out.getFullPathName(), "--bits", "16" } },
-                           { "64", { longInput.getFullPathName(), out.getFullPathName() } } };
+    const Case cases[] = {{"4", {shortInput.getFullPathName(), out.getFullPathName(), "--bits", "16"}},
+                          {"64", {longInput.getFullPathName(), out.getFullPathName()}}};
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.limitKiB);
-        const auto [code, printed] = runToolUnderShell (juce::String ("ulimit -f ") + c.limitKiB + "; trap '' XFSZ", c.args);
+        const auto [code, printed] =
+            runToolUnderShell (juce::String ("ulimit -f ") + c.limitKiB + "; trap '' XFSZ", c.args);
         EXPECT_NE (code, 0);
         EXPECT_TRUE (printed.contains ("Writing failed: " + out.getFullPathName())) << printed;
         EXPECT_FALSE (out.exists());
     }
 
     // The same renders succeed without the limit.
-    EXPECT_EQ (runTool ({ shortInput.getFullPathName(), out.getFullPathName(), "--bits", "16" }).first, 0);
+    EXPECT_EQ (runTool ({shortInput.getFullPathName(), out.getFullPathName(), "--bits", "16"}).first, 0);
     EXPECT_TRUE (out.existsAsFile());
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 3);
 }
@@ -63,7 +65,7 @@ TEST_F (RendererTest, OutputsThatAreNotPlainFiles)
     };
 
     // A link to an existing file, and a link to a file not made yet.
-    for (const auto targetExists : { true, false })
+    for (const auto targetExists : {true, false})
     {
         const auto target = folder.getChildFile (targetExists ? "target.wav" : "later.wav");
         const auto link = folder.getChildFile (targetExists ? "link.wav" : "dangling.wav");
@@ -81,14 +83,15 @@ TEST_F (RendererTest, OutputsThatAreNotPlainFiles)
     const auto fifo = folder.getChildFile ("pipe");
     ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
     juce::MemoryBlock piped;
-    std::thread reader ([&]
-                        {
-                            const auto fd = ::open (fifo.getFullPathName().toRawUTF8(), O_RDONLY);
-                            char chunk[65536];
-                            for (ssize_t n; (n = ::read (fd, chunk, sizeof (chunk))) > 0;)
-                                piped.append (chunk, (size_t) n);
-                            ::close (fd);
-                        });
+    std::thread reader (
+        [&]
+        {
+            const auto fd = ::open (fifo.getFullPathName().toRawUTF8(), O_RDONLY);
+            char chunk[65536];
+            for (ssize_t n; (n = ::read (fd, chunk, sizeof (chunk))) > 0;)
+                piped.append (chunk, (size_t) n);
+            ::close (fd);
+        });
     const auto [pipeCode, pipePrinted] = renderTo (fifo);
 
     if (const auto fd = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
@@ -97,7 +100,9 @@ TEST_F (RendererTest, OutputsThatAreNotPlainFiles)
     reader.join();
     EXPECT_EQ (pipeCode, 0) << pipePrinted;
     EXPECT_EQ (piped, expected);
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ (::stat (fifo.getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_TRUE (S_ISFIFO (info.st_mode));
 
@@ -119,7 +124,6 @@ TEST_F (RendererTest, OutputsThatAreNotPlainFiles)
     EXPECT_NE (inputCode, 0);
     EXPECT_TRUE (inputPrinted.contains ("would overwrite the input")) << inputPrinted;
 }
-
 
 // --sample with a file too large for the memory the tool may use: refused with the loader's
 // message, and nothing is written (not under the sanitizers, which reserve address space).
@@ -149,7 +153,9 @@ TEST_F (RendererTest, SampleTooLargeForMemoryIsRefused)
     ASSERT_EQ (::truncate (big.getFullPathName().toRawUTF8(), 44 + 960'000'000), 0); // a hole: no disk used
 
     const auto out = folder.getChildFile ("out.wav");
-    const auto [code, printed] = runToolUnderShell ("ulimit -v 700000", { input.getFullPathName(), out.getFullPathName(), "--sample", big.getFullPathName() });
+    const auto [code, printed] =
+        runToolUnderShell ("ulimit -v 700000", {input.getFullPathName(), out.getFullPathName(), "--sample",
+                                                big.getFullPathName()});
     EXPECT_NE (code, 0);
     EXPECT_TRUE (printed.contains ("Not enough memory to load: big.wav")) << printed;
     EXPECT_FALSE (out.exists());
@@ -169,16 +175,17 @@ TEST_F (RendererTest, DevicesAndNamedPipesAreNotReadAsFiles)
     const auto p = pipe.getFullPathName();
 
     const std::pair<juce::StringArray, juce::String> cases[] = {
-        { { in, out.getFullPathName(), "--preset", "/dev/zero" }, "Cannot read zero: it is a device" },
-        { { in, out.getFullPathName(), "--preset", zeroLink.getFullPathName() }, "Cannot read zero.kelvanepreset: it is a device" },
-        { { in, out.getFullPathName(), "--state", "/dev/zero" }, "Cannot read /dev/zero: it is a device" },
-        { { in, out.getFullPathName(), "--state", "/dev/urandom" }, "Cannot read /dev/urandom: it is a device" },
-        { { in, out.getFullPathName(), "--preset", p }, "Cannot read pipe: it is a named pipe" },
-        { { in, out.getFullPathName(), "--state", p }, "Cannot read " + p + ": it is a named pipe" },
-        { { in, out.getFullPathName(), "--midi", p }, "Cannot read " + p + ": it is a named pipe" },
-        { { in, out.getFullPathName(), "--sample", p }, "Cannot read " + p + ": it is a named pipe" },
-        { { p, out.getFullPathName() }, "Cannot read " + p + ": it is a named pipe" },
-        { { "/dev/zero", out.getFullPathName() }, "Cannot read /dev/zero: it is a device" },
+        {{in, out.getFullPathName(), "--preset", "/dev/zero"}, "Cannot read zero: it is a device"},
+        {{in, out.getFullPathName(), "--preset", zeroLink.getFullPathName()},
+         "Cannot read zero.kelvanepreset: it is a device"},
+        {{in, out.getFullPathName(), "--state", "/dev/zero"}, "Cannot read /dev/zero: it is a device"},
+        {{in, out.getFullPathName(), "--state", "/dev/urandom"}, "Cannot read /dev/urandom: it is a device"},
+        {{in, out.getFullPathName(), "--preset", p}, "Cannot read pipe: it is a named pipe"},
+        {{in, out.getFullPathName(), "--state", p}, "Cannot read " + p + ": it is a named pipe"},
+        {{in, out.getFullPathName(), "--midi", p}, "Cannot read " + p + ": it is a named pipe"},
+        {{in, out.getFullPathName(), "--sample", p}, "Cannot read " + p + ": it is a named pipe"},
+        {{p, out.getFullPathName()}, "Cannot read " + p + ": it is a named pipe"},
+        {{"/dev/zero", out.getFullPathName()}, "Cannot read /dev/zero: it is a device"},
     };
 
     for (const auto& [args, message] : cases)
@@ -187,7 +194,8 @@ TEST_F (RendererTest, DevicesAndNamedPipesAreNotReadAsFiles)
         juce::ChildProcess tool;
         // (The sanitizers reserve address space of their own: there the timeout alone.)
         const juce::String limit = KELVANE_UNDER_SANITIZER ? "" : "ulimit -v 2000000; ";
-        juce::StringArray command { "/bin/sh", "-c", limit + "exec timeout -s KILL 20 \"$@\"", "sh", KELVANE_RENDER };
+        juce::StringArray command{"/bin/sh", "-c", limit + "exec timeout -s KILL 20 \"$@\"", "sh",
+                                  KELVANE_RENDER};
         command.addArray (args);
         ASSERT_TRUE (tool.start (command));
         const auto printed = tool.readAllProcessOutput();
@@ -208,11 +216,12 @@ TEST_F (RendererTest, UnreadableFilesSayWhy)
     const auto out = folder.getChildFile ("never.wav");
 
     std::vector<std::pair<juce::StringArray, juce::String>> cases = {
-        { { loop.getFullPathName(), out.getFullPathName() }, "Cannot read " + loop.getFullPathName() + ": too many levels of symbolic links" },
-        { { input.getFullPathName(), out.getFullPathName(), "--sample", loop.getFullPathName() },
-          "Cannot read " + loop.getFullPathName() + ": too many levels of symbolic links" },
-        { { input.getFullPathName(), out.getFullPathName(), "--state", loop.getFullPathName() },
-          "Cannot read " + loop.getFullPathName() + ": too many levels of symbolic links" },
+        {{loop.getFullPathName(), out.getFullPathName()},
+         "Cannot read " + loop.getFullPathName() + ": too many levels of symbolic links"},
+        {{input.getFullPathName(), out.getFullPathName(), "--sample", loop.getFullPathName()},
+         "Cannot read " + loop.getFullPathName() + ": too many levels of symbolic links"},
+        {{input.getFullPathName(), out.getFullPathName(), "--state", loop.getFullPathName()},
+         "Cannot read " + loop.getFullPathName() + ": too many levels of symbolic links"},
     };
 
     // Root reads every file whatever its mode.
@@ -220,9 +229,11 @@ TEST_F (RendererTest, UnreadableFilesSayWhy)
     {
         const auto locked = writeWav ("locked.wav", 1, 100, 44100.0, [] (int, int) { return 0.0f; });
         ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0), 0);
-        cases.push_back ({ { locked.getFullPathName(), out.getFullPathName() }, "Cannot read " + locked.getFullPathName() + ": permission denied" });
-        cases.push_back ({ { input.getFullPathName(), out.getFullPathName(), "--midi", locked.getFullPathName() },
-                           "Cannot read " + locked.getFullPathName() + ": permission denied" });
+        cases.push_back ({{locked.getFullPathName(), out.getFullPathName()},
+                          "Cannot read " + locked.getFullPathName() + ": permission denied"});
+        cases.push_back (
+            {{input.getFullPathName(), out.getFullPathName(), "--midi", locked.getFullPathName()},
+             "Cannot read " + locked.getFullPathName() + ": permission denied"});
     }
 
     for (const auto& [args, message] : cases)
@@ -242,26 +253,34 @@ TEST_F (RendererTest, InterruptedRendersLeaveNoTemporaryFile)
     ASSERT_TRUE (temporary.createDirectory());
     const auto render = "'" + juce::String (KELVANE_RENDER) + "' '" + input.getFullPathName() + "' ";
 
-    for (const auto& [signal, status] : { std::pair { "INT", "130" }, std::pair { "TERM", "143" }, std::pair { "HUP", "129" } })
+    for (const auto& [signal, status] :
+         {std::pair{"INT", "130"}, std::pair{"TERM", "143"}, std::pair{"HUP", "129"}})
     {
         SCOPED_TRACE (signal);
         // An hour of tail renders for seconds: the signal comes while the temporary file grows.
-        const auto script = render + "'" + out.getFullPathName() + "' --tail 3600 & pid=$!; "
-                            "until ls '" + folder.getFullPathName() + "' | grep -q _temp; do sleep 0.02; done; "
-                            "kill -s " + signal + " $pid; wait $pid; echo \"status $?\"";
+        const auto script = render + "'" + out.getFullPathName() +
+                            "' --tail 3600 & pid=$!; "
+                            "until ls '" +
+                            folder.getFullPathName() +
+                            "' | grep -q _temp; do sleep 0.02; done; "
+                            "kill -s " +
+                            signal + " $pid; wait $pid; echo \"status $?\"";
         juce::ChildProcess shell;
-        ASSERT_TRUE (shell.start (juce::StringArray { "/bin/bash", "-c", "set +o pipefail; " + script }));
+        ASSERT_TRUE (shell.start (juce::StringArray{"/bin/bash", "-c", "set +o pipefail; " + script}));
         const auto printed = shell.readAllProcessOutput();
         shell.waitForProcessToFinish (60000);
-        EXPECT_TRUE (printed.contains (juce::String ("status ") + status)) << printed; // 128 + the signal's number
+        EXPECT_TRUE (printed.contains (juce::String ("status ") + status))
+            << printed; // 128 + the signal's number
         EXPECT_FALSE (out.exists());
         EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1) << "only the input is left";
     }
 
     // Standard output read by a program that stops early: the copy in $TMPDIR goes too.
     juce::ChildProcess shell;
-    ASSERT_TRUE (shell.start (juce::StringArray { "/bin/bash", "-c", "TMPDIR='" + temporary.getFullPathName() + "' " + render
-                                                                         + "- --tail 60 | head -c 1000 >/dev/null; echo \"status ${PIPESTATUS[0]}\"" }));
+    ASSERT_TRUE (shell.start (
+        juce::StringArray{"/bin/bash", "-c",
+                          "TMPDIR='" + temporary.getFullPathName() + "' " + render +
+                              "- --tail 60 | head -c 1000 >/dev/null; echo \"status ${PIPESTATUS[0]}\""}));
     const auto printed = shell.readAllProcessOutput();
     shell.waitForProcessToFinish (60000);
     EXPECT_TRUE (printed.contains ("status 141")) << printed;
@@ -275,13 +294,19 @@ TEST_F (RendererTest, AFullFileSystemLeavesTheOldStateAndPresetWhole)
     const auto disk = folder.getChildFile ("full");
     ASSERT_TRUE (disk.createDirectory());
 
-    if (geteuid() != 0 || std::system (("mount -t tmpfs -o size=64k tmpfs '" + disk.getFullPathName() + "' 2>/dev/null").toRawUTF8()) != 0)
+    if (geteuid() != 0 ||
+        std::system (
+            ("mount -t tmpfs -o size=64k tmpfs '" + disk.getFullPathName() + "' 2>/dev/null").toRawUTF8()) !=
+            0)
         GTEST_SKIP() << "mounting a small tmpfs needs root";
 
     const auto state = disk.getChildFile ("kelvane.state");
     const auto out = folder.getChildFile ("out.wav");
     const auto save = [&] (const char* gain)
-    { return renderFile (options ({ input.getFullPathName(), out.getFullPathName(), "--set", gain, "--save-state", state.getFullPathName() })); };
+    {
+        return renderFile (options ({input.getFullPathName(), out.getFullPathName(), "--set", gain,
+                                     "--save-state", state.getFullPathName()}));
+    };
     EXPECT_EQ (save ("gain=3"), "");
     PresetLibrary library (disk.getChildFile ("Presets"));
     auto preset = PresetLibrary::factoryPresets()[2];

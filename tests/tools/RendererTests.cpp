@@ -10,7 +10,8 @@ bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float
         return false;
 
     for (int ch = 0; ch < a.getNumChannels(); ++ch)
-        if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+        if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch),
+                         sizeof (float) * (size_t) a.getNumSamples()) != 0)
             return false;
 
     return true;
@@ -27,8 +28,8 @@ int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<
 
 TEST_F (RendererTest, MatchesADirectRenderBitForBit)
 {
-    const auto rendered = renderWith ({ "--set", "amount=0.7", "--set", "mode=5", "--set", "gmix=0.4", "--slot", "34=1",
-                                        "--seed", "5", "--block", "256" });
+    const auto rendered = renderWith ({"--set", "amount=0.7", "--set", "mode=5", "--set", "gmix=0.4",
+                                       "--slot", "34=1", "--seed", "5", "--block", "256"});
 
     auto processor = std::make_unique<VantorProcessor>();
     processor->setRandomSeed (5);
@@ -53,7 +54,8 @@ TEST_F (RendererTest, MatchesADirectRenderBitForBit)
 
 TEST_F (RendererTest, SameSeedSameFile)
 {
-    const juce::StringArray args { "--set", "amount=1", "--set", "rate=10", "--slot", "34=1", "--set", "mode=5", "--seed", "77" };
+    const juce::StringArray args{"--set", "amount=1", "--set",  "rate=10", "--slot",
+                                 "34=1",  "--set",    "mode=5", "--seed",  "77"};
     const auto a = renderWith (args, "a.wav");
     const auto b = renderWith (args, "b.wav");
     EXPECT_TRUE (identical (a, b));
@@ -82,17 +84,18 @@ TEST_F (RendererTest, BadInputIsRefusedAndLeavesNothing)
     };
 
     const Case cases[] = {
-        { { in, out.getFullPathName(), "--set", "nope=1" }, "Unknown parameter ID \"nope\"" },
-        { { in, out.getFullPathName(), "--set", "gain=loud" }, "not a number" },
-        { { in, out.getFullPathName(), "--set", "gain=1e999" }, "not a number" },
-        { { folder.getChildFile ("missing.wav").getFullPathName(), out.getFullPathName() }, "File not found: " },
-        { { text.getFullPathName(), out.getFullPathName() }, "Unsupported format: notes.wav" },
-        { { in, in }, "would overwrite the input" },
-        { { in, folder.getChildFile ("no/such/folder/out.wav").getFullPathName() }, "output folder does not exist" },
-        { { in, out.getFullPathName(), "--bits", "12" }, "--bits" },
-        { { in, out.getFullPathName(), "--slot", "5=1" }, "--slot" },
-        { { in, out.getFullPathName(), "--sync", "1/4" }, "--tempo" },
-        { { in }, "Usage" },
+        {{in, out.getFullPathName(), "--set", "nope=1"}, "Unknown parameter ID \"nope\""},
+        {{in, out.getFullPathName(), "--set", "gain=loud"}, "not a number"},
+        {{in, out.getFullPathName(), "--set", "gain=1e999"}, "not a number"},
+        {{folder.getChildFile ("missing.wav").getFullPathName(), out.getFullPathName()}, "File not found: "},
+        {{text.getFullPathName(), out.getFullPathName()}, "Unsupported format: notes.wav"},
+        {{in, in}, "would overwrite the input"},
+        {{in, folder.getChildFile ("no/such/folder/out.wav").getFullPathName()},
+         "output folder does not exist"},
+        {{in, out.getFullPathName(), "--bits", "12"}, "--bits"},
+        {{in, out.getFullPathName(), "--slot", "5=1"}, "--slot"},
+        {{in, out.getFullPathName(), "--sync", "1/4"}, "--tempo"},
+        {{in}, "Usage"},
     };
 
     for (const auto& c : cases)
@@ -105,7 +108,7 @@ TEST_F (RendererTest, BadInputIsRefusedAndLeavesNothing)
     }
 
     // The unknown-ID message lists the valid IDs.
-    EXPECT_TRUE (runTool ({ in, out.getFullPathName(), "--set", "nope=1" }).second.contains ("gspray"));
+    EXPECT_TRUE (runTool ({in, out.getFullPathName(), "--set", "nope=1"}).second.contains ("gspray"));
 
     // Nothing but the inputs is left in the folder (no half-written temporary files).
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 2);
@@ -113,16 +116,17 @@ TEST_F (RendererTest, BadInputIsRefusedAndLeavesNothing)
 
 TEST_F (RendererTest, HelpListsOptionsAndParameters)
 {
-    const auto [code, text] = runTool ({ "--help" });
+    const auto [code, text] = runTool ({"--help"});
     EXPECT_EQ (code, 0);
 
-    for (const char* word : { "--set", "--slot", "--state", "--save-state", "--midi", "--trigger-at", "--hold", "--sync",
-                              "--tempo", "--sample", "--tail", "--block", "--seed", "--bits", "gfb", "0.95", "panrate" })
+    for (const char* word :
+         {"--set", "--slot", "--state", "--save-state", "--midi", "--trigger-at", "--hold", "--sync",
+          "--tempo", "--sample", "--tail", "--block", "--seed", "--bits", "gfb", "0.95", "panrate"})
         EXPECT_TRUE (text.contains (word)) << word;
 
     // A successful run through the tool writes the file.
     const auto out = folder.getChildFile ("tool.wav");
-    EXPECT_EQ (runTool ({ input.getFullPathName(), out.getFullPathName(), "--bits", "24" }).first, 0);
+    EXPECT_EQ (runTool ({input.getFullPathName(), out.getFullPathName(), "--bits", "24"}).first, 0);
     unsigned bits = 0;
     EXPECT_EQ (readWav (out, &bits).getNumSamples(), 44100);
     EXPECT_EQ (bits, 24u);
@@ -130,12 +134,13 @@ TEST_F (RendererTest, HelpListsOptionsAndParameters)
 
 TEST_F (RendererTest, TriggersFromMidiAndFromTimes)
 {
-    const auto plain = renderWith ({ "--seed", "1" }, "plain.wav");
+    const auto plain = renderWith ({"--seed", "1"}, "plain.wav");
 
     // A note-on at 0.5 s starts a stutter in the block holding that time.
     juce::MidiMessageSequence track;
     track.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0);
-    track.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90), 960.0); // 0.5 s at 960 ticks per beat, 120 BPM
+    track.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90),
+                    960.0); // 0.5 s at 960 ticks per beat, 120 BPM
     juce::MidiFile midi;
     midi.setTicksPerQuarterNote (960);
     midi.addTrack (track);
@@ -145,8 +150,8 @@ TEST_F (RendererTest, TriggersFromMidiAndFromTimes)
         ASSERT_TRUE (midi.writeTo (stream));
     }
 
-    const auto fromMidi = renderWith ({ "--seed", "1", "--midi", midiFile.getFullPathName() }, "midi.wav");
-    const auto fromTime = renderWith ({ "--seed", "1", "--trigger-at", "0.5" }, "time.wav");
+    const auto fromMidi = renderWith ({"--seed", "1", "--midi", midiFile.getFullPathName()}, "midi.wav");
+    const auto fromTime = renderWith ({"--seed", "1", "--trigger-at", "0.5"}, "time.wav");
 
     const auto blockOfHalfSecond = 22050 / 512 * 512;
     EXPECT_EQ (firstDifference (plain, fromMidi), blockOfHalfSecond);
@@ -158,7 +163,7 @@ TEST_F (RendererTest, HoldAndSyncRepeatTheSlice)
 {
     // Held from the first sample, the first capture holds only the (silent) history; at amount
     // 0.3 each capture plays 3 times, so the second one (of real input) repeats from 3 slices on.
-    const auto held = renderWith ({ "--hold", "0", "--set", "amount=0.3", "--set", "rate=10" }, "held.wav");
+    const auto held = renderWith ({"--hold", "0", "--set", "amount=0.3", "--set", "rate=10"}, "held.wav");
     const auto n = 4410; // slice at rate 10
     EXPECT_EQ (held.getMagnitude (0, 0, 3 * n - 1), 0.0f);
     EXPECT_GT (held.getMagnitude (0, 3 * n, n), 0.1f);
@@ -167,8 +172,8 @@ TEST_F (RendererTest, HoldAndSyncRepeatTheSlice)
         ASSERT_EQ (held.getSample (0, t), held.getSample (0, t + n)) << t;
 
     // Synced to 1/8 at 120 BPM the rate is 4 events per second: slices of 11025 samples.
-    const auto synced = renderWith ({ "--hold", "0", "--set", "amount=0.3", "--sync", "1/8", "--tempo", "120", "--tail", "2" },
-                                    "sync.wav");
+    const auto synced = renderWith (
+        {"--hold", "0", "--set", "amount=0.3", "--sync", "1/8", "--tempo", "120", "--tail", "2"}, "sync.wav");
     const auto m = 11025;
     EXPECT_GT (synced.getMagnitude (0, 3 * m, m), 0.1f);
 
@@ -183,17 +188,19 @@ TEST_F (RendererTest, SampleStateAndTail)
     const auto loop = writeWav ("loop.wav", 1, 1000, 44100.0, [] (int, int) { return 0.25f; });
     input = writeWav ("silence.wav", 2, 4410, 44100.0, [] (int, int) { return 0.0f; });
 
-    const auto withSample = renderWith ({ "--sample", loop.getFullPathName(), "--tail", "0.5" }, "sample.wav");
+    const auto withSample = renderWith ({"--sample", loop.getFullPathName(), "--tail", "0.5"}, "sample.wav");
     EXPECT_EQ (withSample.getNumSamples(), 4410 + 22050);
     EXPECT_NEAR (withSample.getSample (0, 100), 0.25f, 1e-6f);
     EXPECT_NEAR (withSample.getSample (1, 20000), 0.25f, 1e-6f); // still looping in the tail
 
     // A state saved after one render restores the same settings in the next.
     const auto state = folder.getChildFile ("kelvane.state");
-    const auto louder = renderWith ({ "--sample", loop.getFullPathName(), "--set", "gain=6", "--save-state", state.getFullPathName() },
-                                    "louder.wav");
+    const auto louder = renderWith (
+        {"--sample", loop.getFullPathName(), "--set", "gain=6", "--save-state", state.getFullPathName()},
+        "louder.wav");
     ASSERT_TRUE (state.existsAsFile());
-    const auto restored = renderWith ({ "--sample", loop.getFullPathName(), "--state", state.getFullPathName() }, "restored.wav");
+    const auto restored =
+        renderWith ({"--sample", loop.getFullPathName(), "--state", state.getFullPathName()}, "restored.wav");
     EXPECT_TRUE (identical (louder, restored));
     EXPECT_NEAR (restored.getSample (0, 100), 0.25f * std::pow (10.0f, 0.3f), 1e-5f);
 }
@@ -211,11 +218,10 @@ TEST_F (RendererTest, DemoLoopHasEveryDrum)
 {
     const auto loop = makeDemoLoop (48000.0, 2.0);
     EXPECT_EQ (loop.getNumChannels(), 2);
-    EXPECT_GT (loop.getMagnitude (0, 0, 2000), 0.3f);      // kick
-    EXPECT_GT (loop.getMagnitude (0, 24000, 2000), 0.2f);  // snare on beat 2
-    EXPECT_LT (loop.getMagnitude (0, 23000, 500), 0.1f);   // quiet before it
+    EXPECT_GT (loop.getMagnitude (0, 0, 2000), 0.3f);     // kick
+    EXPECT_GT (loop.getMagnitude (0, 24000, 2000), 0.2f); // snare on beat 2
+    EXPECT_LT (loop.getMagnitude (0, 23000, 500), 0.1f);  // quiet before it
 }
-
 
 // An input that holds less than its header promises is refused, not rendered with a silent end.
 TEST_F (RendererTest, InputsCutShortAreRefused)
@@ -225,28 +231,29 @@ TEST_F (RendererTest, InputsCutShortAreRefused)
     const auto flacFile = folder.getChildFile ("in.flac");
     {
         auto stream = flacFile.createOutputStream();
-        std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (stream.get(), 44100.0, 2, 16, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            flac.createWriterFor (stream.get(), 44100.0, 2, 16, {}, 0));
         stream.release();
         writer->writeFromAudioSampleBuffer (readWav (input), 0, 44100);
     }
 
-    for (const auto& whole : { input, flacFile })
+    for (const auto& whole : {input, flacFile})
     {
         juce::MemoryBlock bytes;
         ASSERT_TRUE (whole.loadFileAsData (bytes));
         const auto cut = folder.getChildFile ("cut-" + whole.getFileName());
         cut.replaceWithData (bytes.getData(), bytes.getSize() * 3 / 4);
 
-        const auto [code, printed] = runTool ({ cut.getFullPathName(), out.getFullPathName() });
+        const auto [code, printed] = runTool ({cut.getFullPathName(), out.getFullPathName()});
         EXPECT_NE (code, 0);
         EXPECT_TRUE (printed.contains ("Damaged or incomplete file: " + cut.getFileName())) << printed;
         EXPECT_FALSE (out.exists());
 
-        EXPECT_EQ (runTool ({ whole.getFullPathName(), out.getFullPathName() }).first, 0) << whole.getFileName();
+        EXPECT_EQ (runTool ({whole.getFullPathName(), out.getFullPathName()}).first, 0)
+            << whole.getFileName();
         EXPECT_TRUE (out.deleteFile());
     }
 }
-
 
 // "-" is standard output, which receives the bytes a plain file would; a folder, and the input
 // itself, are refused.
@@ -258,7 +265,7 @@ TEST_F (RendererTest, StandardOutputFoldersAndTheInputAsOutputs)
     ASSERT_TRUE (plain.loadFileAsData (expected));
 
     // Standard output.
-    juce::StringArray toStdout { input.getFullPathName(), "-" };
+    juce::StringArray toStdout{input.getFullPathName(), "-"};
     toStdout.addArray (outputOptions);
     EXPECT_EQ (standardOutputOf (toStdout), expected);
     EXPECT_FALSE (folder.getChildFile ("-").exists());
@@ -283,7 +290,7 @@ TEST_F (RendererTest, DemoMatchesTheReferenceRender)
         GTEST_SKIP() << "KELVANE_REFERENCE_DEMO names no render to compare with";
 
     const auto out = folder.getChildFile ("demo.wav");
-    const auto [code, printed] = runTool ({ "--demo", out.getFullPathName(), "--seed", "1" });
+    const auto [code, printed] = runTool ({"--demo", out.getFullPathName(), "--seed", "1"});
     ASSERT_EQ (code, 0) << printed;
 
     const auto mine = readWav (out);
@@ -310,10 +317,10 @@ TEST_F (RendererTest, DemoMatchesTheReferenceRender)
 // under UBSan); a seed beyond a 64-bit integer is refused.
 TEST_F (RendererTest, FarTriggerTimesAndLargeSeeds)
 {
-    const auto rendered = renderWith ({ "--trigger-at", "1e300", "--seed", "-9e18" });
+    const auto rendered = renderWith ({"--trigger-at", "1e300", "--seed", "-9e18"});
     EXPECT_EQ (rendered.getNumSamples(), 44100);
 
-    const auto [parsed, error] = parseRenderOptions ({ "in.wav", "out.wav", "--seed", "1e300" });
+    const auto [parsed, error] = parseRenderOptions ({"in.wav", "out.wav", "--seed", "1e300"});
     EXPECT_FALSE (parsed.has_value());
     EXPECT_TRUE (error.contains ("--seed")) << error;
 }
@@ -328,26 +335,32 @@ TEST_F (RendererTest, PresetRendersAsItsStateRestored)
     const auto presetFile = folder.getChildFile ("haze.kelvanepreset");
     ASSERT_TRUE (presetFile.replaceWithText (haze.toText()));
 
-    const auto byState = renderWith ({ "--state", state.getFullPathName(), "--seed", "3", "--tail", "0.5" }, "state.wav");
-    const auto byName = renderWith ({ "--preset", "grain haze", "--seed", "3", "--tail", "0.5" }, "name.wav");
-    const auto byFile = renderWith ({ "--preset", presetFile.getFullPathName(), "--seed", "3", "--tail", "0.5" }, "file.wav");
+    const auto byState =
+        renderWith ({"--state", state.getFullPathName(), "--seed", "3", "--tail", "0.5"}, "state.wav");
+    const auto byName = renderWith ({"--preset", "grain haze", "--seed", "3", "--tail", "0.5"}, "name.wav");
+    const auto byFile =
+        renderWith ({"--preset", presetFile.getFullPathName(), "--seed", "3", "--tail", "0.5"}, "file.wav");
     ASSERT_GT (byState.getNumSamples(), 0);
     EXPECT_TRUE (identical (byState, byName));
     EXPECT_TRUE (identical (byState, byFile));
 
     // --set changes the preset further.
-    const auto quieter = renderWith ({ "--preset", "Grain Haze", "--set", "gain=-6", "--seed", "3", "--tail", "0.5" }, "quieter.wav");
+    const auto quieter = renderWith (
+        {"--preset", "Grain Haze", "--set", "gain=-6", "--seed", "3", "--tail", "0.5"}, "quieter.wav");
     EXPECT_NEAR (rms (quieter, 0), rms (byName, 0) * std::pow (10.0f, -0.3f), 1e-3f);
 
     // Unknown presets and a second whole state are refused, and leave nothing.
     const auto out = folder.getChildFile ("never.wav");
-    for (const auto& args : { juce::StringArray { input.getFullPathName(), out.getFullPathName(), "--preset", "No Such Preset" },
-                              juce::StringArray { input.getFullPathName(), out.getFullPathName(), "--preset", "Init", "--state",
-                                                  state.getFullPathName() } })
+    for (const auto& args :
+         {juce::StringArray{input.getFullPathName(), out.getFullPathName(), "--preset", "No Such Preset"},
+          juce::StringArray{input.getFullPathName(), out.getFullPathName(), "--preset", "Init", "--state",
+                            state.getFullPathName()}})
     {
         const auto [code, text] = runTool (args);
         EXPECT_NE (code, 0) << text;
-        EXPECT_TRUE (text.contains ("No preset named \"No Such Preset\"") || text.contains ("give one of them")) << text;
+        EXPECT_TRUE (text.contains ("No preset named \"No Such Preset\"") ||
+                     text.contains ("give one of them"))
+            << text;
         EXPECT_FALSE (out.exists());
     }
 }
@@ -366,7 +379,7 @@ TEST_F (RendererTest, ListPresetsShowsFactoryThenUserPresets)
     const auto* variable = testPlatform::userDataVariable;
     const auto before = juce::SystemStats::getEnvironmentVariable (variable, {});
     testPlatform::setVariable (variable, data.getFullPathName().toRawUTF8());
-    const auto [code, text] = runTool ({ "--list-presets" });
+    const auto [code, text] = runTool ({"--list-presets"});
     testPlatform::setVariable (variable, before.toRawUTF8());
     EXPECT_EQ (code, 0) << text;
 

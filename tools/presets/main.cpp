@@ -121,7 +121,8 @@ int writeLv2 (const juce::File& bundle, const juce::String& pluginUri)
     {
         const auto uri = "<" + pluginUri + "/presets/" + slug (preset.name) + ">";
 
-        presets << "\n" << uri << "\n"
+        presets << "\n"
+                << uri << "\n"
                 << "\ta pset:Preset ;\n"
                 << "\tlv2:appliesTo <" << pluginUri << "> ;\n"
                 << "\trdfs:label " << literal (preset.name) << " ;\n"
@@ -131,14 +132,16 @@ int writeLv2 (const juce::File& bundle, const juce::String& pluginUri)
                 << "\t] .\n";
 
         if (! manifestText.contains (uri))
-            declarations << "\n" << uri << "\n"
+            declarations << "\n"
+                         << uri << "\n"
                          << "\ta pset:Preset ;\n"
                          << "\tlv2:appliesTo <" << pluginUri << "> ;\n"
                          << "\trdfs:seeAlso <presets.ttl> .\n";
     }
 
     if (! manifestText.contains ("<" + pluginUri + ":StateString>\n"))
-        declarations << "\n" << stateProperty << "\n"
+        declarations << "\n"
+                     << stateProperty << "\n"
                      << "\ta <http://www.w3.org/1999/02/22-rdf-syntax-ns#Property> ;\n"
                      << "\trdfs:label \"State\" ;\n"
                      << "\trdfs:comment \"The plug-in's whole saved state.\" .\n";
@@ -146,8 +149,8 @@ int writeLv2 (const juce::File& bundle, const juce::String& pluginUri)
     const auto presetsText = presets.toStdString();
     const auto newManifest = (manifestText + declarations).toStdString();
 
-    if (! writeFile (bundle.getChildFile ("presets.ttl"), presetsText.data(), presetsText.size())
-        || ! writeFile (manifest, newManifest.data(), newManifest.size()))
+    if (! writeFile (bundle.getChildFile ("presets.ttl"), presetsText.data(), presetsText.size()) ||
+        ! writeFile (manifest, newManifest.data(), newManifest.size()))
     {
         std::cerr << "kelvane-preset-files: cannot write into " << bundle.getFullPathName() << "\n";
         return 1;
@@ -169,7 +172,8 @@ int main (int argc, char** argv)
 
     if (args.size() == 2 && args[0] == "state-text")
     {
-        const auto [preset, error] = Preset::fromFile (juce::File::getCurrentWorkingDirectory().getChildFile (args[1]));
+        const auto [preset, error] =
+            Preset::fromFile (juce::File::getCurrentWorkingDirectory().getChildFile (args[1]));
 
         if (! preset)
         {

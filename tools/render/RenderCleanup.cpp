@@ -17,43 +17,45 @@ namespace renderCleanup
 namespace
 {
 #if JUCE_WINDOWS
-using PathChar = wchar_t;
+    using PathChar = wchar_t;
 #else
-using PathChar = char;
+    using PathChar = char;
 #endif
 
-// The path, copied out beforehand: a signal handler may not allocate or touch the framework's
-// strings. armed is cleared before the path changes, so a handler never reads half a path.
-std::array<PathChar, 8192> path {};
-std::atomic<bool> armed { false };
+    // The path, copied out beforehand: a signal handler may not allocate or touch the framework's
+    // strings. armed is cleared before the path changes, so a handler never reads half a path.
+    std::array<PathChar, 8192> path{};
+    std::atomic<bool> armed{false};
 
-extern "C" void removeAndReraise (int signal)
-{
-    if (armed.exchange (false))
+    extern "C" void removeAndReraise (int signal)
     {
+        if (armed.exchange (false))
+        {
 #if JUCE_WINDOWS
-        _wunlink (path.data());
+            _wunlink (path.data());
 #else
-        ::unlink (path.data());
+            ::unlink (path.data());
 #endif
-    }
+        }
 
-    std::signal (signal, SIG_DFL);
-    std::raise (signal);
-}
+        std::signal (signal, SIG_DFL);
+        std::raise (signal);
+    }
 } // namespace
 
 void removeOnSignals()
 {
 #if JUCE_WINDOWS
-    for (const auto s : { SIGINT, SIGTERM, SIGBREAK })
+    for (const auto s : {SIGINT, SIGTERM, SIGBREAK})
         std::signal (s, removeAndReraise);
 #else
-    struct sigaction action {};
+    struct sigaction action
+    {
+    };
     action.sa_handler = removeAndReraise;
     sigemptyset (&action.sa_mask);
 
-    for (const auto s : { SIGINT, SIGTERM, SIGHUP, SIGPIPE })
+    for (const auto s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
         ::sigaction (s, &action, nullptr);
 #endif
 }

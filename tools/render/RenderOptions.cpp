@@ -1,20 +1,21 @@
 #include "render/RenderOptions.h"
 
-#include "processor/state/DecimalText.h"
 #include "processor/Parameters.h"
+#include "processor/state/DecimalText.h"
 #include "processor/state/Utf8Text.h"
 
 namespace
 {
-constexpr const char* divisionNames[] = { "1/2", "1/4", "1/8", "1/16", "1/32" };
+constexpr const char* divisionNames[] = {"1/2", "1/4", "1/8", "1/16", "1/32"};
 
 juce::String parameterList()
 {
     juce::String s;
 
     for (const auto& p : parameterTable)
-        s << "  " << juce::String (p.id).paddedRight (' ', 9) << juce::String (p.name).paddedRight (' ', 16) << juce::String (p.minValue) << " .. "
-          << juce::String (p.maxValue) << "  (default " << juce::String (p.defaultValue) << ")\n";
+        s << "  " << juce::String (p.id).paddedRight (' ', 9) << juce::String (p.name).paddedRight (' ', 16)
+          << juce::String (p.minValue) << " .. " << juce::String (p.maxValue) << "  (default "
+          << juce::String (p.defaultValue) << ")\n";
 
     return s;
 }
@@ -51,46 +52,51 @@ std::optional<juce::String> argumentFromUtf8 (const char* bytes, size_t length)
 
 juce::String renderHelpText()
 {
-    return juce::String ("Usage: kelvane-render INPUT OUTPUT [options]\n"
-                         "       kelvane-render --demo OUTPUT [options]\n\n"
-                         "Runs Kelvane offline on an audio file (WAV, AIFF, FLAC, Ogg Vorbis) at the file's sample rate\n"
-                         "and writes a WAV file. OUTPUT \"-\" writes it to standard output; a device or a named pipe\n"
-                         "is written in place.\n\n"
-                         "Options:\n"
-                         "  --bits 16|24|32       output sample format (32 = float, the default)\n"
-                         "  --set ID=VALUE        set a parameter by ID to a plain value (repeatable)\n"
-                         "  --slot N=VALUE        set a slot without a parameter: 22 auto-trigger block, 33 filter switch,\n"
-                         "                        34 auto-trigger on, 31 and 32 reserved (repeatable)\n"
-                         "  --preset NAME|FILE    start from a preset (a factory or user preset's name, or a\n"
-                         "                        .kelvanepreset file); --set and --slot change it further\n"
-                         "  --list-presets        list the presets: name, two spaces, description\n"
-                         "  --state FILE          restore a saved state before rendering\n"
-                         "  --save-state FILE     save the state after rendering\n"
-                         "  --midi FILE.mid       play note-ons and controllers from a MIDI file\n"
-                         "  --trigger-at SECONDS  a note-on at that time (repeatable)\n"
-                         "  --hold MODE           hold a glitch in mode 0-5 from the start, as a mode button does\n"
-                         "  --sync DIVISION       lock the glitch rate to the tempo: 1/2 1/4 1/8 1/16 1/32 (or 0-4)\n"
-                         "  --tempo BPM           the tempo for --sync\n"
-                         "  --sample FILE         loop an audio file into the input, as if dropped on the window\n"
-                         "  --tail SECONDS        render this much silence after the input\n"
-                         "  --block N             block size in samples (default 512)\n"
-                         "  --seed N              seed the random source: the same command gives the same file\n"
-                         "  --help                this text\n\n"
-                         "Parameters (ID, name, range, default):\n")
-           + parameterList();
+    return juce::String (
+               "Usage: kelvane-render INPUT OUTPUT [options]\n"
+               "       kelvane-render --demo OUTPUT [options]\n\n"
+               "Runs Kelvane offline on an audio file (WAV, AIFF, FLAC, Ogg Vorbis) at the file's sample "
+               "rate\n"
+               "and writes a WAV file. OUTPUT \"-\" writes it to standard output; a device or a named pipe\n"
+               "is written in place.\n\n"
+               "Options:\n"
+               "  --bits 16|24|32       output sample format (32 = float, the default)\n"
+               "  --set ID=VALUE        set a parameter by ID to a plain value (repeatable)\n"
+               "  --slot N=VALUE        set a slot without a parameter: 22 auto-trigger block, 33 filter "
+               "switch,\n"
+               "                        34 auto-trigger on, 31 and 32 reserved (repeatable)\n"
+               "  --preset NAME|FILE    start from a preset (a factory or user preset's name, or a\n"
+               "                        .kelvanepreset file); --set and --slot change it further\n"
+               "  --list-presets        list the presets: name, two spaces, description\n"
+               "  --state FILE          restore a saved state before rendering\n"
+               "  --save-state FILE     save the state after rendering\n"
+               "  --midi FILE.mid       play note-ons and controllers from a MIDI file\n"
+               "  --trigger-at SECONDS  a note-on at that time (repeatable)\n"
+               "  --hold MODE           hold a glitch in mode 0-5 from the start, as a mode button does\n"
+               "  --sync DIVISION       lock the glitch rate to the tempo: 1/2 1/4 1/8 1/16 1/32 (or 0-4)\n"
+               "  --tempo BPM           the tempo for --sync\n"
+               "  --sample FILE         loop an audio file into the input, as if dropped on the window\n"
+               "  --tail SECONDS        render this much silence after the input\n"
+               "  --block N             block size in samples (default 512)\n"
+               "  --seed N              seed the random source: the same command gives the same file\n"
+               "  --help                this text\n\n"
+               "Parameters (ID, name, range, default):\n") +
+           parameterList();
 }
 
 std::pair<std::optional<RenderOptions>, juce::String> parseRenderOptions (const juce::StringArray& args)
 {
     RenderOptions o;
     juce::StringArray positional;
-    const auto fail = [] (const juce::String& message) { return std::pair<std::optional<RenderOptions>, juce::String> { std::nullopt, message }; };
+    const auto fail = [] (const juce::String& message) {
+        return std::pair<std::optional<RenderOptions>, juce::String>{std::nullopt, message};
+    };
 
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& a = args[i];
 
-        const auto value = [&] () -> std::optional<juce::String>
+        const auto value = [&]() -> std::optional<juce::String>
         {
             if (i + 1 >= args.size())
                 return std::nullopt;
@@ -100,13 +106,13 @@ std::pair<std::optional<RenderOptions>, juce::String> parseRenderOptions (const 
         if (a == "--help" || a == "-h")
         {
             o.showHelp = true;
-            return { o, {} };
+            return {o, {}};
         }
 
         if (a == "--list-presets")
         {
             o.listPresets = true;
-            return { o, {} };
+            return {o, {}};
         }
 
         if (a == "--demo")
@@ -167,7 +173,8 @@ std::pair<std::optional<RenderOptions>, juce::String> parseRenderOptions (const 
 
             const auto slot = *index >= 0.0 && *index <= 35.0 ? (int) *index : -1;
             if (*index != slot || ! (slot == 22 || (slot >= 31 && slot <= 34)))
-                return fail ("--slot is for the slots without a parameter (22, 31, 32, 33, 34); use --set for the others");
+                return fail ("--slot is for the slots without a parameter (22, 31, 32, 33, 34); use --set "
+                             "for the others");
 
             o.slots.emplace_back (slot, *n);
         }
@@ -250,5 +257,5 @@ std::pair<std::optional<RenderOptions>, juce::String> parseRenderOptions (const 
     if (! o.toStandardOutput)
         o.output = cwd.getChildFile (positional[expected - 1]);
 
-    return { o, {} };
+    return {o, {}};
 }

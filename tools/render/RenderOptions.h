@@ -11,13 +11,13 @@ struct RenderOptions
 {
     juce::File input, output;
     bool toStandardOutput = false; // OUTPUT was "-"
-    bool demo = false; // generate a drum loop as the input and turn every stage on
+    bool demo = false;             // generate a drum loop as the input and turn every stage on
     int bits = 32;
     int blockSize = 512;
     std::vector<std::pair<juce::String, float>> parameters; // --set ID=VALUE, in order
     std::vector<std::pair<int, float>> slots;               // --slot N=VALUE
     juce::File stateFile, saveStateFile, midiFile, sampleFile;
-    juce::String preset; // --preset NAME|FILE, applied before --set and --slot
+    juce::String preset;              // --preset NAME|FILE, applied before --set and --slot
     std::vector<double> triggerTimes; // seconds
     int holdMode = -1;                // 0..5, or -1 for none
     int syncDivision = -1;            // 0..4, or -1

@@ -13,7 +13,10 @@ namespace
 class TempoPlayHead final : public juce::AudioPlayHead
 {
 public:
-    explicit TempoPlayHead (double bpmToReport) : bpm (bpmToReport) {}
+    explicit TempoPlayHead (double bpmToReport)
+        : bpm (bpmToReport)
+    {
+    }
 
     juce::Optional<PositionInfo> getPosition() const override
     {
@@ -46,7 +49,8 @@ juce::String collectMidi (const RenderOptions& o, double sampleRate, std::vector
     if (o.midiFile != juce::File())
     {
         // Read whole first: a named pipe or a device would be read for ever.
-        const auto [bytes, problem] = fileAccess::readRegularFile (o.midiFile, o.midiFile.getFullPathName(), fileAccess::midiFormat);
+        const auto [bytes, problem] =
+            fileAccess::readRegularFile (o.midiFile, o.midiFile.getFullPathName(), fileAccess::midiFormat);
 
         if (! bytes)
             return problem;
@@ -62,13 +66,15 @@ juce::String collectMidi (const RenderOptions& o, double sampleRate, std::vector
         for (int t = 0; t < midi.getNumTracks(); ++t)
             for (const auto* e : *midi.getTrack (t))
                 if (e->message.isNoteOn() || e->message.isController())
-                    events.push_back ({ sampleAt (e->message.getTimeStamp(), sampleRate), e->message });
+                    events.push_back ({sampleAt (e->message.getTimeStamp(), sampleRate), e->message});
     }
 
     for (const auto seconds : o.triggerTimes)
-        events.push_back ({ sampleAt (seconds, sampleRate), juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) });
+        events.push_back (
+            {sampleAt (seconds, sampleRate), juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)});
 
-    std::stable_sort (events.begin(), events.end(), [] (const TimedEvent& a, const TimedEvent& b) { return a.sample < b.sample; });
+    std::stable_sort (events.begin(), events.end(),
+                      [] (const TimedEvent& a, const TimedEvent& b) { return a.sample < b.sample; });
     return {};
 }
 
@@ -78,7 +84,11 @@ juce::String collectMidi (const RenderOptions& o, double sampleRate, std::vector
 class CheckedOutput final : public juce::OutputStream
 {
 public:
-    CheckedOutput (juce::FileOutputStream& fileStream, bool& failedFlag) : target (fileStream), failed (failedFlag) {}
+    CheckedOutput (juce::FileOutputStream& fileStream, bool& failedFlag)
+        : target (fileStream)
+        , failed (failedFlag)
+    {
+    }
 
     void flush() override { target.flush(); }
     juce::int64 getPosition() override { return target.getPosition(); }
@@ -194,13 +204,17 @@ juce::String saveStateProblem (const RenderOptions& o, const Destination& d)
         return "The state file is a folder: " + o.saveStateFile.getFullPathName();
 
     if (target->exists() && renderPlatform::nodeAt (*target) != renderPlatform::Node::regularFile)
-        return "Cannot write the state to " + o.saveStateFile.getFullPathName() + ": it is not a regular file";
+        return "Cannot write the state to " + o.saveStateFile.getFullPathName() +
+               ": it is not a regular file";
 
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     const auto presetFile = o.preset.isNotEmpty() ? cwd.getChildFile (o.preset) : juce::File();
     const std::pair<juce::File, const char*> readOrWritten[] = {
-        { o.input, "input" }, { d.kind == Destination::Kind::standardOutput ? juce::File() : d.file, "output" },
-        { presetFile, "preset" }, { o.midiFile, "MIDI file" }, { o.sampleFile, "sample" },
+        {o.input, "input"},
+        {d.kind == Destination::Kind::standardOutput ? juce::File() : d.file, "output"},
+        {presetFile, "preset"},
+        {o.midiFile, "MIDI file"},
+        {o.sampleFile, "sample"},
     };
 
     for (const auto& [file, what] : readOrWritten)
@@ -211,7 +225,8 @@ juce::String saveStateProblem (const RenderOptions& o, const Destination& d)
         const auto resolved = followLinks (file).value_or (file);
 
         if (resolved == *target || renderPlatform::sameFile (file, *target))
-            return juce::String ("The saved state would overwrite the ") + what + ": " + o.saveStateFile.getFullPathName();
+            return juce::String ("The saved state would overwrite the ") + what + ": " +
+                   o.saveStateFile.getFullPathName();
     }
 
     return {};
@@ -222,10 +237,13 @@ juce::String deliver (const Destination& d, juce::TemporaryFile& temp)
     switch (d.kind)
     {
         case Destination::Kind::replaceFile:
-            return temp.overwriteTargetFileWithTemporary() ? juce::String() : "Cannot write " + d.file.getFullPathName();
+            return temp.overwriteTargetFileWithTemporary() ? juce::String()
+                                                           : "Cannot write " + d.file.getFullPathName();
 
         case Destination::Kind::standardOutput:
-            return renderPlatform::copyToStandardOutput (temp.getFile()) ? juce::String() : "Writing to standard output failed";
+            return renderPlatform::copyToStandardOutput (temp.getFile())
+                       ? juce::String()
+                       : "Writing to standard output failed";
 
         case Destination::Kind::writeInPlace:
             switch (renderPlatform::copyIntoNode (temp.getFile(), d.file))
@@ -247,10 +265,10 @@ juce::String deliver (const Destination& d, juce::TemporaryFile& temp)
 void applyDemoSettings (RenderOptions& o)
 {
     const std::pair<const char*, float> demo[] = {
-        { "amount", 0.6f }, { "rate", 4.0f },   { "crush", 0.25f },  { "pitch", 3.0f },  { "mfreq", 2500.0f },
-        { "mres", 2.0f },   { "mlfo", 0.3f },   { "mdepth", 0.5f },  { "menv", 0.4f },   { "swid1", 0.3f },
-        { "swid4", 0.9f },  { "gmix", 0.35f },  { "gtime", 180.0f }, { "gfb", 0.5f },    { "gpitch", 7.0f },
-        { "pandep", 0.4f }, { "panrate", 0.5f }, { "drywet", 0.85f },
+        {"amount", 0.6f}, {"rate", 4.0f},    {"crush", 0.25f},  {"pitch", 3.0f}, {"mfreq", 2500.0f},
+        {"mres", 2.0f},   {"mlfo", 0.3f},    {"mdepth", 0.5f},  {"menv", 0.4f},  {"swid1", 0.3f},
+        {"swid4", 0.9f},  {"gmix", 0.35f},   {"gtime", 180.0f}, {"gfb", 0.5f},   {"gpitch", 7.0f},
+        {"pandep", 0.4f}, {"panrate", 0.5f}, {"drywet", 0.85f},
     };
 
     for (const auto& [id, value] : demo)
@@ -277,11 +295,13 @@ juce::AudioBuffer<float> makeDemoLoop (double sampleRate, double seconds)
         const auto inEighth = std::fmod ((double) i, beat * 0.5) / sampleRate;
 
         // Kick on every beat: a falling sine.
-        auto v = 0.8 * std::exp (-inBeat * 18.0) * std::sin (twoPi * (45.0 * inBeat + 1.5 * (1.0 - std::exp (-inBeat * 30.0))));
+        auto v = 0.8 * std::exp (-inBeat * 18.0) *
+                 std::sin (twoPi * (45.0 * inBeat + 1.5 * (1.0 - std::exp (-inBeat * 30.0))));
 
         // Snare on 2 and 4: a noise burst with a body.
         if (beatIndex % 2 == 1)
-            v += std::exp (-inBeat * 25.0) * (0.35 * (noise.nextDouble() * 2.0 - 1.0) + 0.2 * std::sin (twoPi * 190.0 * inBeat));
+            v += std::exp (-inBeat * 25.0) *
+                 (0.35 * (noise.nextDouble() * 2.0 - 1.0) + 0.2 * std::sin (twoPi * 190.0 * inBeat));
 
         // Closed hats on the eighths, panned a little right.
         const auto hat = 0.15 * std::exp (-inEighth * 120.0) * (noise.nextDouble() * 2.0 - 1.0);
@@ -341,7 +361,8 @@ juce::String renderFile (const RenderOptions& options, const std::function<void 
     if (o.stateFile != juce::File())
     {
         const auto shown = o.stateFile.getFullPathName();
-        const auto [bytes, problem] = fileAccess::readRegularFile (o.stateFile, shown, fileAccess::stateFormat);
+        const auto [bytes, problem] =
+            fileAccess::readRegularFile (o.stateFile, shown, fileAccess::stateFormat);
 
         if (! bytes)
             return problem;
@@ -424,8 +445,9 @@ juce::String renderFile (const RenderOptions& options, const std::function<void 
 
     // The file is finished beside its target, or for a node written in place in the temporary
     // folder. Unbuffered, so that every failed write is seen where it happens.
-    auto temp = destination.kind == Destination::Kind::replaceFile ? std::make_unique<juce::TemporaryFile> (destination.file)
-                                                                   : std::make_unique<juce::TemporaryFile> (".wav");
+    auto temp = destination.kind == Destination::Kind::replaceFile
+                    ? std::make_unique<juce::TemporaryFile> (destination.file)
+                    : std::make_unique<juce::TemporaryFile> (".wav");
     const renderCleanup::ScopedRemoval removedOnSignals (temp->getFile());
     auto file = std::make_unique<juce::FileOutputStream> (temp->getFile(), 0);
 
@@ -440,12 +462,14 @@ juce::String renderFile (const RenderOptions& options, const std::function<void 
         writer.reset (wav.createWriterFor (stream.get(), sampleRate, (unsigned) channels, o.bits, {}, 0));
 
         if (writer == nullptr)
-            return "Cannot write a " + juce::String (o.bits) + "-bit WAV file at " + juce::String (sampleRate) + " Hz";
+            return "Cannot write a " + juce::String (o.bits) + "-bit WAV file at " +
+                   juce::String (sampleRate) + " Hz";
 
         stream.release(); // the writer owns it now
     }
 
-    const auto outputName = o.toStandardOutput ? juce::String ("standard output") : o.output.getFullPathName();
+    const auto outputName =
+        o.toStandardOutput ? juce::String ("standard output") : o.output.getFullPathName();
 
     const auto total = inputLength + (juce::int64) (o.tailSeconds * sampleRate);
     juce::AudioBuffer<float> buffer (channels, o.blockSize);
@@ -474,7 +498,8 @@ juce::String renderFile (const RenderOptions& options, const std::function<void 
         juce::MidiBuffer midi;
 
         for (; nextEvent < events.size() && events[nextEvent].sample < start + n; ++nextEvent)
-            midi.addEvent (events[nextEvent].message, (int) std::max<juce::int64> (0, events[nextEvent].sample - start));
+            midi.addEvent (events[nextEvent].message,
+                           (int) std::max<juce::int64> (0, events[nextEvent].sample - start));
 
         processor->processBlock (buffer, midi);
 
@@ -508,7 +533,8 @@ juce::String renderFile (const RenderOptions& options, const std::function<void 
         // Written through a link to its target, as the output is.
         const auto target = followLinks (o.saveStateFile).value_or (o.saveStateFile);
 
-        if (const auto message = fileAccess::replaceFile (target, state.getData(), state.getSize()); message.isNotEmpty())
+        if (const auto message = fileAccess::replaceFile (target, state.getData(), state.getSize());
+            message.isNotEmpty())
             return message;
     }
 

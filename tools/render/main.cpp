@@ -71,8 +71,8 @@ int main (int argc, char** argv)
 
         shown = percent;
         const auto filled = percent / 2;
-        std::cerr << "\r[" << std::string ((size_t) filled, '#') << std::string ((size_t) (50 - filled), ' ') << "] " << percent << "%"
-                  << std::flush;
+        std::cerr << "\r[" << std::string ((size_t) filled, '#') << std::string ((size_t) (50 - filled), ' ')
+                  << "] " << percent << "%" << std::flush;
     };
 
     renderCleanup::removeOnSignals();

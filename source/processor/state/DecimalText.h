@@ -18,7 +18,8 @@ namespace decimalText
     too small to hold rather than too large). The leading digit's place, plus the exponent. */
 inline bool isBelowOne (const char* p, const char* end, bool hex) noexcept
 {
-    const auto isDigit = [hex] (char c) { return (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))); };
+    const auto isDigit = [hex] (char c)
+    { return (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))); };
     long long place = 0; // of the leading nonzero digit, in digits (1 for the units place)
     auto seenNonzero = false, afterPoint = false;
 

@@ -28,7 +28,8 @@ bool envelopeTextIsSafeToParse (const void* data, int sizeInBytes)
         return true;
 
     const auto* bytes = static_cast<const char*> (data) + 8;
-    const auto length = std::min ((int) juce::ByteOrder::littleEndianInt (static_cast<const char*> (data) + 4), sizeInBytes - 8);
+    const auto length = std::min (
+        (int) juce::ByteOrder::littleEndianInt (static_cast<const char*> (data) + 4), sizeInBytes - 8);
 
     if (length <= 0)
         return true;
@@ -75,7 +76,8 @@ juce::String withCappedExponent (const juce::String& text)
 
 namespace StateCodec
 {
-std::unique_ptr<juce::XmlElement> toElement (const std::array<float, numSlots>& slots, const juce::XmlElement* extension)
+std::unique_ptr<juce::XmlElement> toElement (const std::array<float, numSlots>& slots,
+                                             const juce::XmlElement* extension)
 {
     auto state = std::make_unique<juce::XmlElement> (stateTag);
 
@@ -142,29 +144,31 @@ Contents fromElement (const juce::XmlElement& state)
 
     // An extension of a form this build knows; a newer one, or one without a version, is left.
     if (const auto* extension = state.getChildByName (extensionTag))
-        if (const auto version = extension->getIntAttribute ("version", 0); version >= 1 && version <= extensionVersion)
+        if (const auto version = extension->getIntAttribute ("version", 0);
+            version >= 1 && version <= extensionVersion)
             contents.extension = std::make_unique<juce::XmlElement> (*extension);
 
     return contents;
 }
 
-std::pair<std::optional<std::array<float, numSlots>>, juce::String> completeSlotsOf (const juce::XmlElement& state)
+std::pair<std::optional<std::array<float, numSlots>>, juce::String>
+completeSlotsOf (const juce::XmlElement& state)
 {
-    std::array<float, numSlots> slots {};
+    std::array<float, numSlots> slots{};
 
     for (int n = 0; n < numSlots; ++n)
     {
         if (! state.hasAttribute (attributeName (n)))
-            return { std::nullopt, "its state has no value for slot " + juce::String (n) };
+            return {std::nullopt, "its state has no value for slot " + juce::String (n)};
 
         const auto v = strictFloat (state.getStringAttribute (attributeName (n)));
 
         if (! v)
-            return { std::nullopt, "slot " + juce::String (n) + " is not a number" };
+            return {std::nullopt, "slot " + juce::String (n) + " is not a number"};
 
         slots[(size_t) n] = *v;
     }
 
-    return { slots, {} };
+    return {slots, {}};
 }
 } // namespace StateCodec

@@ -47,7 +47,8 @@ std::unique_ptr<juce::XmlElement> toElement (const std::array<float, numSlots>& 
                                              const juce::XmlElement* extension = nullptr);
 
 /** The state as hosts keep it: the element in the framework's binary envelope. */
-juce::MemoryBlock toBlob (const std::array<float, numSlots>& slots, const juce::XmlElement* extension = nullptr);
+juce::MemoryBlock toBlob (const std::array<float, numSlots>& slots,
+                          const juce::XmlElement* extension = nullptr);
 
 /** True for a state element: its tag, in any letter case, as hosts' states have been accepted. */
 bool isStateElement (const juce::XmlElement& element);
@@ -61,7 +62,8 @@ Contents fromElement (const juce::XmlElement& state);
 
 /** The 36 slots of a state element that a user's file holds: every one there, each a plain decimal
     number. Otherwise the reason, in words for the user. */
-std::pair<std::optional<std::array<float, numSlots>>, juce::String> completeSlotsOf (const juce::XmlElement& state);
+std::pair<std::optional<std::array<float, numSlots>>, juce::String>
+completeSlotsOf (const juce::XmlElement& state);
 
 /** The state element of a host's blob, or null when it holds none (see fromBlob). */
 std::unique_ptr<juce::XmlElement> parseBlob (const void* data, size_t size);

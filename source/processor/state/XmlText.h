@@ -31,7 +31,8 @@ inline bool referencesAreWellFormed (const juce::String& text)
             const auto predefined = [&q] (const char* name)
             { return q.compareUpTo (juce::CharPointer_ASCII (name), (int) std::strlen (name)) == 0; };
 
-            if (! (predefined ("amp;") || predefined ("lt;") || predefined ("gt;") || predefined ("quot;") || predefined ("apos;")))
+            if (! (predefined ("amp;") || predefined ("lt;") || predefined ("gt;") || predefined ("quot;") ||
+                   predefined ("apos;")))
                 return false;
 
             continue;
@@ -49,7 +50,8 @@ inline bool referencesAreWellFormed (const juce::String& text)
         for (;; ++q)
         {
             const auto c = *q;
-            const auto digit = hex ? juce::CharacterFunctions::getHexDigitValue (c) : (c >= '0' && c <= '9' ? (int) (c - '0') : -1);
+            const auto digit = hex ? juce::CharacterFunctions::getHexDigitValue (c)
+                                   : (c >= '0' && c <= '9' ? (int) (c - '0') : -1);
 
             if (digit < 0)
                 break;
@@ -174,7 +176,8 @@ inline bool xmlNestingIsShallow (const juce::String& text)
     else they hold is quoted). Any thread; allocates nothing. */
 inline bool xmlMarkupIsAscii (const juce::String& text)
 {
-    const auto plain = [] (juce::juce_wchar c) { return (c >= 0x20 && c < 0x7f) || c == '\t' || c == '\n' || c == '\r'; };
+    const auto plain = [] (juce::juce_wchar c)
+    { return (c >= 0x20 && c < 0x7f) || c == '\t' || c == '\n' || c == '\r'; };
     auto p = text.getCharPointer();
     juce::juce_wchar quote = 0;
     auto inTag = false;
