@@ -315,7 +315,7 @@ VantorEditor::VantorEditor (VantorProcessor& p)
     presetSelector->onPresetChosen = [this] (const Preset& preset)
     {
         const auto state = preset.stateBlob();
-        vantor.setStateInformation (state.getData(), (int) state.getSize());
+        vantor.applyPreset (state.getData(), (int) state.getSize());
         timerCallback(); // the controls show the preset at once
     };
     presetSelector->getCurrentState = [this]

@@ -42,6 +42,16 @@ void VantorProcessor::setSyncDivision (int division)
 
 void VantorProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    restore (data, sizeInBytes, true);
+}
+
+void VantorProcessor::applyPreset (const void* data, int sizeInBytes)
+{
+    restore (data, sizeInBytes, false);
+}
+
+void VantorProcessor::restore (const void* data, int sizeInBytes, bool wholeState)
+{
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
@@ -82,10 +92,14 @@ void VantorProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (const auto& value = restored[slot])
             writeSlot ((int) slot, *value);
 
-    // A state with no tempo sync of its own (every state of the first release) leaves it as it is.
-    if (contents->extension != nullptr)
-        if (const auto* sync = contents->extension->getChildByName (tempoSyncTag))
-            setSyncDivision (sync->getIntAttribute (divisionAttribute, -1));
+    // A whole state brings its tempo sync, off when it holds none (a state saved with it off, or by
+    // the first release, which kept none); a preset is a sound and leaves it as it is.
+    if (wholeState)
+    {
+        const auto* sync =
+            contents->extension != nullptr ? contents->extension->getChildByName (tempoSyncTag) : nullptr;
+        setSyncDivision (sync != nullptr ? sync->getIntAttribute (divisionAttribute, -1) : -1);
+    }
 
     if (outermost)
         restoreSequence.store (sequence + 4u, std::memory_order_release);

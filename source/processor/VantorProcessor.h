@@ -92,6 +92,10 @@ public:
         promises, found on opening or while reading. */
     static juce::String damagedFileMessage (const juce::File& file);
 
+    /** Message thread: restores a preset's saved state as setStateInformation does, but only the
+        sound: the tempo sync and whatever else the state keeps of the performance stay. */
+    void applyPreset (const void* data, int sizeInBytes);
+
     /** Message thread: the tempo sync's division, -1 (off) to 4, and the "Sync" parameter with it
         (notifying the host). Other values are ignored. */
     void setSyncDivision (int division);
@@ -168,6 +172,7 @@ public:
 private:
     const EditorFactory editorFactory;
 
+    void restore (const void* data, int sizeInBytes, bool wholeState);
     void createParameters();
     void assignParameter (int slot, float value);
     float heldValue (int slot, float value) const noexcept;

@@ -130,12 +130,16 @@ TEST (StateCodec, TheTempoSyncTravelsInTheExtension)
     EXPECT_EQ (restored.syncDivision.load(), 3);
     EXPECT_EQ (restored.syncParam->getIndex(), 4);
 
-    // A state from before (no extension) leaves the sync as it was; sync off writes none.
+    // A preset is a sound: it leaves the sync as it is. A whole state without one (saved with the
+    // sync off, or by the first release) turns it off, and saving then writes no extension.
     const auto firstRelease = StateCodec::toBlob (initialSlotValues);
-    restored.setStateInformation (firstRelease.getData(), (int) firstRelease.getSize());
+    restored.applyPreset (firstRelease.getData(), (int) firstRelease.getSize());
     EXPECT_EQ (restored.syncDivision.load(), 3);
 
-    restored.setSyncDivision (-1);
+    restored.setStateInformation (firstRelease.getData(), (int) firstRelease.getSize());
+    EXPECT_EQ (restored.syncDivision.load(), -1);
+    EXPECT_EQ (restored.syncParam->getIndex(), 0);
+
     juce::MemoryBlock off;
     restored.getStateInformation (off);
     EXPECT_EQ (off, firstRelease);
