@@ -8,8 +8,12 @@
 #if defined(_WIN32)
 #include <atomic>
 #include <malloc.h>
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
 #endif
 

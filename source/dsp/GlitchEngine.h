@@ -51,7 +51,7 @@ public:
         bool autoTriggerOn = false;
         bool autoTriggerBlocked = false;
 
-        // Derived once per block by derive().
+        // Derived from the values above by from(), once per block.
         int sliceLength = maxSliceLength;
         int sttrPasses = 1;
         float crushLevels = 32.0f, crushDrive = 1.0f, crushScale = 0.5f;
@@ -60,6 +60,7 @@ public:
         float autoTriggerChance = 0.0f; // per idle sample
         float scatterFlipChance = 0.0f;
 
+    private:
         /** Fills the derived values from the plain ones above. */
         void derive() noexcept;
     };
