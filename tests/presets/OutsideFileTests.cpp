@@ -1,5 +1,6 @@
 // Preset files and names from outside: hostile files in the user folder, a full disk, hand-made
 // folders, other locales and names that a file system or the eye cannot tell apart.
+#include "CraftedText.h"
 #include "Locales.h"
 #include "Platform.h"
 #include "presets/FactoryPresetTexts.h"
@@ -62,14 +63,6 @@ public:
         return names;
     }
 };
-
-std::string repeated (const std::string& s, int times)
-{
-    std::string r;
-    for (int i = 0; i < times; ++i)
-        r += s;
-    return r;
-}
 
 /** A preset's text whose state element holds elements nested levels deep. */
 std::string nestedPreset (int levels)

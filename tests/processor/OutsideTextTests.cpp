@@ -1,5 +1,6 @@
 // Text and files from outside as the processor layer reads and writes them: saved states nested
 // too deep for the framework's reader, numbers in any locale, and the checked file access.
+#include "CraftedText.h"
 #include "Locales.h"
 #include "ProcessorFixture.h"
 #include "processor/state/DecimalText.h"
@@ -9,25 +10,6 @@ namespace
 {
 using OutsideStateTest = ProcessorFixture;
 
-/** The framework's envelope around any text, as a host hands it back. */
-juce::MemoryBlock envelope (const std::string& text)
-{
-    juce::MemoryBlock m;
-    m.append ("VC2!", 4);
-    const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) text.size() + 1);
-    m.append (&length, 4);
-    m.append (text.data(), text.size());
-    m.append ("", 1);
-    return m;
-}
-
-std::string repeated (const std::string& s, int times)
-{
-    std::string r;
-    for (int i = 0; i < times; ++i)
-        r += s;
-    return r;
-}
 } // namespace
 
 // A host restoring a state nested 30 000 levels deep (the framework's reader overflows its stack

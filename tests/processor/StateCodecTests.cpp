@@ -41,9 +41,9 @@ TEST (StateCodec, WithoutAnExtensionAStateIsTheFirstReleasesBytes)
     const auto blob = StateCodec::toBlob (initialSlotValues);
     EXPECT_EQ (textOf (blob), juce::String (firstReleaseDefaults));
 
-    VantorProcessor processor;
+    const auto processor = std::make_unique<VantorProcessor>(); // larger than a Windows thread's stack
     juce::MemoryBlock saved;
-    processor.getStateInformation (saved);
+    processor->getStateInformation (saved);
     EXPECT_EQ (saved, blob);
 }
 
@@ -83,11 +83,11 @@ TEST (StateCodec, NewerOrUnreadableExtensionsLeaveTheSlotsToRestore)
         EXPECT_EQ (contents->extension, nullptr);
         EXPECT_EQ (contents->slots[Slot::amount], 0.25f);
 
-        VantorProcessor processor;
-        processor.setStateInformation (blob.getData(), (int) blob.getSize());
+        const auto processor = std::make_unique<VantorProcessor>();
+        processor->setStateInformation (blob.getData(), (int) blob.getSize());
 
         for (int k = 0; k < numSlots; ++k)
-            EXPECT_EQ (processor.getSlotValue (k), someSlots()[(size_t) k]) << k;
+            EXPECT_EQ (processor->getSlotValue (k), someSlots()[(size_t) k]) << k;
     }
 }
 
@@ -115,32 +115,32 @@ TEST (StateCodec, CompleteSlotsAreWhatFilesNeed)
 // while it is on), and a restore brings it back with the host's "Sync" parameter.
 TEST (StateCodec, TheTempoSyncTravelsInTheExtension)
 {
-    VantorProcessor synced;
-    synced.setSyncDivision (3);
-    EXPECT_EQ (synced.syncParam->getIndex(), 4);
+    const auto synced = std::make_unique<VantorProcessor>();
+    synced->setSyncDivision (3);
+    EXPECT_EQ (synced->syncParam->getIndex(), 4);
 
     juce::MemoryBlock saved;
-    synced.getStateInformation (saved);
+    synced->getStateInformation (saved);
     const auto contents = StateCodec::fromBlob (saved.getData(), saved.getSize());
     ASSERT_TRUE (contents.has_value());
     ASSERT_NE (contents->extension, nullptr);
 
-    VantorProcessor restored;
-    restored.setStateInformation (saved.getData(), (int) saved.getSize());
-    EXPECT_EQ (restored.syncDivision.load(), 3);
-    EXPECT_EQ (restored.syncParam->getIndex(), 4);
+    const auto restored = std::make_unique<VantorProcessor>();
+    restored->setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (restored->syncDivision.load(), 3);
+    EXPECT_EQ (restored->syncParam->getIndex(), 4);
 
     // A preset is a sound: it leaves the sync as it is. A whole state without one (saved with the
     // sync off, or by the first release) turns it off, and saving then writes no extension.
     const auto firstRelease = StateCodec::toBlob (initialSlotValues);
-    restored.applyPreset (firstRelease.getData(), (int) firstRelease.getSize());
-    EXPECT_EQ (restored.syncDivision.load(), 3);
+    restored->applyPreset (firstRelease.getData(), (int) firstRelease.getSize());
+    EXPECT_EQ (restored->syncDivision.load(), 3);
 
-    restored.setStateInformation (firstRelease.getData(), (int) firstRelease.getSize());
-    EXPECT_EQ (restored.syncDivision.load(), -1);
-    EXPECT_EQ (restored.syncParam->getIndex(), 0);
+    restored->setStateInformation (firstRelease.getData(), (int) firstRelease.getSize());
+    EXPECT_EQ (restored->syncDivision.load(), -1);
+    EXPECT_EQ (restored->syncParam->getIndex(), 0);
 
     juce::MemoryBlock off;
-    restored.getStateInformation (off);
+    restored->getStateInformation (off);
     EXPECT_EQ (off, firstRelease);
 }

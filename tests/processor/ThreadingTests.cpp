@@ -306,14 +306,14 @@ TEST_F (ThreadingTest, EveryBlockPlaysOneWholeRestoredState)
         blobs[k] =
             stateBlob ([&valueIn, where] (int slot) { return juce::String (valueIn (slot, where), 9); });
 
-        VantorProcessor alone;
-        alone.prepareToPlay (44100.0, 64);
-        restore (alone, blobs[k]);
+        const auto alone = std::make_unique<VantorProcessor>(); // larger than a Windows thread's stack
+        alone->prepareToPlay (44100.0, 64);
+        restore (*alone, blobs[k]);
         juce::AudioBuffer<float> buffer (2, 64);
         buffer.clear();
         juce::MidiBuffer midi;
-        alone.processBlock (buffer, midi);
-        played[k] = alone.getBlockSlots();
+        alone->processBlock (buffer, midi);
+        played[k] = alone->getBlockSlots();
     }
 
     for (size_t slot = 0; slot < (size_t) numSlots; ++slot)

@@ -1,33 +1,12 @@
 // kelvane-render with hostile or mistaken files: nesting that would crash the XML reader, states
 // that are not states, a saved state aimed at a file the render reads or writes, a full disk
 // (injected), and numbers on the command line where the locale's decimal separator is a comma.
+#include "CraftedText.h"
 #include "Locales.h"
 #include "Platform.h"
 #include "presets/PresetLibrary.h"
 #include "processor/FileAccess.h"
 #include "tools/RendererFixture.h"
-
-namespace
-{
-std::string repeated (const std::string& s, int times)
-{
-    std::string r;
-    for (int i = 0; i < times; ++i)
-        r += s;
-    return r;
-}
-
-juce::MemoryBlock envelope (const std::string& text)
-{
-    juce::MemoryBlock m;
-    m.append ("VC2!", 4);
-    const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) text.size() + 1);
-    m.append (&length, 4);
-    m.append (text.data(), text.size());
-    m.append ("", 1);
-    return m;
-}
-} // namespace
 
 // The tool itself, on a preset, a state and a user folder nested 30 000 levels deep: it exits
 // with a message, where the framework's reader would overflow its stack.

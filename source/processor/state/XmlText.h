@@ -83,6 +83,18 @@ constexpr int deepestXmlNesting = 8;
     whatever it makes of the text around them. */
 constexpr int mostXmlElementStarts = 256;
 
+/** Moves p past the next occurrence of the terminator; false (p where it was) when there is none. */
+inline bool skipPastText (juce::String::CharPointerType& p, const char* terminator)
+{
+    const auto at = p.indexOf (juce::CharPointer_ASCII (terminator));
+
+    if (at < 0)
+        return false;
+
+    p += at + (int) std::strlen (terminator);
+    return true;
+}
+
 /** True when the text's elements nest at most deepestXmlNesting deep and it holds at most
     mostXmlElementStarts element starts. Scanned as the framework's reader scans it: comments,
     processing instructions and CDATA sections hold no elements, and a quoted attribute value no
@@ -92,17 +104,7 @@ inline bool xmlNestingIsShallow (const juce::String& text)
     int depth = 0, starts = 0;
     auto p = text.getCharPointer();
 
-    // Moves p past the next occurrence of the terminator; false when there is none.
-    const auto skipPast = [&p] (const char* terminator)
-    {
-        const auto at = p.indexOf (juce::CharPointer_ASCII (terminator));
-
-        if (at < 0)
-            return false;
-
-        p += at + (int) std::strlen (terminator);
-        return true;
-    };
+    const auto skipPast = [&p] (const char* terminator) { return skipPastText (p, terminator); };
 
     for (auto c = p.getAndAdvance(); c != 0; c = p.getAndAdvance())
     {
@@ -182,17 +184,7 @@ inline bool xmlMarkupIsAscii (const juce::String& text)
     juce::juce_wchar quote = 0;
     auto inTag = false;
 
-    // Moves p past the next occurrence of the terminator; false when there is none.
-    const auto skipPast = [&p] (const char* terminator)
-    {
-        const auto at = p.indexOf (juce::CharPointer_ASCII (terminator));
-
-        if (at < 0)
-            return false;
-
-        p += at + (int) std::strlen (terminator);
-        return true;
-    };
+    const auto skipPast = [&p] (const char* terminator) { return skipPastText (p, terminator); };
 
     while (! p.isEmpty())
     {
