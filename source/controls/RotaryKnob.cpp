@@ -35,6 +35,12 @@ RotaryKnob::RotaryKnob (const juce::String& name, float minimum, float maximum, 
     , value (initialValue)
 {
     setSize (80, 100);
+    setTitle (name);
+
+    // Focus comes from the keyboard alone: a click leaves the keys to the host (its transport's
+    // space bar and arrows), as before.
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
 }
 
 RotaryKnob::~RotaryKnob()
@@ -63,6 +69,95 @@ void RotaryKnob::setAngle (float degrees)
 {
     const auto angle = juce::jlimit (startDegrees, -startDegrees, degrees);
     setValue ((angle - startDegrees) / sweepDegrees * (maxValue - minValue) + minValue);
+}
+
+void RotaryKnob::changeAsAGesture (float newValue)
+{
+    if (onDragStart)
+        onDragStart();
+
+    setValue (newValue);
+
+    if (onDragEnd)
+        onDragEnd();
+}
+
+bool RotaryKnob::keyPressed (const juce::KeyPress& key)
+{
+    const auto range = maxValue - minValue;
+    const auto code = key.getKeyCode();
+
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
+        changeAsAGesture (value + range * 0.01f);
+    else if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
+        changeAsAGesture (value - range * 0.01f);
+    else if (code == juce::KeyPress::pageUpKey)
+        changeAsAGesture (value + range * 0.1f);
+    else if (code == juce::KeyPress::pageDownKey)
+        changeAsAGesture (value - range * 0.1f);
+    else if (code == juce::KeyPress::homeKey)
+        changeAsAGesture (minValue);
+    else if (code == juce::KeyPress::endKey)
+        changeAsAGesture (maxValue);
+    else
+        return false; // every other key goes on to the host
+
+    return true;
+}
+
+void RotaryKnob::focusGained (FocusChangeType cause)
+{
+    focusFromKeyboard = cause == focusChangedByTabKey;
+    repaint();
+}
+
+void RotaryKnob::focusLost (FocusChangeType)
+{
+    focusFromKeyboard = false;
+    repaint();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> RotaryKnob::createAccessibilityHandler()
+{
+    // The knob's value as a screen reader reads and sets it: the value text it draws, its range,
+    // and a change made as a gesture, as a hand would.
+    struct Value final : juce::AccessibilityValueInterface
+    {
+        explicit Value (RotaryKnob& k)
+            : knob (k)
+        {
+        }
+
+        bool isReadOnly() const override { return false; }
+        double getCurrentValue() const override { return knob.value; }
+        juce::String getCurrentValueAsString() const override { return knob.getValueText(); }
+        void setValue (double newValue) override { knob.changeAsAGesture ((float) newValue); }
+        void setValueAsString (const juce::String& text) override { setValue (text.getDoubleValue()); }
+
+        AccessibleValueRange getRange() const override
+        {
+            return {{knob.minValue, knob.maxValue}, (knob.maxValue - knob.minValue) * 0.01};
+        }
+
+        RotaryKnob& knob;
+    };
+
+    // The tooltip is its help text.
+    struct Handler final : juce::AccessibilityHandler
+    {
+        explicit Handler (RotaryKnob& k)
+            : juce::AccessibilityHandler (k, juce::AccessibilityRole::slider, {},
+                                          {std::make_unique<Value> (k)})
+            , knob (k)
+        {
+        }
+
+        juce::String getHelp() const override { return knob.getTooltip(); }
+
+        RotaryKnob& knob;
+    };
+
+    return std::make_unique<Handler> (*this);
 }
 
 juce::String RotaryKnob::getValueText() const
@@ -258,4 +353,11 @@ void RotaryKnob::paint (juce::Graphics& g)
     g.setColour (juce::Colour (labelColour));
     g.setFont (g.getCurrentFont().withHeight (9.5f));
     g.drawText (knobName, juce::Rectangle<int> (0, 4, (int) w, 12), juce::Justification::centred, true);
+
+    // The focus outline, when the keyboard brought focus here (never for the mouse).
+    if (focusFromKeyboard)
+    {
+        g.setColour (colour (rimLight, 200));
+        g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (1.0f), 6.0f, 1.5f);
+    }
 }

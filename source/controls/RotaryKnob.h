@@ -7,7 +7,11 @@
 /**
     Hand-drawn rotary control over a float range: 15 tick dots, a shaded body, a value arc, a
     pointer, a value text and a name label. Turned by vertical drag (2 degrees per pixel over a
-    270-degree sweep) or the mouse wheel (2.5 degrees a step). Message thread only.
+    270-degree sweep) or the mouse wheel (2.5 degrees a step). From the keyboard, once Tab has
+    brought focus to it: the arrows move it by a hundredth of its range, Page Up and Page Down by a
+    tenth, Home and End to its ends, each as a gesture of its own; a focus outline shows then, and
+    only then. Screen readers see a slider with the knob's name, its tooltip and its value text.
+    Message thread only.
 */
 class RotaryKnob final : public juce::Component, public juce::SettableTooltipClient
 {
@@ -41,7 +45,21 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void focusGained (FocusChangeType) override;
+    void focusLost (FocusChangeType) override;
     void paint (juce::Graphics&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    /** Moves the knob as one gesture (onDragStart, the change, onDragEnd): a key, or a screen
+        reader setting its value. */
+    void changeAsAGesture (float newValue);
+
+    /** True while focus came to the knob from the keyboard: the outline shows. */
+    bool showsFocusOutline() const noexcept { return focusFromKeyboard; }
+
+    float getMinimum() const noexcept { return minValue; }
+    float getMaximum() const noexcept { return maxValue; }
 
 private:
     float normalised() const noexcept { return (value - minValue) / (maxValue - minValue); }
@@ -54,6 +72,7 @@ private:
     juce::Point<int> lastMousePosition;
     bool hovered = false;
     bool dragOpen = false; // between a mouse-down and its mouse-up
+    bool focusFromKeyboard = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RotaryKnob)
 };

@@ -217,3 +217,106 @@ TEST (RotaryKnob, DrawsItsNameAndValueText)
     EXPECT_GT (countLike ({0, 4, 80, 12}, juce::Colour (0xf2cc99ff)), 10);
     EXPECT_GT (countLike ({0, 35, 80, 16}, juce::Colour (0xffeeccff)), 10);
 }
+
+namespace
+{
+/** A knob with a tooltip, counting its changes and gestures. */
+struct WatchedKnob
+{
+    RotaryKnob knob{"CUTOFF", 20.0f, 20000.0f, 1000.0f};
+    std::vector<float> values;
+    int starts = 0, ends = 0;
+
+    WatchedKnob()
+    {
+        knob.setTooltip ("Filter cutoff.");
+        knob.onValueChange = [this] (float v) { values.push_back (v); };
+        knob.onDragStart = [this] { ++starts; };
+        knob.onDragEnd = [this] { ++ends; };
+    }
+};
+} // namespace
+
+// A screen reader finds a slider named after the knob, with its tooltip as help, its value text,
+// and its range; setting the value moves the knob as one gesture.
+TEST (RotaryKnob, ScreenReadersSeeASliderTheyCanSet)
+{
+    WatchedKnob w;
+    // (The framework hands a handler out only for a component on the desktop; the knob's own is the
+    // one it would hand out.)
+    const auto handler = w.knob.createAccessibilityHandler();
+    ASSERT_NE (handler, nullptr);
+    EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::slider);
+    EXPECT_EQ (handler->getTitle(), "CUTOFF");
+    EXPECT_EQ (handler->getHelp(), "Filter cutoff.");
+
+    auto* value = handler->getValueInterface();
+    ASSERT_NE (value, nullptr);
+    EXPECT_FALSE (value->isReadOnly());
+    EXPECT_EQ (value->getCurrentValueAsString(), w.knob.getValueText());
+    EXPECT_DOUBLE_EQ (value->getRange().getMinimumValue(), 20.0);
+    EXPECT_DOUBLE_EQ (value->getRange().getMaximumValue(), 20000.0);
+
+    value->setValue (5000.0);
+    EXPECT_EQ (w.knob.getValue(), 5000.0f);
+    EXPECT_EQ (w.values, std::vector<float>{5000.0f});
+    EXPECT_EQ (w.starts, 1);
+    EXPECT_EQ (w.ends, 1);
+}
+
+// The keys move the knob by a hundredth, a tenth, or to an end, each press a gesture; other keys
+// are left for the host.
+TEST (RotaryKnob, KeysMoveItInStepsAsGestures)
+{
+    WatchedKnob w;
+    const auto range = 20000.0f - 20.0f;
+
+    struct Case
+    {
+        int key;
+        float expected;
+    };
+
+    const Case cases[] = {
+        {juce::KeyPress::upKey, 1000.0f + range * 0.01f},
+        {juce::KeyPress::downKey, 1000.0f},
+        {juce::KeyPress::pageUpKey, 1000.0f + range * 0.1f},
+        {juce::KeyPress::pageDownKey, 1000.0f},
+        {juce::KeyPress::endKey, 20000.0f},
+        {juce::KeyPress::homeKey, 20.0f},
+        {juce::KeyPress::leftKey, 20.0f}, // at the end already: no change
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.key);
+        EXPECT_TRUE (w.knob.keyPressed (juce::KeyPress (c.key)));
+        EXPECT_FLOAT_EQ (w.knob.getValue(), c.expected);
+    }
+
+    EXPECT_EQ (w.starts, 7);
+    EXPECT_EQ (w.ends, 7);
+    EXPECT_EQ (w.values.size(), 6u);
+    EXPECT_FALSE (w.knob.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+}
+
+// The outline shows only when the keyboard brought focus to the knob; a knob the mouse used looks
+// as it always did, pixel for pixel.
+TEST (RotaryKnob, FocusOutlineOnlyFromTheKeyboard)
+{
+    RotaryKnob knob ("AMOUNT", 0.0f, 1.0f, 0.3f);
+    const auto plain = renderComponent (knob, 2.0f);
+
+    knob.focusGained (juce::Component::focusChangedByMouseClick);
+    EXPECT_FALSE (knob.showsFocusOutline());
+    EXPECT_EQ (differingPixels (plain, renderComponent (knob, 2.0f)), 0);
+
+    knob.focusGained (juce::Component::focusChangedByTabKey);
+    EXPECT_TRUE (knob.showsFocusOutline());
+    const auto outlined = renderComponent (knob, 2.0f);
+    savePicture (outlined, "knob-focus-outline");
+    EXPECT_GT (differingPixels (plain, outlined), 200);
+
+    knob.focusLost (juce::Component::focusChangedDirectly);
+    EXPECT_EQ (differingPixels (plain, renderComponent (knob, 2.0f)), 0);
+}

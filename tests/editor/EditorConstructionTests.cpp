@@ -205,3 +205,38 @@ TEST_F (EditorConstructionTest, OpeningAndClosingRepeatedly)
     editor.reset();
     EXPECT_EQ (processor->getSlotValue (0), 0.0f);
 }
+
+// Every knob reaches a screen reader as a slider with a title and a value (the buttons have the
+// framework's own button handlers); the keyboard reaches the knobs in reading order, the top row
+// left to right first.
+TEST_F (EditorConstructionTest, EveryKnobHasATitledSliderHandlerAndAKeyboardOrder)
+{
+    auto& e = *editor;
+    int knobs = 0;
+
+    for (auto* child : e.getChildren())
+    {
+        if (auto* knob = dynamic_cast<RotaryKnob*> (child))
+        {
+            SCOPED_TRACE (knob->getKnobName());
+            const auto handler = knob->createAccessibilityHandler();
+            EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::slider);
+            EXPECT_TRUE (handler->getTitle().isNotEmpty());
+            ASSERT_NE (handler->getValueInterface(), nullptr);
+            EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), knob->getValueText());
+            ++knobs;
+        }
+    }
+
+    EXPECT_EQ (knobs, 28);
+
+    const auto order = juce::KeyboardFocusTraverser().getAllComponents (&e);
+    const auto at = [&order] (juce::Component* c)
+    { return std::find (order.begin(), order.end(), c) - order.begin(); };
+    EXPECT_LT (at (e.amountKnob.get()), at (e.rateKnob.get()));
+    EXPECT_LT (at (e.rateKnob.get()), at (e.crushKnob.get()));
+    EXPECT_LT (at (e.crushKnob.get()), at (e.pitchKnob.get()));
+    EXPECT_LT (at (e.pitchKnob.get()), at (e.bandFreqKnobs[0].get()));
+    EXPECT_LT (at (e.bandFreqKnobs[0].get()), at (e.cutoffKnob.get()));
+    EXPECT_LT (at (e.cutoffKnob.get()), (std::ptrdiff_t) order.size());
+}
