@@ -4,9 +4,15 @@
 
 namespace
 {
+/** False for NaN and the infinities. */
+bool isFinite (float x) noexcept
+{
+    return std::abs (x) <= std::numeric_limits<float>::max();
+}
+
 float finiteOrZero (float x) noexcept
 {
-    return std::abs (x) <= std::numeric_limits<float>::max() ? x : 0.0f;
+    return isFinite (x) ? x : 0.0f;
 }
 } // namespace
 
@@ -103,7 +109,7 @@ bool SignalChain::allFinite (const float* samples, int numSamples) noexcept
     auto notFinite = 0;
 
     for (int i = 0; i < numSamples; ++i)
-        notFinite |= ! (std::abs (samples[i]) <= std::numeric_limits<float>::max());
+        notFinite |= ! isFinite (samples[i]);
 
     return notFinite == 0;
 }
@@ -112,8 +118,7 @@ bool SignalChain::keepFinite (float& l, float& r) noexcept
 {
     // Finite input can still overflow a stage (a full-scale pair near float's limit, made louder):
     // the host gets silence for that sample, and the caller starts the stages again clean.
-    if (std::abs (l) <= std::numeric_limits<float>::max() &&
-        std::abs (r) <= std::numeric_limits<float>::max())
+    if (isFinite (l) && isFinite (r))
         return true;
 
     l = r = 0.0f;
@@ -218,9 +223,6 @@ bool SignalChain::run (float* left, float* right, int numSamples, int numChannel
 
 void SignalChain::resetAfterAFault() noexcept
 {
-    metaFilter.reset();
+    release();
     metaFilter.resetModulation();
-    spatialBands.reset();
-    pitchShifter.reset();
-    grainDelay.reset();
 }

@@ -36,6 +36,19 @@ std::unique_ptr<RotaryKnob> makeKnob (int slot)
     return knob;
 }
 
+/** change() as one gesture on the parameter (a click, a cell of the sync bar); just change() when
+    there is none. */
+template <typename Change> void asGesture (juce::AudioProcessorParameter* parameter, Change&& change)
+{
+    if (parameter != nullptr)
+        parameter->beginChangeGesture();
+
+    change();
+
+    if (parameter != nullptr)
+        parameter->endChangeGesture();
+}
+
 /** A knob's value as its read-out writes it, after the prefix. */
 juce::String readOutText (const ParameterInfo& info, float value)
 {
@@ -126,15 +139,8 @@ VantorEditor::VantorEditor (VantorProcessor& p)
         filterButton->setButtonText (on ? "FILTER ON" : "FILTER OFF");
 
         // A click is a whole gesture on the switch's host parameter.
-        auto* parameter = vantor.getSlotParameter (Slot::filterOn);
-
-        if (parameter != nullptr)
-            parameter->beginChangeGesture();
-
-        writeSlot (Slot::filterOn, on ? 1.0f : 0.0f);
-
-        if (parameter != nullptr)
-            parameter->endChangeGesture();
+        asGesture (vantor.getSlotParameter (Slot::filterOn),
+                   [&] { writeSlot (Slot::filterOn, on ? 1.0f : 0.0f); });
     };
 
     masterKnob = knobFor (Slot::gain);
@@ -219,35 +225,18 @@ VantorEditor::VantorEditor (VantorProcessor& p)
     crushKnob->onValueChange = writesSlot (Slot::crush);
     pitchKnob->onValueChange = writesSlot (Slot::pitch);
 
+    // (The next block designs the filters from what these write: nothing more to refresh here.)
     for (int i = 0; i < 4; ++i)
     {
-        bandFreqKnobs[(size_t) i]->onValueChange = [this, i] (float v)
-        {
-            vantor.setSlotValue (Slot::bandFreq1 + i, v);
-            updateValueLabels();
-        };
-        bandWidthKnobs[(size_t) i]->onValueChange = [this, i] (float v)
-        {
-            vantor.setSlotValue (Slot::bandWidth1 + i, v);
-            updateValueLabels();
-        };
+        bandFreqKnobs[(size_t) i]->onValueChange = writesSlot (Slot::bandFreq1 + i);
+        bandWidthKnobs[(size_t) i]->onValueChange = writesSlot (Slot::bandWidth1 + i);
     }
 
-    const auto writesFilterSlot = [this] (int slot)
-    {
-        return [this, slot] (float v)
-        {
-            writeSlot (slot, v);
-            refreshMetaFilter();
-            updateValueLabels();
-        };
-    };
-
-    cutoffKnob->onValueChange = writesFilterSlot (Slot::cutoff);
-    resonanceKnob->onValueChange = writesFilterSlot (Slot::resonance);
+    cutoffKnob->onValueChange = writesSlot (Slot::cutoff);
+    resonanceKnob->onValueChange = writesSlot (Slot::resonance);
     lfoKnob->onValueChange = writesSlot (Slot::lfoRate);
     depthKnob->onValueChange = writesSlot (Slot::lfoDepth);
-    filterModeKnob->onValueChange = writesFilterSlot (Slot::filterType);
+    filterModeKnob->onValueChange = writesSlot (Slot::filterType);
     envKnob->onValueChange = writesSlot (Slot::envelopeAmount);
     masterKnob->onValueChange = writesSlot (Slot::gain);
 
@@ -281,18 +270,11 @@ VantorEditor::VantorEditor (VantorProcessor& p)
     addAndMakeVisible (*tempoSyncBar);
     tempoSyncBar->onSelectionChange = [this] (int division)
     {
-        vantor.syncDivision.exchange (division);
-
-        // The host's "Sync" parameter follows, as one gesture.
-        if (auto* sync = vantor.syncParam; sync != nullptr && sync->getIndex() != division + 1)
-        {
-            sync->beginChangeGesture();
-            *sync = division + 1;
-            sync->endChangeGesture();
-        }
-
-        // Dimmed while the rate follows the host tempo; it stays usable.
-        rateKnob->setAlpha (division < 0 ? 1.0f : 0.45f);
+        // The host's "Sync" parameter follows, as one gesture when it moves.
+        auto* sync = vantor.syncParam;
+        asGesture (sync != nullptr && sync->getIndex() != division + 1 ? sync : nullptr,
+                   [&] { vantor.setSyncDivision (division); });
+        dimRateKnobFor (division);
     };
 
     for (auto& k : grainKnobs)
@@ -384,15 +366,15 @@ juce::String VantorEditor::formatFrequency (float hz)
     return hz >= 1000.0f ? juce::String (hz / 1000.0f, 1) + "k" : juce::String (hz, 0);
 }
 
+void VantorEditor::dimRateKnobFor (int division)
+{
+    // Dimmed while the rate follows the host tempo; it stays usable.
+    rateKnob->setAlpha (division < 0 ? 1.0f : 0.45f);
+}
+
 void VantorEditor::writeSlot (int slot, float value)
 {
     vantor.writeSlot (slot, value);
-}
-
-void VantorEditor::refreshMetaFilter()
-{
-    if (vantor.prepared.load())
-        vantor.updateMetaFilter();
 }
 
 //==============================================================================
@@ -496,7 +478,7 @@ void VantorEditor::timerCallback()
     if (const auto division = vantor.syncDivision.load(); tempoSyncBar->getSelected() != division)
     {
         tempoSyncBar->setSelected (division);
-        rateKnob->setAlpha (division < 0 ? 1.0f : 0.45f);
+        dimRateKnobFor (division);
     }
 
     freezeButton->setToggleState (slot (Slot::freeze) > 0.5f, juce::dontSendNotification);

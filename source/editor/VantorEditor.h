@@ -116,8 +116,8 @@ private:
     };
 
     void writeSlot (int slot, float value);
+    void dimRateKnobFor (int syncDivision);
     std::array<float, numSlots> currentSlots() const;
-    void refreshMetaFilter();
     void leaveOpaqueDisplaysOut (juce::Graphics&, float scale) const;
     bool clipShows (juce::Graphics&, float x, float y, float w, float h) const;
     void paintStaticLayers (juce::Graphics&) const;

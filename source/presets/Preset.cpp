@@ -37,8 +37,8 @@ Preset::fromState (const juce::String& name, const juce::String& description, co
 {
     const auto* bytes = static_cast<const char*> (state.getData());
 
-    if (state.getSize() <= 9 || state.getSize() > (1 << 20) || bytes[state.getSize() - 1] != 0 ||
-        ! xmlTextFromUtf8 (bytes + 8, state.getSize() - 9))
+    // (The codec checks the text as it reads it.)
+    if (state.getSize() <= 9 || state.getSize() > (1 << 20) || bytes[state.getSize() - 1] != 0)
         return {std::nullopt, "not a saved state"};
 
     const auto xml = StateCodec::parseBlob (state.getData(), state.getSize());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <array>
 #include <cmath>
 
@@ -218,4 +220,29 @@ inline constexpr int amount = 0, rate = 1, crush = 2, pitch = 3, bandFreq1 = 4, 
                      dryWet = 19, freeze = 20, reverse = 21, autoTriggerBlock = 22, grainMix = 23,
                      grainTime = 24, grainFeedback = 25, grainPitch = 26, grainSpray = 27, pan = 28,
                      panRate = 29, panDepth = 30, filterOn = 33, autoTriggerOn = 34, envelopeAmount = 35;
+}
+
+/** What the framework's parameter of this row holds once assigned `value` (a float snapped to the
+    range and its 0.01 step, normalised and snapped again on the way back; the mode truncated to
+    0..5; a switch 1 above 0.5, else 0). A choice has no slot and keeps the value. */
+inline float heldByParameter (const ParameterInfo& info, float value)
+{
+    switch (info.kind)
+    {
+        case ParameterKind::integer:
+            return (float) glitchModeFrom (value);
+        case ParameterKind::toggle:
+            return value > 0.5f ? 1.0f : 0.0f;
+        case ParameterKind::floating:
+        {
+            const juce::NormalisableRange<float> range (info.minValue, info.maxValue, 0.01f);
+            const auto normalised =
+                juce::jlimit (0.0f, 1.0f, range.convertTo0to1 (range.snapToLegalValue (value)));
+            return range.snapToLegalValue (range.convertFrom0to1 (normalised));
+        }
+        case ParameterKind::choice:
+            break;
+    }
+
+    return value;
 }

@@ -26,6 +26,10 @@ void VantorProcessor::createParameters()
     for (const auto& info : parameterTable)
     {
         const juce::ParameterID id{info.id, 0};
+        auto* bind = info.slot != noSlot ? &bound[(size_t) info.slot] : nullptr;
+
+        if (bind != nullptr)
+            bind->info = &info;
 
         switch (info.kind)
         {
@@ -33,7 +37,7 @@ void VantorProcessor::createParameters()
             {
                 auto p = std::make_unique<juce::AudioParameterInt> (
                     id, info.name, (int) info.minValue, (int) info.maxValue, (int) info.defaultValue);
-                modeParam = p.get();
+                modeParam = bind->integer = p.get();
                 addParameter (p.release());
                 break;
             }
@@ -44,7 +48,7 @@ void VantorProcessor::createParameters()
                                : info.slot == Slot::reverse  ? reverseParam
                                : info.slot == Slot::filterOn ? filterParam
                                                              : autoTriggerParam;
-                named = p.get();
+                named = bind->toggle = p.get();
                 addParameter (p.release());
                 break;
             }
@@ -61,7 +65,7 @@ void VantorProcessor::createParameters()
             {
                 auto p = std::make_unique<juce::AudioParameterFloat> (id, info.name, info.minValue,
                                                                       info.maxValue, info.defaultValue);
-                auto* raw = p.get();
+                auto* raw = bind->floating = p.get();
                 addParameter (p.release());
 
                 switch (info.slot)
@@ -96,33 +100,13 @@ void VantorProcessor::createParameters()
 
 juce::RangedAudioParameter* VantorProcessor::getSlotParameter (int slot) const noexcept
 {
-    switch (slot)
-    {
-        case Slot::amount:
-            return amountParam;
-        case Slot::rate:
-            return rateParam;
-        case Slot::crush:
-            return crushParam;
-        case Slot::pitch:
-            return pitchParam;
-        case Slot::gain:
-            return gainParam;
-        case Slot::dryWet:
-            return drywetParam;
-        case Slot::mode:
-            return modeParam;
-        case Slot::freeze:
-            return freezeParam;
-        case Slot::reverse:
-            return reverseParam;
-        case Slot::filterOn:
-            return filterParam;
-        case Slot::autoTriggerOn:
-            return autoTriggerParam;
-        default:
-            return slot >= 0 && slot < numSlots ? slotParams[(size_t) slot] : nullptr;
-    }
+    if (slot < 0 || slot >= numSlots)
+        return nullptr;
+
+    const auto& b = bound[(size_t) slot];
+    return b.floating != nullptr  ? static_cast<juce::RangedAudioParameter*> (b.floating)
+           : b.integer != nullptr ? static_cast<juce::RangedAudioParameter*> (b.integer)
+                                  : b.toggle;
 }
 
 juce::RangedAudioParameter* VantorProcessor::getParameterById (const juce::String& id) const
@@ -143,139 +127,52 @@ void VantorProcessor::setParameterById (const juce::String& id, float plainValue
 
 void VantorProcessor::assignParameter (int slot, float value)
 {
-    switch (slot)
-    {
-        case Slot::amount:
-            if (amountParam != nullptr)
-                assignFloat (*amountParam, value);
-            break;
-        case Slot::rate:
-            if (rateParam != nullptr)
-                assignFloat (*rateParam, value);
-            break;
-        case Slot::crush:
-            if (crushParam != nullptr)
-                assignFloat (*crushParam, value);
-            break;
-        case Slot::pitch:
-            if (pitchParam != nullptr)
-                assignFloat (*pitchParam, value);
-            break;
-        case Slot::gain:
-            if (gainParam != nullptr)
-                assignFloat (*gainParam, value);
-            break;
-        case Slot::dryWet:
-            if (drywetParam != nullptr)
-                assignFloat (*drywetParam, value);
-            break;
-        case Slot::mode:
-            if (modeParam != nullptr)
-                *modeParam = glitchModeFrom (value);
-            break;
-        case Slot::freeze:
-            if (freezeParam != nullptr)
-                *freezeParam = value > 0.5f;
-            break;
-        case Slot::reverse:
-            if (reverseParam != nullptr)
-                *reverseParam = value > 0.5f;
-            break;
-        case Slot::filterOn:
-            if (filterParam != nullptr)
-                *filterParam = value > 0.5f;
-            break;
-        case Slot::autoTriggerOn:
-            if (autoTriggerParam != nullptr)
-                *autoTriggerParam = value > 0.5f;
-            break;
-        default:
-            if (auto* p = slotParams[(size_t) slot])
-                assignFloat (*p, value);
-            break;
-    }
+    const auto& b = bound[(size_t) slot];
+
+    if (b.floating != nullptr)
+        assignFloat (*b.floating, value);
+    else if (b.integer != nullptr)
+        *b.integer = glitchModeFrom (value);
+    else if (b.toggle != nullptr)
+        *b.toggle = value > 0.5f;
 }
 
 float VantorProcessor::heldValue (int slot, float value) const noexcept
 {
-    // What the slot's parameter holds once assigned value as assignParameter assigns it: the
-    // current value within round-off, else the value clamped and snapped by its range.
-    const auto heldByFloat = [value] (const juce::AudioParameterFloat* p)
-    {
-        return p == nullptr                       ? value
-               : withinRoundOff (p->get(), value) ? p->get()
-                                                  : p->convertFrom0to1 (p->convertTo0to1 (value));
-    };
+    // What the slot's parameter holds once assignParameter has assigned it value: a float within
+    // round-off of its current value keeps that.
+    const auto& b = bound[(size_t) slot];
 
-    switch (slot)
-    {
-        case Slot::amount:
-            return heldByFloat (amountParam);
-        case Slot::rate:
-            return heldByFloat (rateParam);
-        case Slot::crush:
-            return heldByFloat (crushParam);
-        case Slot::pitch:
-            return heldByFloat (pitchParam);
-        case Slot::gain:
-            return heldByFloat (gainParam);
-        case Slot::dryWet:
-            return heldByFloat (drywetParam);
-        case Slot::mode:
-            return modeParam == nullptr ? value : (float) glitchModeFrom (value);
-        case Slot::freeze:
-            return freezeParam == nullptr ? value : value > 0.5f ? 1.0f : 0.0f;
-        case Slot::reverse:
-            return reverseParam == nullptr ? value : value > 0.5f ? 1.0f : 0.0f;
-        case Slot::filterOn:
-            return filterParam == nullptr ? value : value > 0.5f ? 1.0f : 0.0f;
-        case Slot::autoTriggerOn:
-            return autoTriggerParam == nullptr ? value : value > 0.5f ? 1.0f : 0.0f;
-        default:
-            return heldByFloat (slotParams[(size_t) slot]);
-    }
+    if (b.floating != nullptr && withinRoundOff (b.floating->get(), value))
+        return b.floating->get();
+
+    return b.info != nullptr ? heldByParameter (*b.info, value) : value;
 }
 
 void VantorProcessor::readParameters (std::array<float, numSlots>& into) const noexcept
 {
-    // The slots without a parameter as the table holds them; the others from their parameters.
     for (size_t k = 0; k < into.size(); ++k)
-        into[k] = slotValues[k].load (std::memory_order_acquire);
-
-    // A host can hand a parameter NaN as its normalised value, and the framework keeps it; the slot
-    // then keeps its value, brought into the parameter's range, rather than feed NaN to the chain.
-    const auto fromFloat = [&into] (int slot, const juce::AudioParameterFloat* p)
     {
-        if (p == nullptr)
-            return;
+        // The slots without a parameter as the table holds them; the others from their parameters.
+        const auto& b = bound[k];
+        auto& value = into[k];
+        value = slotValues[k].load (std::memory_order_acquire);
 
-        const auto v = p->get();
-        auto& value = into[(size_t) slot];
-        value = v == v ? v : juce::jlimit (p->range.start, p->range.end, value);
-    };
-
-    fromFloat (Slot::amount, amountParam);
-    fromFloat (Slot::rate, rateParam);
-    fromFloat (Slot::crush, crushParam);
-    fromFloat (Slot::pitch, pitchParam);
-    fromFloat (Slot::dryWet, drywetParam);
-    fromFloat (Slot::gain, gainParam);
-
-    if (modeParam != nullptr)
-        into[Slot::mode] = (float) modeParam->get();
-
-    if (freezeParam != nullptr)
-        into[Slot::freeze] = freezeParam->get() ? 1.0f : 0.0f;
-
-    if (reverseParam != nullptr)
-        into[Slot::reverse] = reverseParam->get() ? 1.0f : 0.0f;
-
-    if (filterParam != nullptr)
-        into[Slot::filterOn] = filterParam->get() ? 1.0f : 0.0f;
-
-    if (autoTriggerParam != nullptr)
-        into[Slot::autoTriggerOn] = autoTriggerParam->get() ? 1.0f : 0.0f;
-
-    for (size_t k = 0; k < slotParams.size(); ++k)
-        fromFloat ((int) k, slotParams[k]);
+        if (b.floating != nullptr)
+        {
+            // A host can hand a parameter NaN as its normalised value, and the framework keeps it;
+            // the slot then keeps its value, brought into the parameter's range, rather than feed
+            // NaN to the chain.
+            const auto v = b.floating->get();
+            value = v == v ? v : juce::jlimit (b.floating->range.start, b.floating->range.end, value);
+        }
+        else if (b.integer != nullptr)
+        {
+            value = (float) b.integer->get();
+        }
+        else if (b.toggle != nullptr)
+        {
+            value = b.toggle->get() ? 1.0f : 0.0f;
+        }
+    }
 }

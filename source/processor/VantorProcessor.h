@@ -185,6 +185,18 @@ private:
         return slot.load (std::memory_order_relaxed);
     }
 
+    // Each slot's parameter by its kind (at most one set), with its row: what the snapshot, the
+    // slot writes and a restore's hand-over reach a slot's parameter through.
+    struct BoundParameter
+    {
+        juce::AudioParameterFloat* floating = nullptr;
+        juce::AudioParameterInt* integer = nullptr;
+        juce::AudioParameterBool* toggle = nullptr;
+        const ParameterInfo* info = nullptr;
+    };
+
+    std::array<BoundParameter, numSlots> bound{};
+
     juce::AudioFormatManager formatManager;
 
     AnalysisTaps analysisTaps{spectrumBins, spectrumReady, scopeBuffer};
