@@ -3,6 +3,7 @@
 #include "AudioFileReader.h"
 #include "Parameters.h"
 #include "dsp/SignalChain.h"
+#include "scenes/SceneExchange.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -119,6 +120,16 @@ public:
     int getPitchWindowSize() const noexcept { return chain.getPitchWindowSize(); }
     int getGrainSize() const noexcept { return chain.getGrainSize(); }
 
+    /** Message thread: the scenes as the window and the state last set them. */
+    const SceneBank& getScenes() const noexcept { return editedScenes; }
+
+    /** Message thread: replaces the scenes (brought into range first) and hands them to the audio
+        thread whole; the next block plays them. Tells the host that the state changed. */
+    void setScenes (const SceneBank& bank);
+
+    /** Message thread: a scene (0..11) the window auditions, latched until it asks for -1. */
+    void auditionScene (int scene) noexcept;
+
     /** The 36 values the last block played, as its snapshot took them. Audio thread, or while no
         block runs (tests and the soak run look at it between blocks). */
     const std::array<float, numSlots>& getBlockSlots() const noexcept { return blockSlots; }
@@ -138,6 +149,12 @@ public:
     std::atomic<bool> holdActive{false};       // renews running glitch events
     std::atomic<float> hostBpm{0.0f};          // last tempo from the play head (audio thread writes)
     std::atomic<int> syncDivision{-1};         // -1 free rate, 0..4 index into syncDivisionFactors
+    std::atomic<int> auditionedScene{-1};      // the window's latched audition, -1 or 0..11
+
+    // What the scene player plays (audio thread writes, the window reads): the scene 0..11 and its
+    // step, or -1 for both while none plays.
+    std::atomic<int> playingScene{-1};
+    std::atomic<int> playingStep{-1};
 
     // Parameters, owned by the base class; null only during construction.
     juce::AudioParameterFloat* amountParam = nullptr;
@@ -157,6 +174,10 @@ public:
     /** The slot table: plain values read by the DSP; each entry is read and written whole by both
         threads (last writer wins; the next block snapshot settles bound slots). */
     std::array<std::atomic<float>, numSlots> slotValues;
+
+    // The scenes: the message thread's copy, and the hand-over the audio thread plays from.
+    SceneBank editedScenes;
+    SceneExchange sceneExchange;
 
     std::atomic<bool> prepared{false};
     std::atomic<double> currentSampleRate{44100.0};
