@@ -78,7 +78,7 @@ inline constexpr const char* syncChoiceNames[] = {"Off", "1/2", "1/4", "1/8", "1
     hosts save automation and projects by them, so a row is only ever added at the end. */
 inline constexpr int firstReleaseParameters = 31;
 
-inline constexpr std::array<ParameterInfo, 34> parameterTable{{
+inline constexpr std::array<ParameterInfo, 35> parameterTable{{
     // id, name, kind, min, max, default, slot; knob, tooltip, taper, gesture; read-out; controller
     {"amount", "Amount", ParameterKind::floating, 0.0f, 1.0f, 0.0f, 0, "AMOUNT",
      "Intensity of the glitch effect.", Taper::linear, true, 0, "Intensity: ", ReadOutFormat::percent, 0, "",
@@ -147,6 +147,8 @@ inline constexpr std::array<ParameterInfo, 34> parameterTable{{
     {"autotrig", "Auto Trigger", ParameterKind::toggle, 0.0f, 1.0f, 0.0f, 34},
     {"sync", "Sync", ParameterKind::choice, 0.0f, 5.0f, 0.0f, noSlot, nullptr, nullptr, Taper::linear, false,
      -1, "", ReadOutFormat::none, 0, "", -1, syncChoiceNames, 6},
+    // The glitch scene that plays: 0 none, 1..12 the instance's scenes.
+    {"scene", "Scene", ParameterKind::integer, 0.0f, 12.0f, 0.0f, noSlot},
 }};
 
 inline constexpr int numSlots = 36;
@@ -224,13 +226,13 @@ inline constexpr int amount = 0, rate = 1, crush = 2, pitch = 3, bandFreq1 = 4, 
 
 /** What the framework's parameter of this row holds once assigned `value` (a float snapped to the
     range and its 0.01 step, normalised and snapped again on the way back; the mode truncated to
-    0..5; a switch 1 above 0.5, else 0). A choice has no slot and keeps the value. */
+    0..5; a switch 1 above 0.5, else 0). A choice and the scene have no slot and keep the value. */
 inline float heldByParameter (const ParameterInfo& info, float value)
 {
     switch (info.kind)
     {
         case ParameterKind::integer:
-            return (float) glitchModeFrom (value);
+            return info.slot != noSlot ? (float) glitchModeFrom (value) : value;
         case ParameterKind::toggle:
             return value > 0.5f ? 1.0f : 0.0f;
         case ParameterKind::floating:

@@ -37,7 +37,12 @@ void VantorProcessor::createParameters()
             {
                 auto p = std::make_unique<juce::AudioParameterInt> (
                     id, info.name, (int) info.minValue, (int) info.maxValue, (int) info.defaultValue);
-                modeParam = bind->integer = p.get();
+                // The mode, bound to its slot, and the scene, which has none.
+                if (bind != nullptr)
+                    modeParam = bind->integer = p.get();
+                else
+                    sceneParam = p.get();
+
                 addParameter (p.release());
                 break;
             }

@@ -169,6 +169,7 @@ public:
     juce::AudioParameterBool* filterParam = nullptr;               // slot 33
     juce::AudioParameterBool* autoTriggerParam = nullptr;          // slot 34
     juce::AudioParameterChoice* syncParam = nullptr;               // off, then syncDivision 0..4
+    juce::AudioParameterInt* sceneParam = nullptr;                 // 0 none, 1..12 the scene played
     std::array<juce::AudioParameterFloat*, numSlots> slotParams{}; // slots 4-16, 23-30, 35
 
     /** The slot table: plain values read by the DSP; each entry is read and written whole by both

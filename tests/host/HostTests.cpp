@@ -151,12 +151,12 @@ TEST (HostedVst3, PublishesItsParametersProcessesAndKeepsState)
         "amount", "rate",   "crush",   "pitch",  "drywet", "gain",     "mode",  "freeze", "reverse",
         "sfreq1", "sfreq2", "sfreq3",  "sfreq4", "swid1",  "swid2",    "swid3", "swid4",  "mfreq",
         "mres",   "mlfo",   "mdepth",  "mtype",  "menv",   "gmix",     "gtime", "gfb",    "gpitch",
-        "gspray", "pan",    "panrate", "pandep", "filter", "autotrig", "sync"};
+        "gspray", "pan",    "panrate", "pandep", "filter", "autotrig", "sync",  "scene"};
     // The wrapper publishes each parameter under a number derived from its string ID (the
     // framework's hash, top bit cleared for hosts that dislike negative IDs), then its own bypass
     // and the hidden parameters that carry MIDI controllers (VST3 has no controller events).
     const auto& params = plugin.getParameters();
-    ASSERT_GE (params.size(), 35);
+    ASSERT_GE (params.size(), 36);
 
     for (int i = 0; i < expectedIds.size(); ++i)
     {
@@ -170,9 +170,10 @@ TEST (HostedVst3, PublishesItsParametersProcessesAndKeepsState)
     EXPECT_EQ (params[30]->getName (64), "Auto Pan Depth");
     EXPECT_EQ (params[31]->getName (64), "Filter");
     EXPECT_EQ (params[33]->getName (64), "Sync");
-    EXPECT_EQ (params[34], plugin.getBypassParameter());
+    EXPECT_EQ (params[34]->getName (64), "Scene");
+    EXPECT_EQ (params[35], plugin.getBypassParameter());
 
-    for (int i = 35; i < params.size(); ++i)
+    for (int i = 36; i < params.size(); ++i)
         ASSERT_FALSE (params[i]->isAutomatable()) << params[i]->getName (64);
 
     plugin.setPlayConfigDetails (2, 2, 44100.0, 512);

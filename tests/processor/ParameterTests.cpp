@@ -55,7 +55,7 @@ using ParameterTest = ProcessorFixture;
 TEST_F (ParameterTest, PublishesThirtyOneParametersInHostOrder)
 {
     const auto& params = processor->getParameters();
-    ASSERT_EQ (params.size(), 34); // the 31 below, then those added since (tested on their own)
+    ASSERT_EQ (params.size(), 35); // the 31 below, then those added since (tested on their own)
 
     for (int i = 0; i < 31; ++i)
     {
@@ -353,11 +353,12 @@ TEST_F (ParameterTest, SnapshotSettlesSlotsFromParameters)
 }
 
 // After the 31 of the first release come the window's switches, so that hosts can automate them:
-// the filter and the auto-trigger (bound to slots 33 and 34) and the tempo sync's division.
+// the filter and the auto-trigger (bound to slots 33 and 34) and the tempo sync's division; then the
+// scene that plays, none by default.
 TEST_F (ParameterTest, TheWindowsSwitchesFollowTheFirstReleaseParameters)
 {
     const auto& params = processor->getParameters();
-    ASSERT_EQ (params.size(), 34);
+    ASSERT_EQ (params.size(), 35);
 
     struct Expected
     {
@@ -365,9 +366,10 @@ TEST_F (ParameterTest, TheWindowsSwitchesFollowTheFirstReleaseParameters)
         const char* name;
     };
 
-    const Expected added[] = {{"filter", "Filter"}, {"autotrig", "Auto Trigger"}, {"sync", "Sync"}};
+    const Expected added[] = {
+        {"filter", "Filter"}, {"autotrig", "Auto Trigger"}, {"sync", "Sync"}, {"scene", "Scene"}};
 
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
     {
         auto* p = dynamic_cast<juce::RangedAudioParameter*> (params[31 + i]);
         ASSERT_NE (p, nullptr);
@@ -382,6 +384,10 @@ TEST_F (ParameterTest, TheWindowsSwitchesFollowTheFirstReleaseParameters)
     auto* sync = dynamic_cast<juce::AudioParameterChoice*> (params[33]);
     ASSERT_NE (sync, nullptr);
     EXPECT_EQ (sync->choices, juce::StringArray ({"Off", "1/2", "1/4", "1/8", "1/16", "1/32"}));
+    auto* scene = dynamic_cast<juce::AudioParameterInt*> (params[34]);
+    ASSERT_NE (scene, nullptr);
+    EXPECT_EQ (scene->getRange(), juce::Range<int> (0, 12));
+    EXPECT_EQ (processor->sceneParam, scene);
     EXPECT_EQ (processor->getSlotParameter (Slot::filterOn), params[31]);
     EXPECT_EQ (processor->getSlotParameter (Slot::autoTriggerOn), params[32]);
 }
