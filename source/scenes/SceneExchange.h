@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 
 /**
     Hands a scene bank from the message thread to the audio thread whole, without a lock: three
@@ -18,7 +19,7 @@ public:
     /** Message thread: the bank the audio thread plays from its next acquire(). */
     void publish (const SceneBank& bank) noexcept
     {
-        banks[(size_t) back] = bank;
+        banks[(std::size_t) back] = bank;
 
         // The filled copy goes in between, marked new; the writer takes whichever was there.
         const auto previous = middle.exchange (back | fresh, std::memory_order_acq_rel);
@@ -35,7 +36,7 @@ public:
             front = previous & indexMask;
         }
 
-        return banks[(size_t) front];
+        return banks[(std::size_t) front];
     }
 
 private:
