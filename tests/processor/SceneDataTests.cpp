@@ -121,7 +121,7 @@ TEST (SceneData, TheAudioThreadSeesEveryBankWhole)
             {
                 const auto& bank = exchange->acquire();
                 halves += isOneBank (bank) ? 0 : 1;
-                    ++reads;
+                ++reads;
             }
         });
 
