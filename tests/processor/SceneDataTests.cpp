@@ -112,7 +112,11 @@ TEST (SceneData, TheAudioThreadSeesEveryBankWhole)
 {
     auto exchange = std::make_unique<SceneExchange>();
     std::atomic<bool> done{false};
-    auto halves = 0, reads = 0;
+    std::atomic<int> reads{0};
+    auto halves = 0;
+
+    // The first bank is in place before the reader starts; a fresh exchange's is the default bank.
+    exchange->publish (bankNumbered (0));
 
     std::thread reader (
         [&]
@@ -121,11 +125,12 @@ TEST (SceneData, TheAudioThreadSeesEveryBankWhole)
             {
                 const auto& bank = exchange->acquire();
                 halves += isOneBank (bank) ? 0 : 1;
-                ++reads;
+                reads.fetch_add (1, std::memory_order_relaxed);
             }
         });
 
-    for (int n = 0; n < 20000; ++n)
+    // However the threads are scheduled, the reader reads while the writer writes.
+    for (int n = 0; n < 20000 || reads.load (std::memory_order_relaxed) < 1000; ++n)
         exchange->publish (bankNumbered (n % 31));
 
     exchange->publish (bankNumbered (31));
@@ -133,6 +138,5 @@ TEST (SceneData, TheAudioThreadSeesEveryBankWhole)
     reader.join();
 
     EXPECT_EQ (halves, 0);
-    EXPECT_GT (reads, 0);
     EXPECT_EQ (exchange->acquire().scenes[0].length, 32); // the last one published
 }
