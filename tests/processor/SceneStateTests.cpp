@@ -53,7 +53,10 @@ std::array<float, numSlots> someSlots()
 /** Counts the host's notifications of one parameter. */
 struct ParameterChanges final : juce::AudioProcessorListener
 {
-    explicit ParameterChanges (int indexToCount) : index (indexToCount) {}
+    explicit ParameterChanges (int indexToCount)
+        : index (indexToCount)
+    {
+    }
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float) override
     {
@@ -111,7 +114,8 @@ TEST_F (SceneStateTest, AFullBankRoundTrips)
 TEST_F (SceneStateTest, OnlyWhatDiffersIsWritten)
 {
     processor->setScenes (sparseSceneBank());
-    const auto contents = StateCodec::fromBlob (stateOf (*processor).getData(), stateOf (*processor).getSize());
+    const auto contents =
+        StateCodec::fromBlob (stateOf (*processor).getData(), stateOf (*processor).getSize());
     ASSERT_TRUE (contents.has_value());
     ASSERT_NE (contents->extension, nullptr);
     EXPECT_EQ (contents->extension->getChildByName (SceneCodec::sceneParameterTag), nullptr); // "Scene" is 0
@@ -123,10 +127,12 @@ TEST_F (SceneStateTest, OnlyWhatDiffersIsWritten)
     EXPECT_EQ (scene->getIntAttribute ("index"), 4);
     EXPECT_EQ (scene->getIntAttribute ("length"), 8);
     ASSERT_EQ (scene->getNumChildElements(), 4);
-    EXPECT_EQ (scene->getChildElement (0)->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()),
-               "<Step index=\"0\" mode=\"0\"/>");
-    EXPECT_EQ (scene->getChildElement (3)->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()),
-               "<Step index=\"6\" mode=\"1\" reverse=\"1\" level=\"0.5\"/>");
+    EXPECT_EQ (
+        scene->getChildElement (0)->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()),
+        "<Step index=\"0\" mode=\"0\"/>");
+    EXPECT_EQ (
+        scene->getChildElement (3)->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()),
+        "<Step index=\"6\" mode=\"1\" reverse=\"1\" level=\"0.5\"/>");
 
     // A bank whose only change is its first key is kept too.
     SceneBank moved;
@@ -176,7 +182,8 @@ TEST_F (SceneStateTest, AnOlderStateLoadsWithoutScenes)
     syncOnly.setAttribute ("version", 1);
     syncOnly.createNewChildElement ("TempoSync")->setAttribute ("division", 1);
 
-    for (const juce::XmlElement* extension : {(const juce::XmlElement*) nullptr, (const juce::XmlElement*) &syncOnly})
+    for (const juce::XmlElement* extension :
+         {(const juce::XmlElement*) nullptr, (const juce::XmlElement*) &syncOnly})
     {
         SCOPED_TRACE (extension != nullptr);
         processor->setScenes (fullSceneBank());
@@ -210,7 +217,8 @@ TEST_F (SceneStateTest, DamagedSceneDataLoadsSafely)
         int scene = 0;
     };
 
-    const std::string manySteps = [] {
+    const std::string manySteps = []
+    {
         std::string s = "<Scenes><Scene index=\"0\">";
 
         for (int k = 39; k >= 0; --k)
@@ -262,8 +270,7 @@ TEST_F (SceneStateTest, DamagedSceneDataLoadsSafely)
         {"other elements and text around them",
          "<Scenes>text<Other/><Scene index=\"0\" length=\"4\"><Other mode=\"1\"/>more</Scene></Scenes>"
          "<SceneParameter value=\"2.6\"/><SceneParameter value=\"9\"/>",
-         [] (SceneBank& b) { b.scenes[0].length = 4; },
-         3},
+         [] (SceneBank& b) { b.scenes[0].length = 4; }, 3},
     };
 
     for (const auto& c : cases)
@@ -289,7 +296,8 @@ TEST_F (SceneStateTest, HostileSceneDataIsIgnored)
     const std::string cases[] = {
         "<Scenes><Scene index=\"0\"><Step index=\"0\" mode=\"1\">" + repeated ("<a>", 20) +
             repeated ("</a>", 20) + "</Step></Scene></Scenes>",
-        "<Scenes><Scene index=\"0\">" + repeated ("<Step index=\"1\" mode=\"1\"/>", 600) + "</Scene></Scenes>",
+        "<Scenes><Scene index=\"0\">" + repeated ("<Step index=\"1\" mode=\"1\"/>", 600) +
+            "</Scene></Scenes>",
         "<Scenes>" + repeated ("<Scene index=\"0\">", 30000) + "</Scenes>",
     };
 
