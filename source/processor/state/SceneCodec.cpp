@@ -1,9 +1,13 @@
 #include "SceneCodec.h"
 
 #include "DecimalText.h"
+#include "XmlText.h"
 
 #include <algorithm>
 #include <cmath>
+
+// A preset with a full bank must pass the text guard, with the state around it and room besides.
+static_assert (SceneCodec::mostBankElements + 16 <= mostXmlElementStarts);
 
 namespace
 {
