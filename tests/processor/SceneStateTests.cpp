@@ -313,3 +313,33 @@ TEST_F (SceneStateTest, HostileSceneDataIsIgnored)
         EXPECT_EQ (processor->getSlotValue (Slot::amount), 0.3f);
     }
 }
+
+// "Scene" set by a host to a value that is not a number holds whatever whole number the framework's
+// rounding makes of it: the state keeps a scene from 1 to 12 or none, never a value out of range
+// nor an empty "Scene" of 0.
+TEST_F (SceneStateTest, AHostsOddSceneValueSavesAsASceneOrNone)
+{
+    const auto withBits = [] (juce::uint32 bits)
+    {
+        float f;
+        std::memcpy (&f, &bits, sizeof f);
+        return f;
+    };
+
+    for (const auto bits : {0x7fc00000u, 0x7fc00004u, 0xffffffffu, 0x7f800000u, 0xff800000u})
+    {
+        SCOPED_TRACE (bits);
+        static_cast<juce::AudioProcessorParameter*> (processor->sceneParam)->setValue (withBits (bits));
+        const auto contents =
+            StateCodec::fromBlob (stateOf (*processor).getData(), stateOf (*processor).getSize());
+        ASSERT_TRUE (contents.has_value());
+
+        if (contents->extension == nullptr)
+            continue;
+
+        const auto* scene = contents->extension->getChildByName (SceneCodec::sceneParameterTag);
+        ASSERT_NE (scene, nullptr);
+        EXPECT_GE (scene->getIntAttribute ("value"), 1);
+        EXPECT_LE (scene->getIntAttribute ("value"), 12);
+    }
+}

@@ -184,9 +184,9 @@ void addTo (juce::XmlElement& extension, const SceneBank& bank, int sceneValue)
     if (auto scenes = toElement (bank))
         extension.addChildElement (scenes.release());
 
-    if (sceneValue != 0)
-        extension.createNewChildElement (sceneParameterTag)
-            ->setAttribute (valueAttribute, std::clamp (sceneValue, 0, highestSceneValue));
+    // (A host's value that is not a number leaves the parameter any whole number.)
+    if (const auto value = std::clamp (sceneValue, 0, highestSceneValue); value != 0)
+        extension.createNewChildElement (sceneParameterTag)->setAttribute (valueAttribute, value);
 }
 
 SceneBank bankOf (const juce::XmlElement* extension)
