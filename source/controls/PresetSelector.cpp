@@ -113,14 +113,22 @@ juce::String PresetSelector::getDisplayedText() const
     return changed ? current->name + changedMark : current->name;
 }
 
-void PresetSelector::setCurrentSlots (const std::array<float, numSlots>& slots)
+void PresetSelector::setCurrentSound (const std::array<float, numSlots>& slots, const SceneBank& scenes,
+                                      int scene)
 {
-    if (haveSlots && slots == lastSlots)
+    if (haveSlots && slots == lastSlots && scenes == lastScenes && scene == lastScene)
         return;
 
     haveSlots = true;
     lastSlots = slots;
+    lastScenes = scenes;
+    lastScene = scene;
     follow (slots);
+}
+
+void PresetSelector::setCurrentSlots (const std::array<float, numSlots>& slots)
+{
+    setCurrentSound (slots, lastScenes, lastScene);
 }
 
 void PresetSelector::follow (const std::array<float, numSlots>& slots)
@@ -130,15 +138,18 @@ void PresetSelector::follow (const std::array<float, numSlots>& slots)
     // Compared as the parameters hold them: a block snaps a preset's values to their steps.
     const auto held = heldSlots (slots);
 
-    if (current && heldSlots (current->slots) == held)
+    const auto soundsAsNow = [this, &held] (const Preset& preset)
+    { return presetSoundsAs (preset, held, lastScenes, lastScene); };
+
+    if (current && soundsAsNow (*current))
     {
         changed = false;
     }
     else
     {
         const auto match = std::find_if (listed.begin(), listed.end(),
-                                         [&held] (const PresetEntry& e)
-                                         { return e.preset && heldSlots (e.preset->slots) == held; });
+                                         [&soundsAsNow] (const PresetEntry& e)
+                                         { return e.preset && soundsAsNow (*e.preset); });
 
         if (match != listed.end())
         {
@@ -233,6 +244,8 @@ void PresetSelector::restore (const Preset& preset)
     current = preset;
     changed = false;
     lastSlots = preset.slots;
+    lastScenes = preset.scenes;
+    lastScene = preset.scene;
     haveSlots = true;
 
     if (onPresetChosen)

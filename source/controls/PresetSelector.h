@@ -35,7 +35,11 @@ public:
     /** Tells the user something went wrong. */
     std::function<void (const juce::String&)> showMessage;
 
-    /** The editor's timer hands over the current slots; the name and its mark follow them. */
+    /** The editor's timer hands over the current sound (the slots, the scenes and the "Scene"
+        parameter's value); the name and its mark follow it. */
+    void setCurrentSound (const std::array<float, numSlots>& slots, const SceneBank& scenes, int scene);
+
+    /** The same with the scenes and "Scene" value last handed over (none yet: empty, 0). */
     void setCurrentSlots (const std::array<float, numSlots>& slots);
 
     /** Steps through the readable presets, wrapping at either end. */
@@ -70,8 +74,8 @@ public:
 private:
     void restore (const Preset&);
     void storePreset (const Preset&, bool overwrite);
-    /** Matches the current slots: the current preset while they equal it, else any preset that they
-        equal, else the current one marked changed. */
+    /** Matches the current sound (these slots, lastScenes and lastScene): the current preset while
+        it equals it, else any preset that it equals, else the current one marked changed. */
     void follow (const std::array<float, numSlots>& slots);
     int currentReadableIndex() const;
     void step (int direction);
@@ -82,6 +86,8 @@ private:
     PresetEntry::Kind currentKind = PresetEntry::Kind::factory;
     juce::File currentFile;
     std::array<float, numSlots> lastSlots{};
+    SceneBank lastScenes{};
+    int lastScene = 0;
     bool changed = false, haveSlots = false;
     std::unique_ptr<juce::LookAndFeel> menuLook; // the menu's colours, made when it first opens
 

@@ -306,7 +306,7 @@ VantorEditor::VantorEditor (VantorProcessor& p)
         vantor.getStateInformation (state);
         return state;
     };
-    presetSelector->setCurrentSlots (currentSlots());
+    presetSelector->setCurrentSound (currentSlots(), vantor.getScenes(), vantor.sceneParam->get());
 
     aboutOverlay = std::make_unique<AboutOverlay>();
     addChildComponent (*aboutOverlay);
@@ -494,7 +494,7 @@ void VantorEditor::timerCallback()
 
     xyPad->setPosition (positionFromRate (slot (Slot::rate)), slot (Slot::amount));
     updateValueLabels();
-    presetSelector->setCurrentSlots (currentSlots());
+    presetSelector->setCurrentSound (currentSlots(), vantor.getScenes(), vantor.sceneParam->get());
 
     // Last, so that what this tick changed is painted with it.
     windowRepaints.repaintIfStalled();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Preset.h"
 #include "processor/Parameters.h"
 
 #include <array>
@@ -15,4 +16,12 @@ inline std::array<float, numSlots> heldSlots (std::array<float, numSlots> slots)
             slots[(size_t) info.slot] = heldByParameter (info, slots[(size_t) info.slot]);
 
     return slots;
+}
+
+/** True when the preset is this sound: its slots, as held (above), equal these held slots, and its
+    scenes and "Scene" value are these. Any thread. */
+inline bool presetSoundsAs (const Preset& preset, const std::array<float, numSlots>& held,
+                            const SceneBank& scenes, int scene)
+{
+    return preset.scene == scene && preset.scenes == scenes && heldSlots (preset.slots) == held;
 }

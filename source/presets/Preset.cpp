@@ -2,6 +2,7 @@
 
 #include "processor/FileAccess.h"
 #include "processor/state/DecimalText.h"
+#include "processor/state/SceneCodec.h"
 #include "processor/state/StateCodec.h"
 #include "processor/state/Utf8Text.h"
 #include "processor/state/XmlText.h"
@@ -16,11 +17,32 @@ namespace
 {
 const juce::Identifier presetTag{"KelvanePreset"}, stateTag{StateCodec::stateTag};
 const juce::String notAPreset{"not a Kelvane preset"};
+
+/** The state's extension for a preset's scenes and "Scene" value; null when it has neither. */
+std::unique_ptr<juce::XmlElement> extensionOf (const Preset& preset)
+{
+    auto extension = std::make_unique<juce::XmlElement> (StateCodec::extensionTag);
+    extension->setAttribute ("version", StateCodec::extensionVersion);
+    SceneCodec::addTo (*extension, preset.scenes, preset.scene);
+
+    if (extension->getNumChildElements() == 0)
+        return nullptr;
+
+    return extension;
+}
+
+/** The scenes and "Scene" value of a state element that a preset holds (none: empty, 0). */
+void readScenes (const juce::XmlElement& state, Preset& into)
+{
+    const auto contents = StateCodec::fromElement (state);
+    into.scenes = SceneCodec::bankOf (contents.extension.get());
+    into.scene = SceneCodec::sceneValueOf (contents.extension.get());
+}
 } // namespace
 
 juce::MemoryBlock Preset::stateBlob() const
 {
-    return StateCodec::toBlob (slots);
+    return StateCodec::toBlob (slots, extensionOf (*this).get());
 }
 
 juce::String Preset::toText() const
@@ -28,7 +50,7 @@ juce::String Preset::toText() const
     juce::XmlElement root (presetTag);
     root.setAttribute ("name", name);
     root.setAttribute ("description", description);
-    root.addChildElement (StateCodec::toElement (slots).release());
+    root.addChildElement (StateCodec::toElement (slots, extensionOf (*this).get()).release());
     return root.toString();
 }
 
@@ -51,7 +73,9 @@ Preset::fromState (const juce::String& name, const juce::String& description, co
     if (! slots)
         return {std::nullopt, error};
 
-    return {Preset{name, description, *slots}, {}};
+    Preset preset{name, description, *slots};
+    readScenes (*xml, preset);
+    return {preset, {}};
 }
 
 std::pair<std::optional<Preset>, juce::String> Preset::fromText (const juce::String& text)
@@ -79,7 +103,9 @@ std::pair<std::optional<Preset>, juce::String> Preset::fromText (const juce::Str
     if (! slots)
         return {std::nullopt, error};
 
-    return {Preset{name, trimmedOfAsciiSpace (root->getStringAttribute ("description")), *slots}, {}};
+    Preset preset{name, trimmedOfAsciiSpace (root->getStringAttribute ("description")), *slots};
+    readScenes (*state, preset);
+    return {preset, {}};
 }
 
 std::pair<std::optional<Preset>, juce::String> Preset::fromBytes (const void* data, size_t size)
@@ -120,7 +146,8 @@ std::pair<std::optional<Preset>, juce::String> Preset::fromFile (const juce::Fil
 
 bool Preset::operator== (const Preset& other) const
 {
-    return name == other.name && description == other.description && slots == other.slots;
+    return name == other.name && description == other.description && slots == other.slots &&
+           scenes == other.scenes && scene == other.scene;
 }
 
 namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/Parameters.h"
+#include "scenes/Scene.h"
 
 #include <juce_core/juce_core.h>
 
@@ -9,19 +10,26 @@
 #include <utility>
 
 /**
-    A preset: a name, a one-line description and a complete Kelvane state (all 36 slots). On disk
-    it is readable text, an XML document whose one child is the processor's own saved-state element:
+    A preset: a name, a one-line description and a whole sound: all 36 slots, the scenes and the
+    "Scene" parameter's value. On disk it is readable text, an XML document whose one child is the
+    processor's own saved-state element:
 
         <KelvanePreset name="..." description="...">
-          <VantorState p0="..." ... p35="..."/>
+          <VantorState p0="..." ... p35="...">
+            <KelvaneExtension version="1"><Scenes ...>...</Scenes></KelvaneExtension>
+          </VantorState>
         </KelvanePreset>
 
-    so restoring a preset is exactly the processor's setStateInformation on stateBlob().
+    the extension there only when the preset has scenes or a "Scene" value (so a preset without
+    them is the text it always was), so restoring a preset is the processor's applyPreset on
+    stateBlob(). The tempo sync is the performance's, not the sound's: a preset keeps none.
 */
 struct Preset
 {
     juce::String name, description;
     std::array<float, numSlots> slots{};
+    SceneBank scenes{};
+    int scene = 0; // the "Scene" parameter: 0 none, 1..12
 
     /** The processor's saved-state blob for these slots (the framework's XML envelope). */
     juce::MemoryBlock stateBlob() const;
@@ -29,8 +37,8 @@ struct Preset
     /** The preset as the text of its file. */
     juce::String toText() const;
 
-    /** A preset holding a processor's saved state. Fails on a blob that is not a complete state
-        (every slot present and a finite number). */
+    /** A preset holding a processor's saved state: its slots, scenes and "Scene" value. Fails on
+        a blob that is not a complete state (every slot present and a finite number). */
     static std::pair<std::optional<Preset>, juce::String>
     fromState (const juce::String& name, const juce::String& description, const juce::MemoryBlock& state);
 

@@ -39,10 +39,12 @@ void VantorProcessor::takeSnapshot (const juce::MidiBuffer& midi) noexcept
 
     // The "Sync" parameter and syncDivision agree: a change of the parameter (the host's
     // automation, the window's bar) sets the division; a division stored without it (the renderer,
-    // a test) holds until the parameter changes.
+    // a test) holds until the parameter changes. An index that is no choice changes nothing: a
+    // host's normalised value that is not a number leaves one of the framework's rounding.
     if (syncParam != nullptr)
     {
-        if (const auto choice = syncParam->getIndex(); choice != lastSyncChoice)
+        if (const auto choice = syncParam->getIndex();
+            choice != lastSyncChoice && choice >= 0 && choice <= (int) syncDivisionFactors.size())
         {
             lastSyncChoice = choice;
             syncDivision.store (choice - 1, std::memory_order_relaxed);

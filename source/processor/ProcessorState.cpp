@@ -1,4 +1,5 @@
 #include "VantorProcessor.h"
+#include "state/SceneCodec.h"
 #include "state/StateCodec.h"
 
 namespace
@@ -14,18 +15,18 @@ void VantorProcessor::getStateInformation (juce::MemoryBlock& destData)
         slots[(size_t) slot] = getSlotValue (slot);
 
     // What the slots do not hold goes in the extension, and only while it differs from a fresh
-    // processor's: so a state without it is still the first release's. The tempo sync's division.
-    std::unique_ptr<juce::XmlElement> extension;
+    // processor's: so a state without it is still the first release's. The tempo sync's division,
+    // then the scenes and the "Scene" parameter's value.
+    juce::XmlElement extension (StateCodec::extensionTag);
+    extension.setAttribute ("version", StateCodec::extensionVersion);
 
     if (const auto division = syncDivision.load();
         division >= 0 && division < (int) syncDivisionFactors.size())
-    {
-        extension = std::make_unique<juce::XmlElement> (StateCodec::extensionTag);
-        extension->setAttribute ("version", StateCodec::extensionVersion);
-        extension->createNewChildElement (tempoSyncTag)->setAttribute (divisionAttribute, division);
-    }
+        extension.createNewChildElement (tempoSyncTag)->setAttribute (divisionAttribute, division);
 
-    destData = StateCodec::toBlob (slots, extension.get());
+    SceneCodec::addTo (extension, editedScenes, sceneParam != nullptr ? sceneParam->get() : 0);
+
+    destData = StateCodec::toBlob (slots, extension.getNumChildElements() > 0 ? &extension : nullptr);
 }
 
 void VantorProcessor::setSyncDivision (int division)
@@ -100,6 +101,13 @@ void VantorProcessor::restore (const void* data, int sizeInBytes, bool wholeStat
             contents->extension != nullptr ? contents->extension->getChildByName (tempoSyncTag) : nullptr;
         setSyncDivision (sync != nullptr ? sync->getIntAttribute (divisionAttribute, -1) : -1);
     }
+
+    // Both bring their scenes and the "Scene" parameter's value: a preset is a whole sound. Without
+    // any (an older state or preset), the scenes are empty and "Scene" is 0.
+    setScenes (SceneCodec::bankOf (contents->extension.get()));
+
+    if (sceneParam != nullptr)
+        *sceneParam = SceneCodec::sceneValueOf (contents->extension.get());
 
     if (outermost)
         restoreSequence.store (sequence + 4u, std::memory_order_release);

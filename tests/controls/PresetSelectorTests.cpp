@@ -224,6 +224,31 @@ TEST_F (PresetSelectorTest, ChangedMarkFollowsTheSettings)
     EXPECT_EQ (selector->getDisplayedText(), "Grain Haze");
 }
 
+// The mark also notices the scenes and the "Scene" value: a preset is a whole sound.
+TEST_F (PresetSelectorTest, ChangedMarkFollowsTheScenes)
+{
+    const auto& haze = factory()[indexOf ("Grain Haze")];
+    selector->chooseEntry (indexOf ("Grain Haze"));
+
+    SceneBank edited;
+    edited.scenes[2].steps[5].mode = 1;
+
+    const std::pair<SceneBank, int> changes[] = {{edited, 0}, {{}, 4}, {edited, 4}};
+
+    for (const auto& [scenes, scene] : changes)
+    {
+        selector->setCurrentSound (haze.slots, scenes, scene);
+        EXPECT_EQ (selector->getDisplayedText(), "Grain Haze *");
+        selector->setCurrentSound (haze.slots, {}, 0);
+        EXPECT_EQ (selector->getDisplayedText(), "Grain Haze");
+    }
+
+    // The slots handed over alone keep the scenes last handed over.
+    selector->setCurrentSound (haze.slots, edited, 0);
+    selector->setCurrentSlots (haze.slots);
+    EXPECT_EQ (selector->getDisplayedText(), "Grain Haze *");
+}
+
 TEST_F (PresetSelectorTest, SaveAskToReplaceAndDeleteRoundTrip)
 {
     const auto file = [this] (const juce::String& name)

@@ -57,6 +57,38 @@ TEST_F (EditorPresetTest, ChoosingAPresetRestoresItsSlotsAndTheControlsFollow)
     EXPECT_FALSE (editor->filterButton->getToggleState());
 }
 
+// A preset on scenes brings them and its "Scene"; an edit of a scene (as the scene panel makes one)
+// or of "Scene" marks the name, and undoing it takes the mark away.
+TEST_F (EditorPresetTest, ScenesArePartOfThePresetTheNameShows)
+{
+    auto& selector = *editor->presetSelector;
+    const auto& fills = PresetLibrary::factoryPresets()[factoryIndex ("Gated Fills")];
+    selector.chooseEntry (factoryIndex ("Gated Fills"));
+    EXPECT_EQ (processor->getScenes(), fills.scenes);
+    EXPECT_EQ (processor->sceneParam->get(), fills.scene);
+    editor->timerCallback();
+    EXPECT_EQ (selector.getDisplayedText(), "Gated Fills");
+
+    auto edited = fills.scenes;
+    edited.scenes[0].steps[0].mode = 2;
+    processor->setScenes (edited);
+    editor->timerCallback();
+    EXPECT_EQ (selector.getDisplayedText(), "Gated Fills *");
+
+    processor->setScenes (fills.scenes);
+    editor->timerCallback();
+    EXPECT_EQ (selector.getDisplayedText(), "Gated Fills");
+
+    processor->setParameterById ("scene", 2.0f);
+    editor->timerCallback();
+    EXPECT_EQ (selector.getDisplayedText(), "Gated Fills *");
+
+    // A preset without scenes takes them away.
+    selector.chooseEntry (factoryIndex ("Tape Stop"));
+    EXPECT_EQ (processor->getScenes(), SceneBank{});
+    EXPECT_EQ (processor->sceneParam->get(), 0);
+}
+
 // Whatever was playing before, a factory preset chosen in the window, or restored by a host, shows
 // its own name unmarked once blocks have run: the parameters hold its values snapped to their
 // steps, and the name compares what they hold.

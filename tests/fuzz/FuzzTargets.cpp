@@ -165,7 +165,7 @@ bool restoreState (const std::uint8_t* data, std::size_t size)
     auto& p = freshProcessor (0);
     p.setStateInformation (data, (int) std::min<std::size_t> (size, 1 << 20));
 
-    // Whatever was restored saves and restores to the same slots.
+    // Whatever was restored saves and restores to the same slots, scenes and "Scene".
     juce::MemoryBlock saved;
     p.getStateInformation (saved);
     auto& q = freshProcessor (1);
@@ -174,6 +174,9 @@ bool restoreState (const std::uint8_t* data, std::size_t size)
     for (int k = 0; k < VantorProcessor::numSlots; ++k)
         if (q.getSlotValue (k) != p.getSlotValue (k))
             return false;
+
+    if (q.getScenes() != p.getScenes() || q.sceneParam->get() != p.sceneParam->get())
+        return false;
 
     p.prepareToPlay (48000.0, 256);
     juce::Random noise (1);
@@ -388,6 +391,9 @@ bool readPreset (const std::uint8_t* data, std::size_t size)
         if (p.getSlotValue (slot) != preset->slots[(size_t) slot])
             return false;
 
+    if (p.getScenes() != preset->scenes || p.sceneParam->get() != preset->scene)
+        return false;
+
     p.prepareToPlay (48000.0, 256);
     juce::Random noise (1);
     juce::MidiBuffer note;
@@ -475,6 +481,22 @@ void writeSeedCorpora (const juce::File& folder)
         juce::MemoryBlock busy;
         p.getStateInformation (busy);
         writeSeed (dir, "every-stage", busy.getData(), busy.getSize());
+
+        // Scenes in every one of the twelve, "Scene" and the tempo sync: the largest extension.
+        SceneBank bank;
+        bank.firstKey = 60;
+
+        for (int s = 0; s < SceneBank::numScenes; ++s)
+            for (int k = 0; k < Scene::maxSteps; ++k)
+                bank.scenes[(size_t) s].steps[(size_t) k] = {(s + k) % 6, k % 6, k % 2 == 0, k % 3 == 1,
+                                                             (float) k / 31.0f};
+
+        p.setScenes (bank);
+        *p.sceneParam = 3;
+        p.setSyncDivision (2);
+        juce::MemoryBlock scenes;
+        p.getStateInformation (scenes);
+        writeSeed (dir, "scenes", scenes.getData(), scenes.getSize());
 
         const auto extreme = stateBlob (
             "p18=\"3e9\" p24=\"5000\" p1=\"nan\" p12=\"-1e20\" p13=\"0\" p33=\"1\" p2=\"1e-45\" p17=\"inf\"");

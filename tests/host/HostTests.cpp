@@ -211,7 +211,7 @@ TEST (HostedVst3, PublishesItsParametersProcessesAndKeepsState)
 TEST (HostedVst3, FactoryPresetFilesRestoreExactlyTheirStateAndRender)
 {
     const auto files = presetFiles();
-    ASSERT_EQ (files.size(), 17);
+    ASSERT_EQ (files.size(), 21);
 
     for (const auto& file : files)
     {

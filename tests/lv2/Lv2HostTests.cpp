@@ -265,7 +265,7 @@ TEST_F (Lv2Host, ListsEveryFactoryPresetAndNothingElse)
 {
     const auto found = presets();
     const auto names = factoryNames();
-    ASSERT_EQ (names.size(), 17u);
+    ASSERT_EQ (names.size(), 21u);
     EXPECT_EQ (found.size(), names.size());
     EXPECT_EQ (found.count ("Default"), 0u);
 

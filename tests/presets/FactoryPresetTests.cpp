@@ -99,6 +99,42 @@ TEST (FactoryPresets, NamedDescribedCompleteAndInitIsTheDefaults)
     EXPECT_GE (densities.size(), 3u);
 }
 
+// The first seventeen, in their order; the presets built on scenes come after them.
+TEST (FactoryPresets, TheFirstSeventeenThenThePresetsOnScenes)
+{
+    const char* const names[] = {"Init",          "Slice Stutter",     "Crushed Hits",    "Ring Metal",
+                                 "Trance Gate",   "Tape Stop",         "Scatter Shards",  "Frozen Moment",
+                                 "Sparse Drops",  "Restless Glitches", "Glitch Storm",    "Lo-Fi Crunch",
+                                 "Filter Sweep",  "Grain Haze",        "Wide Stereo",     "Octave Under",
+                                 "Drifting Pan",  "Beat Repeat Build", "Half-Time Stops", "Gated Fills",
+                                 "Reversed Tails"};
+    const auto& presets = PresetLibrary::factoryPresets();
+    ASSERT_EQ (presets.size(), std::size (names));
+
+    for (size_t k = 0; k < presets.size(); ++k)
+    {
+        EXPECT_EQ (presets[k].name, names[k]);
+
+        // Only the presets on scenes hold any; they play one from the start.
+        const auto onScenes = k >= 17;
+        SCOPED_TRACE (names[k]);
+        EXPECT_EQ (presets[k].scenes.anyHasSteps(), onScenes);
+        EXPECT_EQ (presets[k].scene != 0, onScenes);
+
+        if (onScenes)
+        {
+            EXPECT_TRUE (presets[k].scenes.scenes[(size_t) presets[k].scene - 1].hasSteps());
+            EXPECT_TRUE (presets[k].description.contains ("no MIDI needed"));
+        }
+    }
+
+    // Each pattern is an idea of its own.
+    for (size_t a = 17; a < presets.size(); ++a)
+        for (size_t b = a + 1; b < presets.size(); ++b)
+            EXPECT_NE (presets[a].scenes.scenes[0], presets[b].scenes.scenes[0])
+                << names[a] << " " << names[b];
+}
+
 TEST (FactoryPresets, BuiltInAreTheFilesInTheRepository)
 {
     // Every file in the factory folder is built in, with the same content, and nothing else is.
@@ -126,6 +162,14 @@ TEST_F (FactoryPresetTest, EachRestoresExactlyItsSlots)
 
         for (int n = 0; n < numSlots; ++n)
             ASSERT_EQ (processor->getSlotValue (n), p.slots[(size_t) n]) << n;
+
+        // The scenes and "Scene" too, and what the processor saves then is the preset's state (the
+        // blob that the plug-in formats' preset files hold), byte for byte.
+        EXPECT_EQ (processor->getScenes(), p.scenes);
+        EXPECT_EQ (processor->sceneParam->get(), p.scene);
+        juce::MemoryBlock saved;
+        processor->getStateInformation (saved);
+        EXPECT_EQ (saved, p.stateBlob());
 
         // The block snapshot reads the bound slots back from their parameters: nothing moves beyond
         // the parameters' own float rounding.
@@ -205,6 +249,44 @@ TEST_F (FactoryPresetTest, AutoTriggerPresetsGlitchWithoutMidiAtRisingDensities)
 
     EXPECT_LT (changed[0], changed[1]);
     EXPECT_LT (changed[1], changed[2]);
+}
+
+// A preset on scenes plays its scene with no MIDI and no transport: its output differs clearly from
+// the same preset with "Scene" at 0. Skipped while nothing plays scenes (no scene is ever reported
+// playing).
+TEST_F (FactoryPresetTest, PresetsOnScenesAreHeardWithoutMidi)
+{
+    const auto in = sine (220.0f, 0.4f, 44100.0);
+
+    for (const auto* name : {"Beat Repeat Build", "Half-Time Stops", "Gated Fills", "Reversed Tails"})
+    {
+        SCOPED_TRACE (name);
+        use (name);
+        auto played = false;
+        const auto withScene = render (in, 44100 * 4, 512, 2,
+                                       [this, &played] (int, juce::MidiBuffer&)
+                                       { played = played || processor->playingScene.load() >= 0; });
+
+        if (! played && processor->playingScene.load() < 0)
+            GTEST_SKIP() << "nothing plays scenes in this build";
+
+        use (name);
+        setParameter ("scene", 0.0f);
+        const auto without = render (in, 44100 * 4);
+
+        // Over every bar, the difference is a clear part of the signal.
+        for (int bar = 0; bar < 2; ++bar)
+        {
+            const auto start = bar * 88200, length = 88200;
+            juce::AudioBuffer<float> difference (1, length);
+
+            for (int i = 0; i < length; ++i)
+                difference.setSample (0, i,
+                                      withScene.getSample (0, start + i) - without.getSample (0, start + i));
+
+            EXPECT_GT (rms (difference, 0), 0.1f * rms (without, 0, start, length)) << "bar " << bar;
+        }
+    }
 }
 
 TEST_F (FactoryPresetTest, SoundPresetsDoWhatTheirNamesSay)

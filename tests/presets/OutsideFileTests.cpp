@@ -6,6 +6,7 @@
 #include "presets/FactoryPresetTexts.h"
 #include "presets/PresetLibrary.h"
 #include "processor/VantorProcessor.h"
+#include "processor/state/XmlText.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -93,7 +94,9 @@ TEST_F (OutsidePresetTest, DeeplyNestedFilesAreRefusedWithoutCrashing)
          "<KelvanePreset name=\"Deep\">" + repeated ("<a>", 9) + repeated ("</a>", 9) +
              good.substr (stateStart),
          false},
-        {"Many Flat", good.substr (0, stateStart) + repeated ("<a/>", 300) + good.substr (stateStart), false},
+        {"Many Flat",
+         good.substr (0, stateStart) + repeated ("<a/>", mostXmlElementStarts) + good.substr (stateStart),
+         false},
         {"Comment Hides Nothing",
          good.substr (0, stateStart) + "<!-- -->" + repeated ("<a>", 50) + good.substr (stateStart), false},
         {"Quoted Closings",

@@ -51,7 +51,8 @@ TEST (XmlTextTest, NestingIsBoundedHoweverTheTextIsWritten)
         {repeated ("<a>", 9), false},
         {repeated ("<a>", 9) + repeated ("</a>", 9), false},
         {repeated ("<a/>", 200), true},
-        {repeated ("<a/>", 300), false},               // too many element starts
+        {repeated ("<a/>", mostXmlElementStarts), true},
+        {repeated ("<a/>", mostXmlElementStarts + 1), false}, // too many element starts
         {repeated ("<a x='/>'>", 9), false},           // quoted "/>" closes nothing
         {repeated ("<a x=\"</a>\">", 9), false},       // nor a quoted closing tag
         {"<!--" + repeated ("<a>", 20) + "-->", true}, // commented out

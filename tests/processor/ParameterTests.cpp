@@ -1,5 +1,7 @@
 #include "ProcessorFixture.h"
 
+#include <cstring>
+
 namespace
 {
 struct ExpectedParameter
@@ -332,6 +334,48 @@ TEST_F (ParameterTest, NaNFromTheHostLeavesTheSlotAsItWas)
         ASSERT_TRUE (std::isfinite (out.getSample (0, i)) && std::isfinite (out.getSample (1, i))) << i;
 
     EXPECT_GT (out.getMagnitude (0, out.getNumSamples()), 0.1f);
+}
+
+// "Sync" set to any normalised value a host may send (one that is not a number, with any payload,
+// infinite, or far outside 0..1): the framework's parameter rounds it to an index of its own making,
+// far below 0 for some not-a-numbers, and the division stays one of the divisions.
+TEST_F (ParameterTest, AnyValueFromTheHostLeavesTheSyncADivision)
+{
+    prepare();
+    const auto withBits = [] (juce::uint32 bits)
+    {
+        float f;
+        std::memcpy (&f, &bits, sizeof f);
+        return f;
+    };
+    const float values[] = {std::numeric_limits<float>::quiet_NaN(),
+                            withBits (0x7fc00004), // rounds to the lowest int
+                            withBits (0xffffffff),
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(),
+                            3.0e38f,
+                            -3.0e38f,
+                            1.0e-40f,
+                            2.5f,
+                            -0.5f};
+
+    for (const auto value : values)
+    {
+        SCOPED_TRACE (value);
+        setParameter ("sync", 3.0f);
+        render (silence(), 64);
+        ASSERT_EQ (processor->syncDivision.load(), 2);
+
+        parameter ("sync")->setValue (value);
+        render (silence(), 64);
+        EXPECT_GE (processor->syncDivision.load(), -1);
+        EXPECT_LT (processor->syncDivision.load(), (int) VantorProcessor::syncDivisionFactors.size());
+    }
+
+    // A real value afterwards is followed again.
+    setParameter ("sync", 1.0f);
+    render (silence(), 64);
+    EXPECT_EQ (processor->syncDivision.load(), 0);
 }
 
 TEST_F (ParameterTest, SnapshotSettlesSlotsFromParameters)

@@ -73,15 +73,18 @@ inline bool referencesAreWellFormed (const juce::String& text)
 }
 
 /** The deepest nesting of elements a preset or a saved state may have: a preset's root holds the
-    state element, which holds nothing. A little room is left for hand-edited files. */
+    state element, which holds the extension, its scenes, a scene and its steps (six levels). A
+    little room is left for hand-edited files. */
 constexpr int deepestXmlNesting = 8;
 
 /** The most element starts ('<' followed by anything but '/') a document may hold, comments and
     all. The framework's XML reader reads each element's children by calling itself, one level per
     element start it meets, and that recursion has no limit of its own: 30 000 levels overflow an
     8 MB stack, 7 000 a Windows thread's 1 MB. Counting every '<' bounds the reader's depth
-    whatever it makes of the text around them. */
-constexpr int mostXmlElementStarts = 256;
+    whatever it makes of the text around them. A preset with a full bank of scenes holds about 400
+    (twelve scenes of 32 steps, the rest of the state and the declaration); the rest is room for
+    what the extension may hold besides, still far below what overflows a stack. */
+constexpr int mostXmlElementStarts = 512;
 
 /** Moves p past the next occurrence of the terminator; false (p where it was) when there is none. */
 inline bool skipPastText (juce::String::CharPointerType& p, const char* terminator)
