@@ -91,7 +91,8 @@ void VantorProcessor::applyMidi (const juce::MidiBuffer& midi) noexcept
 
         if (status == 0x90 && data2 > 0)
         {
-            triggerRequested.store (true);
+            if (! isSceneKey (data1))
+                triggerRequested.store (true);
         }
         else if (status == 0xb0 && data1 < controllerParameters.size())
         {
