@@ -32,6 +32,7 @@ void ScenePlayer::reset() noexcept
     nextLineAt = never;
     eventEnd = 0;
     freeClock = 0;
+    gridKnown = false;
         keysBank = nullptr;
     keysBankPlays = false;
 }
@@ -137,9 +138,28 @@ SceneCueSource* ScenePlayer::beginBlock (const SceneBank& b, int sceneParameter,
     const auto rate = std::isfinite (sampleRate) ? sampleRate : 0.0;
     const auto playable = rate >= lowestSampleRate;
     const auto previousSamplesPerBeat = samplesPerBeat;
-    const auto expectedStart = blockStart; // set to the next block's start at the end of the last
     samplesPerBeat = playable ? rate * 60.0 / bpm : 1.0;
-    blockStart = onGrid ? std::llround (grid.ppq * samplesPerBeat) : freeClock;
+    const auto tempoChanged = samplesPerBeat != previousSamplesPerBeat;
+    blockStart = freeClock;
+
+    // The host's timeline on ours: the sample and the ppq of the block where it last began, jumped
+    // or changed tempo. While the host moves on as the samples do, every line's sample comes from
+    // that one origin, whatever the blocks in between.
+    auto gridJumped = false;
+
+    if (onGrid)
+    {
+        const auto continuous = gridKnown && std::abs (grid.ppq - expectedPpq) * samplesPerBeat < 0.5;
+
+        if (! continuous || tempoChanged)
+        {
+            gridOriginSample = blockStart;
+            gridOriginPpq = grid.ppq;
+            gridJumped = ! continuous;
+        }
+    }
+
+    gridKnown = onGrid;
 
     const auto initial = playable ? chosenAt (startKeyScene) : -1;
 
@@ -149,26 +169,26 @@ SceneCueSource* ScenePlayer::beginBlock (const SceneBank& b, int sceneParameter,
         const auto layoutChanged = std::clamp (s.length, 1, Scene::maxSteps) != sceneLength ||
                                    sceneStepBeats[(size_t) std::clamp (s.stepSize, 0, 2)] != stepBeats ||
                                    (double) s.swing * stepBeats != swingBeats;
-        const auto tempoChanged = samplesPerBeat != previousSamplesPerBeat;
 
-        if (layoutChanged || placedOnGrid != onGrid ||
-            (onGrid && std::abs (grid.ppq - expectedPpq) * samplesPerBeat >= 0.5))
+        if (layoutChanged || placedOnGrid != onGrid || gridJumped)
         {
             place (scene, 0);
         }
-        else if (tempoChanged && onGrid)
-        {
-            // The host moved on from where it was, at a new tempo: the lines keep their beats and
-            // take the new tempo's samples; the event under way keeps the samples it has left.
-            eventEnd = blockStart + (eventEnd - expectedStart);
-            nextLineAt = lineSample (line + 1);
-        }
         else if (tempoChanged)
         {
-            // Without a position the step under way keeps its start; the lines after it follow
-            // the new tempo from there.
-            originSample = lineSampleAt (line, previousSamplesPerBeat);
-            originBeats = linePosition (line);
+            // The step under way keeps its start and the samples it has left; the lines after it
+            // follow the new tempo (on the grid, from the host's new origin).
+            if (onGrid)
+            {
+                originSample = gridOriginSample;
+                originBeats = gridOriginPpq;
+            }
+            else
+            {
+                originSample = lineSampleAt (line, previousSamplesPerBeat);
+                originBeats = linePosition (line);
+            }
+
             nextLineAt = lineSample (line + 1);
         }
     }
@@ -193,7 +213,6 @@ void ScenePlayer::endBlock() noexcept
     numChanges = nextChange = 0;
     freeClock += blockLength;
     expectedPpq = onGrid ? grid.ppq + (double) blockLength / samplesPerBeat : 0.0;
-    blockStart += blockLength;
 }
 
 bool ScenePlayer::nextCue (SceneCue& cue) noexcept
@@ -276,10 +295,12 @@ void ScenePlayer::placeOnTimeline (int64_t at) noexcept
     {
         // The bar: the host's, or the time signature's from ppq 0; a scene longer than a bar
         // repeats every few bars, counted from bar 1.
+        originSample = gridOriginSample;
+        originBeats = gridOriginPpq;
         const auto numerator = std::clamp (grid.numerator, 1, 64);
         const auto denominator = grid.denominator >= 1 && grid.denominator <= 64 ? grid.denominator : 4;
         const auto barBeats = 4.0 * numerator / denominator;
-        const auto ppq = (double) at / samplesPerBeat;
+        const auto ppq = originBeats + (double) (at - originSample) / samplesPerBeat;
         const auto firstBar = grid.hasBarStart && usable (grid.barStart, 1.0e9) ? grid.barStart : 0.0;
         const auto barStart = firstBar + std::floor ((ppq - firstBar) / barBeats + 1.0e-9) * barBeats;
         const auto cycleBars = std::max (1.0, std::ceil (sceneLength * stepBeats / barBeats - 1.0e-9));
@@ -287,8 +308,6 @@ void ScenePlayer::placeOnTimeline (int64_t at) noexcept
         const auto intoCycle = barIndex - cycleBars * std::floor (barIndex / cycleBars);
         cycleStart = barStart - intoCycle * barBeats;
         cycleBeats = cycleBars * barBeats;
-        originSample = 0;
-        originBeats = 0.0;
     }
     else
     {
@@ -364,9 +383,11 @@ void ScenePlayer::startStepEvent (int head, int64_t at) noexcept
     event.reverse = s.reverse;
     event.length = (int) std::min<int64_t> (endSample - at, std::numeric_limits<int>::max());
 
-    // The slice is the step's own length over its division, swing and ties aside.
+    // The slice is the first step's own length (swing included, ties aside) over its division: a
+    // step of one pass plays its slice once, without a jump inside it.
     const auto division = sceneRepeatDivisions[(size_t) std::clamp (s.repeat, 0, (int) sceneRepeatDivisions.size() - 1)];
-    event.sliceLength = std::max (1, (int) std::lround (std::min (stepBeats * samplesPerBeat, 1.0e6) / division));
+    const auto stepSamples = std::min<int64_t> (lineSample (head + 1) - lineSample (head), 1 << 20);
+    event.sliceLength = std::max (1, (int) ((stepSamples + division / 2) / division));
 
     queue ((int) (at - blockStart), SceneCue::start, event);
     eventEnd = endSample;

@@ -103,7 +103,12 @@ private:
     double samplesPerBeat = 22050.0;
     bool onGrid = false;
     Position grid;
-    int64_t blockStart = 0; // the block's first sample on the timeline the scene follows
+    int64_t blockStart = 0; // the block's first sample: samples played before it
+
+    // The host's timeline: the sample and ppq it is counted from while it runs on unbroken.
+    bool gridKnown = false;
+    int64_t gridOriginSample = 0;
+    double gridOriginPpq = 0.0;
 
     // The keys: the order they were pressed in (0: not held), and the block's changes of the key
     // scene.
@@ -120,8 +125,8 @@ private:
     int numPending = 0, nextPending = 0;
 
     // What plays: the scene and the timeline it follows. Line j of a cycle lies at
-    // linePosition (j) beats; its sample is origin + ceil ((position - originBeats) × samples per
-    // beat). On the grid the origin is ppq 0 at sample 0, without it the trigger's sample.
+    // linePosition (j) beats; its sample is originSample + ceil ((position - originBeats) ×
+    // samples per beat). On the grid the origin is the host timeline's, without it the trigger.
     int scene = -1;
     bool owning = false;
     bool placedOnGrid = false;
@@ -135,7 +140,7 @@ private:
     int line = 0;               // the line whose step is under way
     int64_t nextLineAt = never; // sample of the next line
     int64_t eventEnd = 0;       // sample the event under way ends at
-    int64_t freeClock = 0;      // samples played, the timeline without a position
+    int64_t freeClock = 0;      // samples played since reset
     double expectedPpq = 0.0;   // where the host should be at the next block, on the grid
 
     const SceneBank* keysBank = nullptr;
