@@ -166,14 +166,21 @@ public:
 
         const auto dryL = l, dryR = r;
 
-        if (sceneSettings.mode == STRT)
+        // The stutter, the scenes' usual step, without the transform's dispatch.
+        if (sceneSettings.mode == STTR)
+            stutter (l, r, sceneSettings);
+        else if (sceneSettings.mode == STRT)
             tapeStop (l, r);
         else
             transform (l, r, sceneSettings, random);
 
-        const auto g = std::min (std::min ((float) (sceneElapsed + 1), (float) sceneRemaining) * sceneFadeStep, 1.0f);
-        l = dryL + g * (l - dryL);
-        r = dryR + g * (r - dryR);
+        // Between the fades the event is all there is.
+        if (sceneElapsed < sceneFadeLength || sceneRemaining < sceneFadeLength)
+        {
+            const auto g = std::min ((float) std::min (sceneElapsed + 1, sceneRemaining) * sceneFadeStep, 1.0f);
+            l = dryL + g * (l - dryL);
+            r = dryR + g * (r - dryR);
+        }
 
         ++sceneElapsed;
 

@@ -82,8 +82,7 @@ bool SignalChain::process (float* left, float* right, int numSamples, int numCha
     const auto idle = glitch.staysIdle (s.glitch);
     auto finite =
         sceneCues != nullptr || glitch.inScene()
-            ? run<true, false, true> (left, right, numSamples, numChannels, s, sample, holdActive, random,
-                                      sceneCues)
+            ? runScene (left, right, numSamples, numChannels, s, sample, holdActive, random, sceneCues)
         : plain
             ? (idle ? run<false, true> (left, right, numSamples, numChannels, s, sample, holdActive, random)
                     : run<false, false> (left, right, numSamples, numChannels, s, sample, holdActive, random))
@@ -134,10 +133,20 @@ void SignalChain::sanitise (float* samples, int numSamples) noexcept
         samples[i] = finiteOrZero (samples[i]);
 }
 
+bool SignalChain::runScene (float* left, float* right, int numSamples, int numChannels, const Settings& s,
+                            SamplePlayer& sample, const std::atomic<bool>& holdActive, juce::Random& random,
+                            SceneCueSource* sceneCues) noexcept
+{
+    blockCues = sceneCues;
+    const auto finite = run<true, false, true> (left, right, numSamples, numChannels, s, sample, holdActive, random);
+    blockCues = nullptr;
+    return finite;
+}
+
 template <bool optionalStages, bool glitchIdle, bool scene>
 bool SignalChain::run (float* left, float* right, int numSamples, int numChannels, const Settings& s,
-                       SamplePlayer& sample, const std::atomic<bool>& holdActive, juce::Random& random,
-                       SceneCueSource* sceneCues) noexcept
+                       SamplePlayer& sample, const std::atomic<bool>& holdActive,
+                       juce::Random& random) noexcept
 {
     const auto stereo = right != nullptr;
     auto finite = true;
@@ -145,6 +154,7 @@ bool SignalChain::run (float* left, float* right, int numSamples, int numChannel
     // A scene's cues, taken one ahead: nextCueAt is the sample of the one in hand.
     SceneCue cue;
     auto nextCueAt = std::numeric_limits<int>::max();
+    auto* const sceneCues = blockCues;
 
     if (scene)
     {

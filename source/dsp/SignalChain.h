@@ -89,12 +89,18 @@ private:
     static bool allFinite (const float* samples, int numSamples) noexcept;
     static bool keepFinite (float& l, float& r) noexcept;
 
+    // A block a scene plays in, out of line: the other blocks' loops compile as they would
+    // without it.
+    [[gnu::noinline]] bool runScene (float* left, float* right, int numSamples, int numChannels, const Settings& s,
+                                     SamplePlayer& sample, const std::atomic<bool>& holdActive,
+                                     juce::Random& random, SceneCueSource* sceneCues) noexcept;
+
     template <bool optionalStages, bool glitchIdle, bool scene = false>
     bool run (float* left, float* right, int numSamples, int numChannels, const Settings& s,
-              SamplePlayer& sample, const std::atomic<bool>& holdActive, juce::Random& random,
-              SceneCueSource* sceneCues = nullptr) noexcept;
+              SamplePlayer& sample, const std::atomic<bool>& holdActive, juce::Random& random) noexcept;
 
     AnalysisTaps& taps;
+    SceneCueSource* blockCues = nullptr; // the cues of the block runScene runs
 
     MetaFilter metaFilter;
     SpatialBands spatialBands;

@@ -22,7 +22,7 @@ void VantorProcessor::scanSceneKeys (const juce::MidiBuffer& midi, int numSample
     }
 }
 
-SceneCueSource* VantorProcessor::planScenes (const std::optional<juce::AudioPlayHead::PositionInfo>& position,
+SceneCueSource* VantorProcessor::planScenes (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position,
                                              int numSamples) noexcept
 {
     // A position only while the transport runs: a stopped host's scenes run from their triggers.

@@ -123,11 +123,10 @@ void VantorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         buffer.clear (ch, 0, numSamples);
 
     // The host's position, read once for the tempo and the scenes.
-    std::optional<juce::AudioPlayHead::PositionInfo> position;
+    juce::Optional<juce::AudioPlayHead::PositionInfo> position;
 
     if (auto* hostPlayHead = getPlayHead())
-        if (const auto info = hostPlayHead->getPosition())
-            position = *info;
+        position = hostPlayHead->getPosition();
 
     if (position)
         if (const auto bpm = position->getBpm())

@@ -109,9 +109,8 @@ int ScenePlayer::chosenAt (int heldScene) const noexcept
     return candidate >= 0 && bank->scenes[(size_t) candidate].hasSteps() ? candidate : -1;
 }
 
-SceneCueSource* ScenePlayer::beginBlock (const SceneBank& b, int sceneParameter, int audition,
-                                         const Position* position, double tempoWithoutPosition,
-                                         double sampleRate, int numSamples) noexcept
+SceneCueSource* ScenePlayer::plan (const SceneBank& b, int sceneParameter, int audition, const Position* position,
+                                   double tempoWithoutPosition, double sampleRate, int numSamples) noexcept
 {
     bank = &b;
     blockLength = std::max (0, numSamples);
@@ -206,9 +205,10 @@ SceneCueSource* ScenePlayer::beginBlock (const SceneBank& b, int sceneParameter,
 void ScenePlayer::endBlock() noexcept
 {
     // Whatever the chain did not take (a block without channels) still moves the scene on.
-    for (SceneCue cue; nextCue (cue);)
-    {
-    }
+    if (scene >= 0 || numChanges > 0 || numPending > 0)
+        for (SceneCue cue; nextCue (cue);)
+        {
+        }
 
     numChanges = nextChange = 0;
     freeClock += blockLength;

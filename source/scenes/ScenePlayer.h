@@ -3,6 +3,7 @@
 #include "Scene.h"
 #include "dsp/SceneCues.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -24,9 +25,11 @@
     starts swing × a step late. A step's event lasts until the next step's line (ties: until the
     line of the next step that is not tied).
 
-    Every line's sample is a function of its position alone (ppq × samples per beat on the grid,
-    beats since the trigger without one), never of where a block starts, so any split of the same
-    audio into blocks plays the same samples.
+    Every line's sample is a function of its position alone (its ppq from where the host's
+    timeline began or last jumped, its beats since the trigger without a position), never of where
+    a block starts, so any split of the same audio into blocks plays the same samples. The host's
+    position must move on as the samples do (ppq = samples × bpm / 60 / rate); one that does not,
+    by half a sample or more, is a jump.
 
     Audio thread only; fixed storage, nothing allocated.
 */
@@ -62,8 +65,21 @@ public:
         window's audition (-1, 0..11), the host's position or null, the tempo to use without one
         (0 or less: none), the sample rate. Returns the cues to run the block with, or null when no
         scene plays in it. */
-    SceneCueSource* beginBlock (const SceneBank& bank, int sceneParameter, int audition, const Position* position,
-                                double tempoWithoutPosition, double sampleRate, int numSamples) noexcept;
+    SceneCueSource* beginBlock (const SceneBank& scenes, int sceneParameter, int audition, const Position* position,
+                                double tempoWithoutPosition, double sampleRate, int numSamples) noexcept
+    {
+        // The usual block: nothing plays, nothing is chosen, no key, and no timeline to follow.
+        if (scene < 0 && numChanges == 0 && keyScene < 0 && blockKeyScene < 0 && position == nullptr &&
+            (sceneParameter < 1 || sceneParameter > SceneBank::numScenes) &&
+            (audition < 0 || audition >= SceneBank::numScenes))
+        {
+            blockLength = std::max (0, numSamples);
+            onGrid = gridKnown = false;
+            return nullptr;
+        }
+
+        return plan (scenes, sceneParameter, audition, position, tempoWithoutPosition, sampleRate, numSamples);
+    }
 
     bool nextCue (SceneCue& cue) noexcept override;
 
@@ -85,6 +101,8 @@ private:
         bool retrigger; // a new note-on of it
     };
 
+    SceneCueSource* plan (const SceneBank& scenes, int sceneParameter, int audition, const Position* position,
+                          double tempoWithoutPosition, double sampleRate, int numSamples) noexcept;
     int chosenAt (int keyScene) const noexcept;
     void place (int newScene, int offset) noexcept;
     void placeOnTimeline (int64_t at) noexcept;

@@ -114,6 +114,10 @@ TEST (SceneData, TheAudioThreadSeesEveryBankWhole)
     std::atomic<bool> done{false};
     auto halves = 0, reads = 0;
 
+    // A numbered bank before the reader starts: the exchange's own first copies are empty banks,
+    // which a reader that comes first (a slow machine, a sanitizer) would see.
+    exchange->publish (bankNumbered (0));
+
     std::thread reader (
         [&]
         {
