@@ -42,7 +42,11 @@ void VantorProcessor::takeSnapshot (const juce::MidiBuffer& midi) noexcept
     // a test) holds until the parameter changes.
     if (syncParam != nullptr)
     {
-        if (const auto choice = syncParam->getIndex(); choice != lastSyncChoice)
+        // A host's value that is not a number gives no index at all: it is the first choice.
+        const auto index = syncParam->getIndex();
+        const auto choice = index >= 0 && index < syncParam->choices.size() ? index : 0;
+
+        if (choice != lastSyncChoice)
         {
             lastSyncChoice = choice;
             syncDivision.store (choice - 1, std::memory_order_relaxed);
