@@ -52,8 +52,8 @@ SceneBank stutterScenes()
     s.length = 16;
 
     for (int k = 0; k < 16; ++k)
-        s.steps[(size_t) k] = k % 8 == 7 ? step (SceneStep::off)
-                                         : step (STTR, k % 4, 1.0f, k % 3 == 0, k % 8 == 2);
+        s.steps[(size_t) k] =
+            k % 8 == 7 ? step (SceneStep::off) : step (STTR, k % 4, 1.0f, k % 3 == 0, k % 8 == 2);
 
     return bank;
 }
@@ -64,11 +64,22 @@ SceneBank everyModeScenes()
     auto& s = bank.scenes[0];
     s.length = 16;
     s.swing = 0.2f;
-    const SceneStep steps[] = {step (STTR, 3), step (STTR, 3, 1.0f, false, true), step (SceneStep::off),
-                               step (CRSH, 0, 0.7f), step (MODR), step (GATE, 0, 0.8f), step (STRT),
-                               step (SCAT, 0, 0.5f), step (STTR, 2, 0.6f, true), step (SceneStep::off),
-                               step (STTR, 5), step (STTR, 5, 1.0f, false, true), step (GATE),
-                               step (SceneStep::off), step (STRT, 0, 0.5f), step (STTR, 1)};
+    const SceneStep steps[] = {step (STTR, 3),
+                               step (STTR, 3, 1.0f, false, true),
+                               step (SceneStep::off),
+                               step (CRSH, 0, 0.7f),
+                               step (MODR),
+                               step (GATE, 0, 0.8f),
+                               step (STRT),
+                               step (SCAT, 0, 0.5f),
+                               step (STTR, 2, 0.6f, true),
+                               step (SceneStep::off),
+                               step (STTR, 5),
+                               step (STTR, 5, 1.0f, false, true),
+                               step (GATE),
+                               step (SceneStep::off),
+                               step (STRT, 0, 0.5f),
+                               step (STTR, 1)};
 
     for (size_t k = 0; k < std::size (steps); ++k)
         s.steps[k] = steps[k];

@@ -177,7 +177,8 @@ public:
         // Between the fades the event is all there is.
         if (sceneElapsed < sceneFadeLength || sceneRemaining < sceneFadeLength)
         {
-            const auto g = std::min ((float) std::min (sceneElapsed + 1, sceneRemaining) * sceneFadeStep, 1.0f);
+            const auto g =
+                std::min ((float) std::min (sceneElapsed + 1, sceneRemaining) * sceneFadeStep, 1.0f);
             l = dryL + g * (l - dryL);
             r = dryR + g * (r - dryR);
         }

@@ -15,10 +15,10 @@ struct SceneCue
 {
     enum Kind
     {
-        take,    // the scene owns the glitch engine from here: an ordinary event ends
-        start,   // an event starts (restarting any under way)
-        stop,    // the event under way fades out from here
-        release  // the event under way fades out, then the engine is the ordinary one again
+        take,   // the scene owns the glitch engine from here: an ordinary event ends
+        start,  // an event starts (restarting any under way)
+        stop,   // the event under way fades out from here
+        release // the event under way fades out, then the engine is the ordinary one again
     };
 
     int offset = 0; // sample in the block, 0 .. numSamples - 1, never decreasing

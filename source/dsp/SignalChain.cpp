@@ -61,8 +61,8 @@ void SignalChain::beginBlock (const Settings& s, int numSamples, double sampleRa
 }
 
 bool SignalChain::process (float* left, float* right, int numSamples, int numChannels, const Settings& s,
-                           SamplePlayer& sample, const std::atomic<bool>& holdActive,
-                           juce::Random& random, SceneCueSource* sceneCues) noexcept
+                           SamplePlayer& sample, const std::atomic<bool>& holdActive, juce::Random& random,
+                           SceneCueSource* sceneCues) noexcept
 {
     // A block whose optional stages are all off or at rest (the defaults, and any setting that
     // only glitches) runs a loop without their tests; the other blocks test each stage per sample.
@@ -138,7 +138,8 @@ bool SignalChain::runScene (float* left, float* right, int numSamples, int numCh
                             SceneCueSource* sceneCues) noexcept
 {
     blockCues = sceneCues;
-    const auto finite = run<true, false, true> (left, right, numSamples, numChannels, s, sample, holdActive, random);
+    const auto finite =
+        run<true, false, true> (left, right, numSamples, numChannels, s, sample, holdActive, random);
     blockCues = nullptr;
     return finite;
 }

@@ -91,9 +91,10 @@ private:
 
     // A block a scene plays in, out of line: the other blocks' loops compile as they would
     // without it.
-    [[gnu::noinline]] bool runScene (float* left, float* right, int numSamples, int numChannels, const Settings& s,
-                                     SamplePlayer& sample, const std::atomic<bool>& holdActive,
-                                     juce::Random& random, SceneCueSource* sceneCues) noexcept;
+    [[gnu::noinline]] bool runScene (float* left, float* right, int numSamples, int numChannels,
+                                     const Settings& s, SamplePlayer& sample,
+                                     const std::atomic<bool>& holdActive, juce::Random& random,
+                                     SceneCueSource* sceneCues) noexcept;
 
     template <bool optionalStages, bool glitchIdle, bool scene = false>
     bool run (float* left, float* right, int numSamples, int numChannels, const Settings& s,

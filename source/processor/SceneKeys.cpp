@@ -22,8 +22,9 @@ void VantorProcessor::scanSceneKeys (const juce::MidiBuffer& midi, int numSample
     }
 }
 
-SceneCueSource* VantorProcessor::planScenes (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position,
-                                             int numSamples) noexcept
+SceneCueSource*
+VantorProcessor::planScenes (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position,
+                             int numSamples) noexcept
 {
     // A position only while the transport runs: a stopped host's scenes run from their triggers.
     ScenePlayer::Position grid;
@@ -56,6 +57,7 @@ SceneCueSource* VantorProcessor::planScenes (const juce::Optional<juce::AudioPla
 
     const auto chosen = sceneParam != nullptr ? sceneParam->get() : 0;
     return scenePlayer.beginBlock (*blockScenes, chosen, auditionedScene.load (std::memory_order_relaxed),
-                                   onGrid ? &grid : nullptr, (double) hostBpm.load (std::memory_order_relaxed),
+                                   onGrid ? &grid : nullptr,
+                                   (double) hostBpm.load (std::memory_order_relaxed),
                                    currentSampleRate.load (std::memory_order_relaxed), numSamples);
 }

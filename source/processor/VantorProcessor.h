@@ -203,7 +203,8 @@ private:
     void takeSnapshot (const juce::MidiBuffer& midi) noexcept;
     void applyMidi (const juce::MidiBuffer& midi) noexcept;
     void scanSceneKeys (const juce::MidiBuffer& midi, int numSamples) noexcept;
-    SceneCueSource* planScenes (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position, int numSamples) noexcept;
+    SceneCueSource* planScenes (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position,
+                                int numSamples) noexcept;
 
     /** True for a note that plays a scene in this block rather than a glitch event. */
     bool isSceneKey (int key) const noexcept

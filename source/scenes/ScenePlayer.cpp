@@ -33,7 +33,7 @@ void ScenePlayer::reset() noexcept
     eventEnd = 0;
     freeClock = 0;
     gridKnown = false;
-        keysBank = nullptr;
+    keysBank = nullptr;
     keysBankPlays = false;
 }
 
@@ -109,8 +109,9 @@ int ScenePlayer::chosenAt (int heldScene) const noexcept
     return candidate >= 0 && bank->scenes[(size_t) candidate].hasSteps() ? candidate : -1;
 }
 
-SceneCueSource* ScenePlayer::plan (const SceneBank& b, int sceneParameter, int audition, const Position* position,
-                                   double tempoWithoutPosition, double sampleRate, int numSamples) noexcept
+SceneCueSource* ScenePlayer::plan (const SceneBank& b, int sceneParameter, int audition,
+                                   const Position* position, double tempoWithoutPosition, double sampleRate,
+                                   int numSamples) noexcept
 {
     bank = &b;
     blockLength = std::max (0, numSamples);
@@ -122,7 +123,7 @@ SceneCueSource* ScenePlayer::plan (const SceneBank& b, int sceneParameter, int a
 
     fallbackScene = sceneParameter >= 1 && sceneParameter <= SceneBank::numScenes ? sceneParameter - 1
                     : audition >= 0 && audition < SceneBank::numScenes            ? audition
-                                                                                   : -1;
+                                                                                  : -1;
 
     onGrid = position != nullptr && usable (position->ppq, 1.0e9) && position->bpm > 0.0 &&
              std::isfinite (position->bpm);
@@ -130,9 +131,10 @@ SceneCueSource* ScenePlayer::plan (const SceneBank& b, int sceneParameter, int a
     if (onGrid)
         grid = *position;
 
-    const auto bpm = std::clamp (onGrid                                                                ? grid.bpm
-                                 : tempoWithoutPosition > 0.0 && std::isfinite (tempoWithoutPosition) ? tempoWithoutPosition
-                                                                                                        : 120.0,
+    const auto bpm = std::clamp (onGrid ? grid.bpm
+                                 : tempoWithoutPosition > 0.0 && std::isfinite (tempoWithoutPosition)
+                                     ? tempoWithoutPosition
+                                     : 120.0,
                                  lowestBpm, highestBpm);
     const auto rate = std::isfinite (sampleRate) ? sampleRate : 0.0;
     const auto playable = rate >= lowestSampleRate;
@@ -385,7 +387,8 @@ void ScenePlayer::startStepEvent (int head, int64_t at) noexcept
 
     // The slice is the first step's own length (swing included, ties aside) over its division: a
     // step of one pass plays its slice once, without a jump inside it.
-    const auto division = sceneRepeatDivisions[(size_t) std::clamp (s.repeat, 0, (int) sceneRepeatDivisions.size() - 1)];
+    const auto division =
+        sceneRepeatDivisions[(size_t) std::clamp (s.repeat, 0, (int) sceneRepeatDivisions.size() - 1)];
     const auto stepSamples = std::min<int64_t> (lineSample (head + 1) - lineSample (head), 1 << 20);
     event.sliceLength = std::max (1, (int) ((stepSamples + division / 2) / division));
 

@@ -39,11 +39,11 @@ public:
     /** What the host reports of its transport, for a block it plays. */
     struct Position
     {
-        double ppq = 0.0;             // quarter notes at the block's first sample
-        double bpm = 120.0;           // above 0
+        double ppq = 0.0;   // quarter notes at the block's first sample
+        double bpm = 120.0; // above 0
         int numerator = 4, denominator = 4;
         bool hasBarStart = false;
-        double barStart = 0.0;        // ppq of the bar the block starts in, when the host gives it
+        double barStart = 0.0; // ppq of the bar the block starts in, when the host gives it
     };
 
     /** Tempo range the player takes, in BPM: the shortest step (a thirty-second at 1000 BPM) is
@@ -65,8 +65,9 @@ public:
         window's audition (-1, 0..11), the host's position or null, the tempo to use without one
         (0 or less: none), the sample rate. Returns the cues to run the block with, or null when no
         scene plays in it. */
-    SceneCueSource* beginBlock (const SceneBank& scenes, int sceneParameter, int audition, const Position* position,
-                                double tempoWithoutPosition, double sampleRate, int numSamples) noexcept
+    SceneCueSource* beginBlock (const SceneBank& scenes, int sceneParameter, int audition,
+                                const Position* position, double tempoWithoutPosition, double sampleRate,
+                                int numSamples) noexcept
     {
         // The usual block: nothing plays, nothing is chosen, no key, and no timeline to follow.
         if (scene < 0 && numChanges == 0 && keyScene < 0 && blockKeyScene < 0 && position == nullptr &&
@@ -78,7 +79,8 @@ public:
             return nullptr;
         }
 
-        return plan (scenes, sceneParameter, audition, position, tempoWithoutPosition, sampleRate, numSamples);
+        return plan (scenes, sceneParameter, audition, position, tempoWithoutPosition, sampleRate,
+                     numSamples);
     }
 
     bool nextCue (SceneCue& cue) noexcept override;

@@ -299,7 +299,8 @@ bool processBlocks (const std::uint8_t* data, std::size_t size)
                     playHead.playing = (b & 1) != 0;
                     playHead.hasBarStart = (b & 2) != 0;
                     playHead.ppq = (double) in.rawFloat();
-                    playHead.barStart = (b & 4) != 0 ? (double) in.rawFloat() : std::floor (playHead.ppq / 4.0) * 4.0;
+                    playHead.barStart =
+                        (b & 4) != 0 ? (double) in.rawFloat() : std::floor (playHead.ppq / 4.0) * 4.0;
                     playHead.numerator = (int) in.byte() - 8;
                     playHead.denominator = (int) in.byte() - 8;
                     break;
@@ -308,7 +309,8 @@ bool processBlocks (const std::uint8_t* data, std::size_t size)
                 {
                     const auto key = std::clamp (scenes.firstKey, 0, 116) + (int) (in.byte() % 14) - 1;
                     const auto b = in.byte();
-                    midi.addEvent (juce::MidiMessage ((b & 1) != 0 ? 0x90 : 0x80, std::clamp (key, 0, 127), (int) (b >> 1)),
+                    midi.addEvent (juce::MidiMessage ((b & 1) != 0 ? 0x90 : 0x80, std::clamp (key, 0, 127),
+                                                      (int) (b >> 1)),
                                    in.twoBytes() % 4097);
                     break;
                 }
@@ -627,7 +629,17 @@ void writeSeedCorpora (const juce::File& folder)
                 {1, 1, 9, 3, 3, 0x90, 60,   100, 0, 0, 3, 3, 0xb0, 1, 127, 5, 0,    3, 3, 0xb0, 74,   10, 0,
                  1, 4, 0, 2, 3, 2,    0xc0, 5,   0, 0, 3, 5, 0xf0, 1, 2,   3, 0xf7, 0, 0, 4,    0x11, 1});
         // A scene edited, auditioned and keyed, on a running transport, stopped, then edited again.
-        script ("scenes", {0, 1, 3, 0xfa, 2, 0x74, 1, 0, 0, 0, 0, 11, 0, 5, 0, 11, 0x8b, 0, 0x4b, 0x1d, 0, 13, 0, 11, 0x8b, 0x8b, 0, 6, 0, 8, 0, 7, 0, 11, 0, 11, 0x8b, 0, 0, 14, 0, 11, 0, 0, 0xfc, 4, 0xfd, 3, 0, 0, 0x20, 0x40, 12, 12, 4, 0, 2, 4, 0, 2, 0xfe, 1, 0xc9, 0x64, 0, 4, 0, 2, 0xfe, 1, 0, 10, 1, 4, 0, 2, 0xfd, 0, 0, 0, 0, 0, 12, 12, 4, 0, 2, 0xfb, 2, 0x68, 2, 0, 0, 0x80, 0x3e, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 1, 0x1e, 0xfd, 7, 0, 0, 0xa0, 0x40, 0, 0, 0x80, 0x40, 11, 12, 4, 0x40, 0x1f, 4, 7, 0});
+        script ("scenes",
+                {0,    1,    3,    0xfa, 2,    0x74, 1,    0,    0,    0,    0,    11, 0,    5,    0,
+                 11,   0x8b, 0,    0x4b, 0x1d, 0,    13,   0,    11,   0x8b, 0x8b, 0,  6,    0,    8,
+                 0,    7,    0,    11,   0,    11,   0x8b, 0,    0,    14,   0,    11, 0,    0,    0xfc,
+                 4,    0xfd, 3,    0,    0,    0x20, 0x40, 12,   12,   4,    0,    2,  4,    0,    2,
+                 0xfe, 1,    0xc9, 0x64, 0,    4,    0,    2,    0xfe, 1,    0,    10, 1,    4,    0,
+                 2,    0xfd, 0,    0,    0,    0,    0,    12,   12,   4,    0,    2,  0xfb, 2,    0x68,
+                 2,    0,    0,    0x80, 0x3e, 11,   11,   11,   11,   11,   11,   11, 11,   11,   11,
+                 11,   11,   11,   11,   11,   11,   11,   11,   11,   11,   11,   11, 11,   11,   11,
+                 11,   11,   11,   11,   11,   11,   11,   1,    0x1e, 0xfd, 7,    0,  0,    0xa0, 0x40,
+                 0,    0,    0x80, 0x40, 11,   12,   4,    0x40, 0x1f, 4,    7,    0});
         script ("host-values", {2, 1, 4,    0,    1, 0, 0, 0xc0, 0x7f, 0,    3, 0, 0, 0x80, 0x7f, 0, 24,
                                 0, 0, 0x80, 0xff, 6, 1, 0, 0,    0x80, 0x7f, 5, 8, 4, 0,    4,    0, 5,
                                 0, 1, 0,    1,    0, 0, 0, 4,    0,    1,    7, 4, 4, 0x20, 0});

@@ -206,8 +206,8 @@ std::vector<int> runStarts (const std::vector<float>& a, const std::vector<float
 struct SplitCase
 {
     const char* name; // for the messages
-    bool byKey;    // else the "Scene" parameter
-    bool onGrid;   // the host's transport runs (else it is stopped and reports a tempo only)
+    bool byKey;       // else the "Scene" parameter
+    bool onGrid;      // the host's transport runs (else it is stopped and reports a tempo only)
 };
 
 class SceneBlockSplitTest : public ScenePlayTest, public ::testing::WithParamInterface<SplitCase>
@@ -482,8 +482,9 @@ TEST_F (ScenePlayTest, StutterStepsOnASineChangeNoFasterThanTheFadeAllows)
             {
                 largest = std::max (largest, std::abs (out[i * 2] - out[(i - 1) * 2]));
                 largestFromInput = std::max (
-                    largestFromInput, std::abs (out[i * 2] - amplitude * (float) std::sin (juce::MathConstants<double>::twoPi *
-                                                                                           hz * (double) i / rate)));
+                    largestFromInput,
+                    std::abs (out[i * 2] - amplitude * (float) std::sin (juce::MathConstants<double>::twoPi *
+                                                                         hz * (double) i / rate)));
             }
 
             EXPECT_LE (largest, sineStep + fadeStep + 1.0e-5f) << rate << " Hz, step size " << stepSize;
@@ -537,9 +538,11 @@ TEST_F (ScenePlayTest, FreezeAndTriggersWaitWhileASceneOwnsTheEngine)
             processor->holdActive = true;
         }
 
-        return play (input, 40000, {512},
-                     freezeAndTriggers ? std::vector<TimedMidi>{{5000, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)}}
-                                       : std::vector<TimedMidi>{});
+        return play (
+            input, 40000, {512},
+            freezeAndTriggers
+                ? std::vector<TimedMidi>{{5000, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)}}
+                : std::vector<TimedMidi>{});
     };
 
     EXPECT_EQ (render (true), render (false));
@@ -578,7 +581,8 @@ TEST_F (ScenePlayTest, BlocksWithScenesPlayingAllocateNothing)
         juce::MidiBuffer midi;
 
         if (block % 17 == 0)
-            midi.addEvent (juce::MidiMessage::noteOn (1, firstKey + (block / 17) % 3, (juce::uint8) 100), 100);
+            midi.addEvent (juce::MidiMessage::noteOn (1, firstKey + (block / 17) % 3, (juce::uint8) 100),
+                           100);
 
         if (block % 17 == 9)
             midi.addEvent (juce::MidiMessage::noteOff (1, firstKey + (block / 17) % 3), 300);

@@ -123,9 +123,9 @@ TEST_F (RendererTest, HelpListsOptionsAndParameters)
     const auto [code, text] = runTool ({"--help"});
     EXPECT_EQ (code, 0);
 
-    for (const char* word :
-         {"--set", "--slot", "--state", "--save-state", "--midi", "--trigger-at", "--hold", "--sync",
-          "--tempo", "--scene", "--sample", "--tail", "--block", "--seed", "--bits", "gfb", "0.95", "panrate"})
+    for (const char* word : {"--set", "--slot", "--state", "--save-state", "--midi", "--trigger-at", "--hold",
+                             "--sync", "--tempo", "--scene", "--sample", "--tail", "--block", "--seed",
+                             "--bits", "gfb", "0.95", "panrate"})
         EXPECT_TRUE (text.contains (word)) << word;
 
     // A successful run through the tool writes the file.
@@ -182,11 +182,11 @@ TEST_F (RendererTest, ScenesThatHoldNoStepsChangeNoSample)
         ASSERT_TRUE (midi.writeTo (stream));
     }
 
-    const auto plain = renderWith ({"--seed", "1", "--set", "amount=0.7", "--trigger-at", "0.25", "--trigger-at",
-                                    "0.78125"},
-                                   "plain.wav");
-    const auto withScene = renderWith ({"--seed", "1", "--set", "amount=0.7", "--midi", midiFile.getFullPathName(),
-                                        "--scene", "2", "--tempo", "100"},
+    const auto plain =
+        renderWith ({"--seed", "1", "--set", "amount=0.7", "--trigger-at", "0.25", "--trigger-at", "0.78125"},
+                    "plain.wav");
+    const auto withScene = renderWith ({"--seed", "1", "--set", "amount=0.7", "--midi",
+                                        midiFile.getFullPathName(), "--scene", "2", "--tempo", "100"},
                                        "scene.wav");
     EXPECT_TRUE (identical (plain, withScene));
 }
