@@ -13,11 +13,15 @@ void VantorProcessor::scanSceneKeys (const juce::MidiBuffer& midi, int numSample
 
         const auto status = event.data[0] & 0xf0;
         const auto key = (int) event.data[1];
+        const auto offset = std::clamp (event.samplePosition, 0, std::max (0, numSamples - 1));
+
+        // All notes off and all sound off (a host's stop, a panic) let go of the held scenes too.
+        if (status == 0xb0 && (key == 120 || key == 123))
+            scenePlayer.releaseKeys (offset);
 
         if ((status != 0x90 && status != 0x80) || ! isSceneKey (key))
             continue;
 
-        const auto offset = std::clamp (event.samplePosition, 0, std::max (0, numSamples - 1));
         scenePlayer.keyEvent (offset, key - firstSceneKey, status == 0x90 && event.data[2] > 0);
     }
 }

@@ -103,6 +103,13 @@ void ScenePlayer::keyEvent (int offset, int keyedScene, bool on) noexcept
     changes[(size_t) numChanges++] = {std::max (0, offset), keyScene, retrigger};
 }
 
+void ScenePlayer::releaseKeys (int offset) noexcept
+{
+    for (int k = 0; k < SceneBank::numScenes; ++k)
+        if (heldOrder[(size_t) k] != 0)
+            keyEvent (offset, k, false);
+}
+
 int ScenePlayer::chosenAt (int heldScene) const noexcept
 {
     const auto candidate = heldScene >= 0 ? heldScene : fallbackScene;

@@ -61,6 +61,9 @@ public:
         order of the MIDI buffer. Before beginBlock. */
     void keyEvent (int offset, int scene, bool on) noexcept;
 
+    /** Every scene key let go at a sample of the coming block (all notes off). Before beginBlock. */
+    void releaseKeys (int offset) noexcept;
+
     /** Plans the block: the bank acquired for it, the "Scene" parameter (0 none, 1..12), the
         window's audition (-1, 0..11), the host's position or null, the tempo to use without one
         (0 or less: none), the sample rate. Returns the cues to run the block with, or null when no

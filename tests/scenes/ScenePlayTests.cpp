@@ -426,6 +426,61 @@ TEST_F (ScenePlayTest, AKeyHeldAcrossBlocksPlaysFromItsNoteOnToItsNoteOff)
     EXPECT_EQ (playingAt.back(), -1);
 }
 
+// A host that stops with "all notes off" (or "all sound off") instead of note-offs stops the scene.
+TEST_F (ScenePlayTest, AllNotesOffLetsGoOfTheSceneKeys)
+{
+    for (const auto controller : {123, 120})
+    {
+        restart (bankWith (0, solidScene()));
+        host.playing = false;
+        std::vector<int> playingAt;
+        play (silence(), 512 * 20, {512},
+              {{512 * 2, juce::MidiMessage::noteOn (1, SceneBank::defaultFirstKey, (juce::uint8) 100)},
+               {512 * 8 + 5, juce::MidiMessage::controllerEvent (1, controller, 0)}},
+              [&] (int start)
+              {
+                  host.sample = start;
+                  playingAt.push_back (processor->playingScene.load());
+              });
+
+        EXPECT_EQ (playingAt[5], 0) << controller;
+        EXPECT_EQ (playingAt[12], -1) << controller;
+    }
+}
+
+// A tape-stop step slows the input down from its own speed to a halt over the step: it starts on
+// the input, and t samples in it plays the input from level × t² / (2 × step) samples back.
+TEST_F (ScenePlayTest, ATapeStopStepSlowsTheInputToAHalt)
+{
+    Scene tape;
+    tape.length = 2;
+    tape.stepSize = eighthSteps;
+    tape.steps[0] = makeStep (STRT, 0, 1.0f);
+    restart (bankWith (0, tape));
+    host.playing = false;
+    host.bpm = 120.0;
+    setParameter ("scene", 1.0f);
+
+    // 120 BPM at 44.1 kHz: an eighth is 11025 samples, the first step from sample 0.
+    const auto out = play (ramp, 4 * 11025, {512});
+    constexpr double step = 11025.0;
+    const auto fade = fadeLength();
+
+    for (const auto t : {fade + 10, 2000, 5000, 8000, 11025 - fade - 10})
+    {
+        const auto lag = t * (t / (2.0 * step));
+        const auto expected = -0.9 + 1.0e-5 * ((double) t - lag);
+        EXPECT_NEAR (out[(size_t) t * 2], expected, 2.0e-6) << t;
+    }
+
+    // Near the step's end the tape has all but stopped: two samples 100 apart read nearly the same.
+    const auto late = (size_t) (11025 - fade - 200);
+    EXPECT_LT (std::abs (out[(late + 100) * 2] - out[late * 2]), 1.0e-5f * 100 * 0.05f);
+
+    // The next step is off: the input again.
+    EXPECT_EQ (out[(size_t) (11025 + 100) * 2], ramp (0, 11025 + 100));
+}
+
 // Two keys: the one pressed last plays; releasing it gives the scene back to the one still held.
 TEST_F (ScenePlayTest, TheKeyPressedLastPlaysAndTheParameterWaitsUnderTheKeys)
 {
