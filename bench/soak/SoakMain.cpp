@@ -1,10 +1,11 @@
 // kelvane_soak: a long session in fast-forward. One processor is driven as a host drives it, for as
 // long as the command line says, as fast as the machine allows:
-//   the audio thread (this one): blocks of 1 to 4096 samples, every parameter automated, MIDI notes
-//     and controllers 1, 7 and 74, tempo changes, a play head that comes and goes, and
-//     prepare/release cycles at 22.05 to 192 kHz, mono and stereo;
+//   the audio thread (this one): blocks of 1 to 4096 samples, every parameter automated (the
+//     "Scene" parameter among them), MIDI notes (scene keys among them) and controllers 1, 7 and
+//     74, tempo changes, a play head that comes and goes and whose transport runs, stops and jumps,
+//     and prepare/release cycles at 22.05 to 192 kHz, mono and stereo;
 //   the message thread: a state save and restore every few simulated seconds, gestures on the
-//     parameters and the editor's requests;
+//     parameters, the editor's requests, and scenes edited and auditioned;
 //   a loader thread: sample files of every format, damaged and oversized ones among them.
 // It reports what a long session would show: non-finite output, memory that grows, blocks that
 // stall, state that does not come back, and files answered wrongly. Exits non-zero when any did.
@@ -50,17 +51,56 @@ public:
             return {};
 
         PositionInfo info;
-        info.setIsPlaying (true);
+        info.setIsPlaying (running);
 
         if (bpm > 0.0)
             info.setBpm (bpm);
+
+        if (running)
+        {
+            info.setPpqPosition (ppq);
+            info.setTimeSignature (juce::AudioPlayHead::TimeSignature{numerator, 4});
+            info.setPpqPositionOfLastBarStart (std::floor (ppq / numerator) * numerator);
+        }
 
         return info;
     }
 
     bool hasPosition = true;
     double bpm = 120.0; // 0: the position carries no tempo
+    bool running = false; // the transport runs: a position in ppq, bars of `numerator` beats
+    double ppq = 0.0;
+    int numerator = 4;
 };
+
+/** Twelve scenes of random steps, some of them empty. */
+SceneBank randomScenes (juce::Random& random)
+{
+    SceneBank bank;
+    bank.firstKey = random.nextInt (4) == 0 ? random.nextInt (SceneBank::highestFirstKey + 1)
+                                            : SceneBank::defaultFirstKey;
+
+    for (auto& scene : bank.scenes)
+    {
+        if (random.nextInt (3) == 0)
+            continue;
+
+        scene.length = 1 + random.nextInt (Scene::maxSteps);
+        scene.stepSize = random.nextInt (3);
+        scene.swing = random.nextBool() ? 0.0f : Scene::maxSwing * random.nextFloat();
+
+        for (auto& step : scene.steps)
+        {
+            step.mode = random.nextInt (8) - 2 < 0 ? SceneStep::off : random.nextInt (6);
+            step.repeat = random.nextInt ((int) sceneRepeatDivisions.size());
+            step.reverse = random.nextInt (4) == 0;
+            step.tie = random.nextInt (4) == 0;
+            step.level = random.nextFloat();
+        }
+    }
+
+    return bank;
+}
 
 /** Simulated time, published by the audio thread; the other threads pace themselves by it. */
 class SimulatedClock
@@ -289,6 +329,21 @@ private:
         return count + (random.nextDouble() < mean ? 1 : 0);
     }
 
+    /** The transport starts and stops about every ten simulated seconds, and jumps (a loop, a
+        locate) about every four while it runs. */
+    void moveTransport (double seconds)
+    {
+        if (random.nextDouble() < seconds * 0.1)
+            playHead.running = ! playHead.running;
+
+        if (playHead.running && random.nextDouble() < seconds * 0.25)
+        {
+            playHead.ppq = random.nextInt (5) == 0 ? -4.0 * random.nextDouble() : 64.0 * random.nextDouble();
+            playHead.numerator = 2 + random.nextInt (6);
+            ++session.report.transportJumps;
+        }
+    }
+
     void changeTempo (double seconds)
     {
         if (playHead.bpm > 0.0 && random.nextDouble() < seconds * 0.25)
@@ -306,6 +361,7 @@ private:
         automate (seconds);
         addMidi (samples, seconds);
         changeTempo (seconds);
+        moveTransport (seconds);
 
         buffer.setSize (numChannels, samples, false, false, true);
         const auto offset = random.nextInt (inputTableSize - maximumBlockSize - channelOffset);
@@ -325,10 +381,14 @@ private:
         const auto started = Clock::now();
         const auto startedCpu = testPlatform::threadCpuSeconds();
         session.processor.processBlock (buffer, midi);
+        playHead.ppq += playHead.bpm > 0.0 ? seconds * playHead.bpm / 60.0 : 0.0;
         facts.cpuMicroseconds = 1.0e6 * (testPlatform::threadCpuSeconds() - startedCpu);
         facts.wallMicroseconds = std::chrono::duration<double, std::micro> (Clock::now() - started).count();
 
         session.report.addBlock (facts, buffer, session.processor);
+
+        if (session.processor.playingScene.load() >= 0)
+            ++session.report.sceneBlocks;
         session.clock.advance (seconds);
     }
 
@@ -410,6 +470,11 @@ void runMessageThread (Session& session)
         p.setSlotValue (Slot::autoTriggerOn, random.nextBool() ? 1.0f : 0.0f);
         p.setSlotValue (Slot::autoTriggerBlock, (float) random.nextInt (8));
         p.sampleEnabled.store (random.nextInt (4) != 0);
+
+        // The scene panel: scenes edited (or cleared), and a pad auditioned or let go.
+        p.setScenes (random.nextInt (6) == 0 ? SceneBank() : randomScenes (random));
+        p.auditionScene (random.nextInt (3) == 0 ? random.nextInt (SceneBank::numScenes) : -1);
+        ++session.report.sceneEdits;
     }
 }
 

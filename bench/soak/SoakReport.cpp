@@ -251,6 +251,8 @@ bool Report::print (double simulatedSeconds, double wallSeconds, const Options& 
     say ("  host: " + juce::String (automationMoves) + " automation steps, " + juce::String (gestures) +
          " gestures, " + juce::String (notes) + " notes, " + juce::String (controllerChanges) +
          " controller changes (1, 7, 74), " + juce::String (tempoChanges) + " tempo changes");
+    say ("  scenes: " + juce::String (sceneEdits) + " edits of the scenes, " + juce::String (sceneBlocks) +
+         " blocks with a scene playing, " + juce::String (transportJumps) + " jumps of the transport");
 
     say ("  non-finite output samples: " + juce::String (nonFinite) + "; loudest output sample " +
          juce::String (juce::Decibels::gainToDecibels (peak), 1) + " dBFS");

@@ -73,8 +73,9 @@ public:
 
     // Audio thread.
     juce::int64 automationMoves = 0, notes = 0, controllerChanges = 0, tempoChanges = 0;
+    juce::int64 sceneBlocks = 0, transportJumps = 0; // blocks that ended with a scene playing
     // Message thread.
-    juce::int64 gestures = 0;
+    juce::int64 gestures = 0, sceneEdits = 0;
 
 private:
     /** A block and the settings it ran with. */

@@ -46,6 +46,9 @@ void GlitchEngine::prepare() noexcept
     sliceCaptured = false;
     eventActive = false;
     eventRemaining = 0.0f;
+    sceneOwned = false;
+    sceneReleasing = false;
+    sceneActive = false;
 }
 
 float GlitchEngine::eventLength (const Settings& s, float u) noexcept
@@ -256,4 +259,122 @@ void GlitchEngine::scatter (float& l, float& r, const Settings& s, juce::Random&
         l = -l;
         r = -r;
     }
+}
+
+//==============================================================================
+void GlitchEngine::beginSceneBlock (const Settings& s) noexcept
+{
+    if (! sceneActive)
+        return;
+
+    const auto slice = sceneSettings.sliceLength;
+    sceneSettings = s;
+    sceneSettings.mode = juce::jlimit (0, 5, sceneEvent.mode);
+    sceneSettings.amount = juce::jlimit (0.0f, 1.0f, sceneEvent.level);
+    sceneSettings.reverse = sceneEvent.reverse;
+    sceneSettings.freeze = false;
+    sceneSettings.autoTriggerOn = false;
+    sceneSettings.derive();
+    sceneSettings.sliceLength = slice;
+}
+
+void GlitchEngine::applyCue (const SceneCue& cue, const Settings& s) noexcept
+{
+    switch (cue.kind)
+    {
+        case SceneCue::take:
+            sceneOwned = true;
+            sceneReleasing = false;
+
+            // The scene's events replace whatever ran: an ordinary event ends here.
+            if (eventActive)
+            {
+                endEvent();
+                eventRemaining = 0.0f;
+            }
+            break;
+
+        case SceneCue::start:
+        {
+            if (! sceneOwned)
+                applyCue ({cue.offset, SceneCue::take, {}}, s);
+
+            sceneReleasing = false;
+            sceneEvent = cue.event;
+            sceneActive = true;
+            sceneElapsed = 0;
+            sceneRemaining = std::max (1, cue.event.length);
+            sceneEvent.length = sceneRemaining;
+
+            // Half the event at most each way, so that a short one still reaches its full level.
+            const auto fade = (int) std::lround (sceneFadeSeconds * s.sampleRate);
+            sceneFadeLength = juce::jlimit (1, std::max (1, sceneRemaining / 2), fade);
+            sceneFadeStep = 1.0f / (float) sceneFadeLength;
+
+            sceneSettings.sliceLength = juce::jlimit (1, ringSize - 1, cue.event.sliceLength);
+            beginSceneBlock (s);
+
+            switch (sceneSettings.mode)
+            {
+                case STTR:
+                    sliceCaptured = false;
+                    break;
+                case MODR:
+                    modPhase = 0.0f;
+                    break;
+                case GATE:
+                    gatePhase = 0.0f;
+                    break;
+                default:
+                    break;
+            }
+            break;
+        }
+
+        case SceneCue::release:
+            sceneReleasing = true;
+
+            if (! sceneActive)
+            {
+                finishSceneEvent();
+                break;
+            }
+
+            [[fallthrough]];
+
+        case SceneCue::stop:
+            if (sceneActive)
+                sceneRemaining = std::min (sceneRemaining, sceneFadeLength);
+            break;
+    }
+}
+
+void GlitchEngine::finishSceneEvent() noexcept
+{
+    sceneActive = false;
+
+    if (sceneReleasing)
+    {
+        // The ordinary engine starts its next stutter with a capture of its own.
+        sceneOwned = false;
+        sceneReleasing = false;
+        sliceCaptured = false;
+    }
+}
+
+void GlitchEngine::tapeStop (float& l, float& r) noexcept
+{
+    // A tape slowing down over the event: the speed falls from 1 to 1 - level by its end, so the
+    // read point falls behind the input by level × t² / (2 × length) samples at sample t (half
+    // the event's length at most, level 1 stopping the tape). It starts on the input itself, and
+    // reads the history between two samples.
+    const auto t = (float) sceneElapsed;
+    const auto lag = std::min (sceneSettings.amount * t * (t / (2.0f * (float) sceneEvent.length)),
+                               (float) (ringSize - 2));
+    const auto whole = (int) lag;
+    const auto frac = lag - (float) whole;
+    const auto newest = historyWritePos - 1 - whole;
+    const auto a = (size_t) (newest & ringMask), b = (size_t) ((newest - 1) & ringMask);
+    l = historyLeft[a] + frac * (historyLeft[b] - historyLeft[a]);
+    r = historyRight[a] + frac * (historyRight[b] - historyRight[a]);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChainControls.h"
+#include "SceneCues.h"
 
 #include <juce_core/juce_core.h>
 
@@ -61,9 +62,17 @@ public:
         float scatterFlipChance = 0.0f;
 
     private:
+        friend class GlitchEngine;
+
         /** Fills the derived values from the plain ones above. */
         void derive() noexcept;
     };
+
+    /** The crossfade at each start and end of a scene's event, in seconds. 3 ms: a whole cycle of
+        anything above 333 Hz, so a slice's first sample meets the dry signal without a click,
+        while the shortest step (a thirty-second at 180 BPM lasts 42 ms) stays mostly wet and two
+        neighbouring steps are apart for only 6 ms. */
+    static constexpr float sceneFadeSeconds = 0.003f;
 
     /** The rings keep their contents; see prepare(). */
     void reset() noexcept { prepare(); }
@@ -120,6 +129,66 @@ public:
     /** Samples an event lasts for a draw u in [0, 1): 8 ms .. 300 ms. */
     static float eventLength (const Settings& s, float u) noexcept;
 
+    //==============================================================================
+    // Scene events. While a scene owns the engine its cues alone start and end events: the
+    // ordinary triggers, the auto-trigger, freeze and hold do nothing until it gives the engine
+    // back. Each event fades in over its first and out over its last sceneFadeSeconds.
+
+    /** True from a take (or start) cue until a release has faded out: such samples go through
+        processScene. */
+    bool inScene() const noexcept { return sceneOwned; }
+
+    /** At the start of a block that runs processScene: the event under way follows the block's
+        rate (the modulator's and the gate's speed). */
+    void beginSceneBlock (const Settings& s) noexcept;
+
+    /** A scene's cue, at the sample it is for (before that sample goes through processScene). */
+    void applyCue (const SceneCue& cue, const Settings& s) noexcept;
+
+    /** One sample of a block a scene plays in: the ordinary process() while no scene owns the
+        engine, else the history write and the scene's event, if one runs, faded against the
+        input. */
+    template <typename AfterHistoryWrite>
+    void processScene (float& l, float& r, const Settings& s, const std::atomic<bool>& holdActive,
+                       juce::Random& random, AfterHistoryWrite&& afterHistoryWrite) noexcept
+    {
+        if (! sceneOwned)
+        {
+            process (l, r, s, holdActive, random, afterHistoryWrite);
+            return;
+        }
+
+        record (l, r);
+        afterHistoryWrite (l, r);
+
+        if (! sceneActive)
+            return;
+
+        const auto dryL = l, dryR = r;
+
+        // The stutter, the scenes' usual step, without the transform's dispatch.
+        if (sceneSettings.mode == STTR)
+            stutter (l, r, sceneSettings);
+        else if (sceneSettings.mode == STRT)
+            tapeStop (l, r);
+        else
+            transform (l, r, sceneSettings, random);
+
+        // Between the fades the event is all there is.
+        if (sceneElapsed < sceneFadeLength || sceneRemaining < sceneFadeLength)
+        {
+            const auto g =
+                std::min ((float) std::min (sceneElapsed + 1, sceneRemaining) * sceneFadeStep, 1.0f);
+            l = dryL + g * (l - dryL);
+            r = dryR + g * (r - dryR);
+        }
+
+        ++sceneElapsed;
+
+        if (--sceneRemaining <= 0)
+            finishSceneEvent();
+    }
+
 private:
     void superviseFreezeAndHold (const Settings& s, bool hold) noexcept;
     void countDown (const Settings& s, bool hold) noexcept;
@@ -132,6 +201,8 @@ private:
     void stretch (float& l, float& r, const Settings& s) noexcept;
     void scatter (float& l, float& r, const Settings& s, juce::Random& random) noexcept;
     void captureSlice() noexcept;
+    void tapeStop (float& l, float& r) noexcept;
+    void finishSceneEvent() noexcept;
 
     bool eventActive = false;
     float eventRemaining = 0.0f;
@@ -163,6 +234,18 @@ private:
 
     // Unsigned so that it wraps, well defined, after 2^32 samples (27 hours at 44.1 kHz).
     uint32_t scatterCounter = 0;
+
+    // The scene's event: its settings (the block's, with the step's mode, level, reverse and
+    // slice), samples played and left, and the fade's gain step (1 / fade length).
+    bool sceneOwned = false;
+    bool sceneReleasing = false; // gives the engine back once the event under way has faded out
+    bool sceneActive = false;
+    SceneEvent sceneEvent;
+    Settings sceneSettings;
+    int sceneElapsed = 0;
+    int sceneRemaining = 0;
+    int sceneFadeLength = 1;
+    float sceneFadeStep = 1.0f;
 };
 
 // Per-sample steps, inline so that the sample loop pays no call for them.

@@ -61,8 +61,8 @@ void SignalChain::beginBlock (const Settings& s, int numSamples, double sampleRa
 }
 
 bool SignalChain::process (float* left, float* right, int numSamples, int numChannels, const Settings& s,
-                           SamplePlayer& sample, const std::atomic<bool>& holdActive,
-                           juce::Random& random) noexcept
+                           SamplePlayer& sample, const std::atomic<bool>& holdActive, juce::Random& random,
+                           SceneCueSource* sceneCues) noexcept
 {
     // A block whose optional stages are all off or at rest (the defaults, and any setting that
     // only glitches) runs a loop without their tests; the other blocks test each stage per sample.
@@ -81,7 +81,9 @@ bool SignalChain::process (float* left, float* right, int numSamples, int numCha
 
     const auto idle = glitch.staysIdle (s.glitch);
     auto finite =
-        plain
+        sceneCues != nullptr || glitch.inScene()
+            ? runScene (left, right, numSamples, numChannels, s, sample, holdActive, random, sceneCues)
+        : plain
             ? (idle ? run<false, true> (left, right, numSamples, numChannels, s, sample, holdActive, random)
                     : run<false, false> (left, right, numSamples, numChannels, s, sample, holdActive, random))
             : run<true, false> (left, right, numSamples, numChannels, s, sample, holdActive, random);
@@ -131,13 +133,37 @@ void SignalChain::sanitise (float* samples, int numSamples) noexcept
         samples[i] = finiteOrZero (samples[i]);
 }
 
-template <bool optionalStages, bool glitchIdle>
+bool SignalChain::runScene (float* left, float* right, int numSamples, int numChannels, const Settings& s,
+                            SamplePlayer& sample, const std::atomic<bool>& holdActive, juce::Random& random,
+                            SceneCueSource* sceneCues) noexcept
+{
+    blockCues = sceneCues;
+    const auto finite =
+        run<true, false, true> (left, right, numSamples, numChannels, s, sample, holdActive, random);
+    blockCues = nullptr;
+    return finite;
+}
+
+template <bool optionalStages, bool glitchIdle, bool scene>
 bool SignalChain::run (float* left, float* right, int numSamples, int numChannels, const Settings& s,
                        SamplePlayer& sample, const std::atomic<bool>& holdActive,
                        juce::Random& random) noexcept
 {
     const auto stereo = right != nullptr;
     auto finite = true;
+
+    // A scene's cues, taken one ahead: nextCueAt is the sample of the one in hand.
+    SceneCue cue;
+    auto nextCueAt = std::numeric_limits<int>::max();
+    auto* const sceneCues = blockCues;
+
+    if (scene)
+    {
+        glitch.beginSceneBlock (s.glitch);
+
+        if (sceneCues != nullptr && sceneCues->nextCue (cue))
+            nextCueAt = cue.offset;
+    }
 
     const auto followEnvelope = [this, &s] (float l, float r)
     {
@@ -164,7 +190,17 @@ bool SignalChain::run (float* left, float* right, int numSamples, int numChannel
 
         const auto dryL = l, dryR = r;
 
-        if (glitchIdle)
+        if (scene)
+        {
+            while (nextCueAt <= i)
+            {
+                glitch.applyCue (cue, s.glitch);
+                nextCueAt = sceneCues->nextCue (cue) ? cue.offset : std::numeric_limits<int>::max();
+            }
+
+            glitch.processScene (l, r, s.glitch, holdActive, random, followEnvelope);
+        }
+        else if (glitchIdle)
             glitch.record (l, r);
         else
             glitch.process (l, r, s.glitch, holdActive, random, followEnvelope);

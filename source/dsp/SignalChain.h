@@ -68,12 +68,17 @@ public:
 
     /** Runs the block in place on left (and right, when not null: a stereo block). Returns false
         when a stage overflowed: those samples are silence, and the caller starts the stages again
-        with resetAfterAFault(). */
+        with resetAfterAFault(). A block a scene plays in passes its cues (read while the samples
+        run, each at its sample); the others pass none. */
     bool process (float* left, float* right, int numSamples, int numChannels, const Settings& s,
-                  SamplePlayer& sample, const std::atomic<bool>& holdActive, juce::Random& random) noexcept;
+                  SamplePlayer& sample, const std::atomic<bool>& holdActive, juce::Random& random,
+                  SceneCueSource* sceneCues = nullptr) noexcept;
 
     /** Clears every stage whose state an overflow can have left infinite. */
     void resetAfterAFault() noexcept;
+
+    /** True while a scene owns the glitch engine (until its last event has faded out). */
+    bool glitchInScene() const noexcept { return glitch.inScene(); }
 
     int getPitchWindowSize() const noexcept { return pitchShifter.getWindowSize(); }
     int getGrainSize() const noexcept { return grainDelay.getGrainSize(); }
@@ -84,11 +89,19 @@ private:
     static bool allFinite (const float* samples, int numSamples) noexcept;
     static bool keepFinite (float& l, float& r) noexcept;
 
-    template <bool optionalStages, bool glitchIdle>
+    // A block a scene plays in, out of line: the other blocks' loops compile as they would
+    // without it.
+    [[gnu::noinline]] bool runScene (float* left, float* right, int numSamples, int numChannels,
+                                     const Settings& s, SamplePlayer& sample,
+                                     const std::atomic<bool>& holdActive, juce::Random& random,
+                                     SceneCueSource* sceneCues) noexcept;
+
+    template <bool optionalStages, bool glitchIdle, bool scene = false>
     bool run (float* left, float* right, int numSamples, int numChannels, const Settings& s,
               SamplePlayer& sample, const std::atomic<bool>& holdActive, juce::Random& random) noexcept;
 
     AnalysisTaps& taps;
+    SceneCueSource* blockCues = nullptr; // the cues of the block runScene runs
 
     MetaFilter metaFilter;
     SpatialBands spatialBands;

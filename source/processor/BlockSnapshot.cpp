@@ -39,12 +39,14 @@ void VantorProcessor::takeSnapshot (const juce::MidiBuffer& midi) noexcept
 
     // The "Sync" parameter and syncDivision agree: a change of the parameter (the host's
     // automation, the window's bar) sets the division; a division stored without it (the renderer,
-    // a test) holds until the parameter changes. An index that is no choice changes nothing: a
-    // host's normalised value that is not a number leaves one of the framework's rounding.
+    // a test) holds until the parameter changes.
     if (syncParam != nullptr)
     {
-        if (const auto choice = syncParam->getIndex();
-            choice != lastSyncChoice && choice >= 0 && choice <= (int) syncDivisionFactors.size())
+        // A host's value that is not a number gives no index at all: it is the first choice.
+        const auto index = syncParam->getIndex();
+        const auto choice = index >= 0 && index < syncParam->choices.size() ? index : 0;
+
+        if (choice != lastSyncChoice)
         {
             lastSyncChoice = choice;
             syncDivision.store (choice - 1, std::memory_order_relaxed);
@@ -93,7 +95,8 @@ void VantorProcessor::applyMidi (const juce::MidiBuffer& midi) noexcept
 
         if (status == 0x90 && data2 > 0)
         {
-            triggerRequested.store (true);
+            if (! isSceneKey (data1))
+                triggerRequested.store (true);
         }
         else if (status == 0xb0 && data1 < controllerParameters.size())
         {

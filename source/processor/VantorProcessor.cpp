@@ -98,6 +98,9 @@ void VantorProcessor::prepareToPlay (double sampleRate, int)
 
     const auto* grainTime = parameterForSlot (Slot::grainTime);
     chain.prepare (currentSampleRate.load(), grainTime != nullptr ? grainTime->maxValue : 1000.0f);
+    scenePlayer.reset();
+    playingScene.store (-1);
+    playingStep.store (-1);
     prepared.store (true);
 }
 
@@ -119,10 +122,23 @@ void VantorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     for (auto ch = numChannels; ch < buffer.getNumChannels(); ++ch)
         buffer.clear (ch, 0, numSamples);
 
+    // The host's position, read once for the tempo and the scenes.
+    juce::Optional<juce::AudioPlayHead::PositionInfo> position;
+
     if (auto* hostPlayHead = getPlayHead())
-        if (const auto position = hostPlayHead->getPosition())
-            if (const auto bpm = position->getBpm())
-                hostBpm.store ((float) *bpm, std::memory_order_relaxed);
+        position = hostPlayHead->getPosition();
+
+    if (position)
+        if (const auto bpm = position->getBpm())
+            hostBpm.store ((float) *bpm, std::memory_order_relaxed);
+
+    // The scenes as they are for the whole block; their keys are found before the snapshot, which
+    // passes every other note on as a trigger.
+    blockScenes = &sceneExchange.acquire();
+    firstSceneKey = scenePlayer.keysPlay (*blockScenes) ? blockScenes->firstKey : noSceneKeys;
+
+    if (firstSceneKey != noSceneKeys)
+        scanSceneKeys (midiMessages, numSamples);
 
     // Every slot is read once, here; nothing later in the block reads the table.
     takeSnapshot (midiMessages);
@@ -149,14 +165,22 @@ void VantorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         samplePlayer.begin (nullptr);
     }
 
-    if (triggerRequested.exchange (false))
+    auto* sceneCues = planScenes (position, numSamples);
+
+    // While a scene plays it alone starts the glitch engine's events: a trigger is dropped.
+    if (triggerRequested.exchange (false) && sceneCues == nullptr && ! chain.glitchInScene())
         chain.startEvent (chainSettings, random);
 
     auto finite = true;
 
     if (numChannels > 0)
         finite = chain.process (buffer.getWritePointer (0), stereo ? buffer.getWritePointer (1) : nullptr,
-                                numSamples, numChannels, chainSettings, samplePlayer, holdActive, random);
+                                numSamples, numChannels, chainSettings, samplePlayer, holdActive, random,
+                                sceneCues);
+
+    scenePlayer.endBlock();
+    playingScene.store (scenePlayer.playingScene(), std::memory_order_relaxed);
+    playingStep.store (scenePlayer.playingStep(), std::memory_order_relaxed);
 
     if (sampleLocked)
         sampleLock.exit();

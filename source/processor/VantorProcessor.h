@@ -4,6 +4,7 @@
 #include "Parameters.h"
 #include "dsp/SignalChain.h"
 #include "scenes/SceneExchange.h"
+#include "scenes/ScenePlayer.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -201,6 +202,15 @@ private:
     void readParameters (std::array<float, numSlots>& into) const noexcept;
     void takeSnapshot (const juce::MidiBuffer& midi) noexcept;
     void applyMidi (const juce::MidiBuffer& midi) noexcept;
+    void scanSceneKeys (const juce::MidiBuffer& midi, int numSamples) noexcept;
+    SceneCueSource* planScenes (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position,
+                                int numSamples) noexcept;
+
+    /** True for a note that plays a scene in this block rather than a glitch event. */
+    bool isSceneKey (int key) const noexcept
+    {
+        return key >= firstSceneKey && key < firstSceneKey + SceneBank::numScenes;
+    }
     static ChainControls controlsFrom (const std::array<float, numSlots>& slots) noexcept;
     static float readSlot (const std::atomic<float>& slot) noexcept
     {
@@ -237,6 +247,13 @@ private:
     std::array<float, numSlots> baseSlots = initialSlotValues;
     std::array<float, numSlots> blockSlots = initialSlotValues;
     int lastSyncChoice = 0; // the "Sync" parameter's index the last block saw
+
+    // The scenes the block plays: the bank it acquired, and the first scene key while the keys
+    // play scenes (else far below any key). Audio thread only.
+    static constexpr int noSceneKeys = -1000;
+    const SceneBank* blockScenes = nullptr;
+    int firstSceneKey = noSceneKeys;
+    ScenePlayer scenePlayer;
 
     // A restore hands its whole set of values to the blocks while it assigns the parameters one by
     // one. restoreSequence counts in fours per restore: +1 while restoredSlots is written, +2 while

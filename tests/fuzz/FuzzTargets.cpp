@@ -81,12 +81,49 @@ namespace
             if (hasTempo)
                 info.setBpm (bpm);
 
+            if (playing)
+            {
+                info.setIsPlaying (true);
+                info.setPpqPosition (ppq);
+                info.setTimeSignature (juce::AudioPlayHead::TimeSignature{numerator, denominator});
+
+                if (hasBarStart)
+                    info.setPpqPositionOfLastBarStart (barStart);
+            }
+
             return info;
         }
 
         bool hasTempo = false;
         double bpm = 120.0;
+
+        // A running transport: any position, signature and bar start.
+        bool playing = false, hasBarStart = false;
+        double ppq = 0.0, barStart = 0.0;
+        int numerator = 4, denominator = 4;
     };
+
+    /** One scene of a bank, every value from the script (the processor brings them into range). */
+    void scriptScene (SceneBank& bank, ByteReader& in)
+    {
+        auto& scene = bank.scenes[(size_t) (in.byte() % SceneBank::numScenes)];
+        scene.length = (int) in.byte() - 100;
+        scene.stepSize = (int) in.byte() % 5 - 1;
+        scene.swing = in.rawFloat();
+
+        for (auto& step : scene.steps)
+        {
+            const auto b = in.byte();
+            step.mode = (int) (b % 9) - 2;
+            step.repeat = (int) (b / 9) % 8 - 1;
+            step.reverse = (b & 0x40) != 0;
+            step.tie = (b & 0x80) != 0;
+            step.level = (b & 1) != 0 ? in.rawFloat() : 1.0f;
+        }
+
+        if ((in.byte() & 1) != 0)
+            bank.firstKey = (int) in.byte() - 8;
+    }
 
     bool allFinite (const juce::AudioBuffer<float>& b)
     {
@@ -147,6 +184,8 @@ namespace
             p->sampleEnabled = false;
         }
 
+        p->setScenes (SceneBank());
+        p->auditionScene (-1);
         p->triggerRequested = false;
         p->holdActive = false;
         p->syncDivision = -1;
@@ -237,9 +276,53 @@ bool processBlocks (const std::uint8_t* data, std::size_t size)
     juce::MidiBuffer midi;
     auto ok = true;
 
+    SceneBank scenes;
+
     for (int blocks = 0; ok && ! in.empty() && blocks < 48;)
     {
-        switch (in.byte() % 8)
+        // The operations of the scenes take the top values of the first byte, so that the inputs
+        // made before them mostly mean what they meant.
+        const auto op = in.byte();
+
+        if (op >= 250)
+        {
+            switch (op)
+            {
+                case 250:
+                case 251: // the window edits a scene
+                    scriptScene (scenes, in);
+                    p->setScenes (scenes);
+                    break;
+                case 252: // the window auditions a scene, or none (or asks for one that is not there)
+                    p->auditionScene ((int) (in.byte() % 16) - 2);
+                    break;
+                case 253: // the host's transport runs, or stops, anywhere
+                {
+                    const auto b = in.byte();
+                    playHead.playing = (b & 1) != 0;
+                    playHead.hasBarStart = (b & 2) != 0;
+                    playHead.ppq = (double) in.rawFloat();
+                    playHead.barStart =
+                        (b & 4) != 0 ? (double) in.rawFloat() : std::floor (playHead.ppq / 4.0) * 4.0;
+                    playHead.numerator = (int) in.byte() - 8;
+                    playHead.denominator = (int) in.byte() - 8;
+                    break;
+                }
+                default: // a scene key, on or off, at any sample
+                {
+                    const auto key = std::clamp (scenes.firstKey, 0, 116) + (int) (in.byte() % 14) - 1;
+                    const auto b = in.byte();
+                    midi.addEvent (juce::MidiMessage ((b & 1) != 0 ? 0x90 : 0x80, std::clamp (key, 0, 127),
+                                                      (int) (b >> 1)),
+                                   in.twoBytes() % 4097);
+                    break;
+                }
+            }
+
+            continue;
+        }
+
+        switch (op % 8)
         {
             case 0: // a host sets a parameter to any normalised value
             {
@@ -355,7 +438,8 @@ bool parseCommandLine (const std::uint8_t* data, std::size_t size)
 
     return (o.bits == 16 || o.bits == 24 || o.bits == 32) && o.blockSize >= 1 && o.blockSize <= 65536 &&
            o.holdMode >= -1 && o.holdMode <= 5 && o.syncDivision >= -1 && o.syncDivision <= 4 &&
-           o.tailSeconds >= 0.0 && o.tailSeconds <= 3600.0 && (o.syncDivision < 0 || o.tempo > 0.0);
+           o.tailSeconds >= 0.0 && o.tailSeconds <= 3600.0 && (o.syncDivision < 0 || o.tempo > 0.0) &&
+           o.scene >= -1 && o.scene <= 12;
 }
 
 bool readPreset (const std::uint8_t* data, std::size_t size)
@@ -566,6 +650,18 @@ void writeSeedCorpora (const juce::File& folder)
         script ("midi",
                 {1, 1, 9, 3, 3, 0x90, 60,   100, 0, 0, 3, 3, 0xb0, 1, 127, 5, 0,    3, 3, 0xb0, 74,   10, 0,
                  1, 4, 0, 2, 3, 2,    0xc0, 5,   0, 0, 3, 5, 0xf0, 1, 2,   3, 0xf7, 0, 0, 4,    0x11, 1});
+        // A scene edited, auditioned and keyed, on a running transport, stopped, then edited again.
+        script ("scenes",
+                {0,    1,    3,    0xfa, 2,    0x74, 1,    0,    0,    0,    0,    11, 0,    5,    0,
+                 11,   0x8b, 0,    0x4b, 0x1d, 0,    13,   0,    11,   0x8b, 0x8b, 0,  6,    0,    8,
+                 0,    7,    0,    11,   0,    11,   0x8b, 0,    0,    14,   0,    11, 0,    0,    0xfc,
+                 4,    0xfd, 3,    0,    0,    0x20, 0x40, 12,   12,   4,    0,    2,  4,    0,    2,
+                 0xfe, 1,    0xc9, 0x64, 0,    4,    0,    2,    0xfe, 1,    0,    10, 1,    4,    0,
+                 2,    0xfd, 0,    0,    0,    0,    0,    12,   12,   4,    0,    2,  0xfb, 2,    0x68,
+                 2,    0,    0,    0x80, 0x3e, 11,   11,   11,   11,   11,   11,   11, 11,   11,   11,
+                 11,   11,   11,   11,   11,   11,   11,   11,   11,   11,   11,   11, 11,   11,   11,
+                 11,   11,   11,   11,   11,   11,   11,   1,    0x1e, 0xfd, 7,    0,  0,    0xa0, 0x40,
+                 0,    0,    0x80, 0x40, 11,   12,   4,    0x40, 0x1f, 4,    7,    0});
         script ("host-values", {2, 1, 4,    0,    1, 0, 0, 0xc0, 0x7f, 0,    3, 0, 0, 0x80, 0x7f, 0, 24,
                                 0, 0, 0x80, 0xff, 6, 1, 0, 0,    0x80, 0x7f, 5, 8, 4, 0,    4,    0, 5,
                                 0, 1, 0,    1,    0, 0, 0, 4,    0,    1,    7, 4, 4, 0x20, 0});

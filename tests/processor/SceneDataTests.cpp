@@ -118,6 +118,10 @@ TEST (SceneData, TheAudioThreadSeesEveryBankWhole)
     // The first bank is in place before the reader starts; a fresh exchange's is the default bank.
     exchange->publish (bankNumbered (0));
 
+    // A numbered bank before the reader starts: the exchange's own first copies are empty banks,
+    // which a reader that comes first (a slow machine, a sanitizer) would see.
+    exchange->publish (bankNumbered (0));
+
     std::thread reader (
         [&]
         {

@@ -95,6 +95,10 @@ TEST_F (RendererTest, BadInputIsRefusedAndLeavesNothing)
         {{in, out.getFullPathName(), "--bits", "12"}, "--bits"},
         {{in, out.getFullPathName(), "--slot", "5=1"}, "--slot"},
         {{in, out.getFullPathName(), "--sync", "1/4"}, "--tempo"},
+        {{in, out.getFullPathName(), "--scene", "13"}, "--scene takes a scene from 1 to 12"},
+        {{in, out.getFullPathName(), "--scene", "-1"}, "--scene takes"},
+        {{in, out.getFullPathName(), "--scene", "1.5"}, "--scene takes"},
+        {{in, out.getFullPathName(), "--scene", "first"}, "--scene takes"},
         {{in}, "Usage"},
     };
 
@@ -119,9 +123,9 @@ TEST_F (RendererTest, HelpListsOptionsAndParameters)
     const auto [code, text] = runTool ({"--help"});
     EXPECT_EQ (code, 0);
 
-    for (const char* word :
-         {"--set", "--slot", "--state", "--save-state", "--midi", "--trigger-at", "--hold", "--sync",
-          "--tempo", "--sample", "--tail", "--block", "--seed", "--bits", "gfb", "0.95", "panrate"})
+    for (const char* word : {"--set", "--slot", "--state", "--save-state", "--midi", "--trigger-at", "--hold",
+                             "--sync", "--tempo", "--scene", "--sample", "--tail", "--block", "--seed",
+                             "--bits", "gfb", "0.95", "panrate"})
         EXPECT_TRUE (text.contains (word)) << word;
 
     // A successful run through the tool writes the file.
@@ -157,6 +161,34 @@ TEST_F (RendererTest, TriggersFromMidiAndFromTimes)
     EXPECT_EQ (firstDifference (plain, fromMidi), blockOfHalfSecond);
     EXPECT_EQ (firstDifference (plain, fromTime), blockOfHalfSecond);
     EXPECT_TRUE (identical (fromMidi, fromTime));
+}
+
+// The default state holds no scene with steps: --scene then plays nothing, a MIDI file's note-offs
+// change nothing, and its scene keys are ordinary keys.
+TEST_F (RendererTest, ScenesThatHoldNoStepsChangeNoSample)
+{
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0);
+    track.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 90), 480.0);
+    track.addEvent (juce::MidiMessage::noteOff (1, 36), 1200.0);
+    track.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90), 1500.0);
+    track.addEvent (juce::MidiMessage::noteOff (1, 64), 1600.0);
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (960);
+    midi.addTrack (track);
+    const auto midiFile = folder.getChildFile ("keys.mid");
+    {
+        juce::FileOutputStream stream (midiFile);
+        ASSERT_TRUE (midi.writeTo (stream));
+    }
+
+    const auto plain =
+        renderWith ({"--seed", "1", "--set", "amount=0.7", "--trigger-at", "0.25", "--trigger-at", "0.78125"},
+                    "plain.wav");
+    const auto withScene = renderWith ({"--seed", "1", "--set", "amount=0.7", "--midi",
+                                        midiFile.getFullPathName(), "--scene", "2", "--tempo", "100"},
+                                       "scene.wav");
+    EXPECT_TRUE (identical (plain, withScene));
 }
 
 TEST_F (RendererTest, HoldAndSyncRepeatTheSlice)

@@ -70,11 +70,14 @@ juce::String renderHelpText()
                "  --list-presets        list the presets: name, two spaces, description\n"
                "  --state FILE          restore a saved state before rendering\n"
                "  --save-state FILE     save the state after rendering\n"
-               "  --midi FILE.mid       play note-ons and controllers from a MIDI file\n"
+               "  --midi FILE.mid       play notes and controllers from a MIDI file (scene keys play\n"
+               "                        scenes while held)\n"
                "  --trigger-at SECONDS  a note-on at that time (repeatable)\n"
                "  --hold MODE           hold a glitch in mode 0-5 from the start, as a mode button does\n"
                "  --sync DIVISION       lock the glitch rate to the tempo: 1/2 1/4 1/8 1/16 1/32 (or 0-4)\n"
-               "  --tempo BPM           the tempo for --sync\n"
+               "  --tempo BPM           the tempo for --sync and --scene (120 when --scene has none)\n"
+               "  --scene N             play scene N (1-12; 0 none) for the whole render, as a host\n"
+               "                        whose transport runs from bar 1 at --tempo\n"
                "  --sample FILE         loop an audio file into the input, as if dropped on the window\n"
                "  --tail SECONDS        render this much silence after the input\n"
                "  --block N             block size in samples (default 512)\n"
@@ -215,6 +218,12 @@ std::pair<std::optional<RenderOptions>, juce::String> parseRenderOptions (const 
             if (! number || *number <= 0 || *number > 999)
                 return fail ("--tempo takes beats per minute above 0, not \"" + *v + "\"");
             o.tempo = *number;
+        }
+        else if (a == "--scene")
+        {
+            if (! number || *number != std::floor (*number) || *number < 0 || *number > 12)
+                return fail ("--scene takes a scene from 1 to 12 (0 for none), not \"" + *v + "\"");
+            o.scene = (int) *number;
         }
         else if (a == "--tail")
         {

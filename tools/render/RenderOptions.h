@@ -21,7 +21,8 @@ struct RenderOptions
     std::vector<double> triggerTimes; // seconds
     int holdMode = -1;                // 0..5, or -1 for none
     int syncDivision = -1;            // 0..4, or -1
-    double tempo = 0.0;               // BPM for --sync
+    double tempo = 0.0;               // BPM for --sync and --scene
+    int scene = -1;                   // --scene: 0..12, or -1 when not given
     double tailSeconds = 0.0;
     std::optional<juce::int64> seed;
     bool showHelp = false;

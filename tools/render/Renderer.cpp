@@ -29,6 +29,37 @@ private:
     double bpm;
 };
 
+/** A host whose transport runs from bar 1 (ppq 0) at a fixed tempo in 4/4, for --scene. The render
+    moves it to each block's first sample. */
+class TransportPlayHead final : public juce::AudioPlayHead
+{
+public:
+    TransportPlayHead (double bpmToReport, double rate)
+        : bpm (bpmToReport)
+        , sampleRate (rate)
+    {
+    }
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        const auto ppq = (double) sample * bpm / 60.0 / sampleRate;
+        PositionInfo info;
+        info.setBpm (bpm);
+        info.setIsPlaying (true);
+        info.setTimeInSamples (sample);
+        info.setTimeInSeconds ((double) sample / sampleRate);
+        info.setPpqPosition (ppq);
+        info.setTimeSignature (juce::AudioPlayHead::TimeSignature{4, 4});
+        info.setPpqPositionOfLastBarStart (std::floor (ppq / 4.0) * 4.0);
+        return info;
+    }
+
+    juce::int64 sample = 0;
+
+private:
+    double bpm, sampleRate;
+};
+
 /** A timed MIDI event, in samples from the start. */
 struct TimedEvent
 {
@@ -65,7 +96,7 @@ juce::String collectMidi (const RenderOptions& o, double sampleRate, std::vector
 
         for (int t = 0; t < midi.getNumTracks(); ++t)
             for (const auto* e : *midi.getTrack (t))
-                if (e->message.isNoteOn() || e->message.isController())
+                if (e->message.isNoteOn() || e->message.isNoteOff() || e->message.isController())
                     events.push_back ({sampleAt (e->message.getTimeStamp(), sampleRate), e->message});
     }
 
@@ -423,14 +454,28 @@ juce::String renderFile (const RenderOptions& options, const std::function<void 
     if (const auto message = collectMidi (o, sampleRate, events); message.isNotEmpty())
         return message;
 
-    std::unique_ptr<TempoPlayHead> playHead;
+    // A render that plays a scene has a running transport; the others report the tempo alone
+    // (for --sync) or nothing.
+    std::unique_ptr<juce::AudioPlayHead> playHead;
+    TransportPlayHead* transport = nullptr;
 
-    if (o.syncDivision >= 0)
+    if (o.scene >= 0)
+    {
+        auto t = std::make_unique<TransportPlayHead> (o.tempo > 0.0 ? o.tempo : 120.0, sampleRate);
+        transport = t.get();
+        playHead = std::move (t);
+        processor->setParameterById ("scene", (float) o.scene);
+    }
+    else if (o.syncDivision >= 0)
     {
         playHead = std::make_unique<TempoPlayHead> (o.tempo);
-        processor->setPlayHead (playHead.get());
-        processor->syncDivision = o.syncDivision;
     }
+
+    if (playHead != nullptr)
+        processor->setPlayHead (playHead.get());
+
+    if (o.syncDivision >= 0)
+        processor->syncDivision = o.syncDivision;
 
     if (o.holdMode >= 0)
     {
@@ -500,6 +545,9 @@ juce::String renderFile (const RenderOptions& options, const std::function<void 
         for (; nextEvent < events.size() && events[nextEvent].sample < start + n; ++nextEvent)
             midi.addEvent (events[nextEvent].message,
                            (int) std::max<juce::int64> (0, events[nextEvent].sample - start));
+
+        if (transport != nullptr)
+            transport->sample = start;
 
         processor->processBlock (buffer, midi);
 
