@@ -755,7 +755,7 @@ void SceneStepGrid::mouseDrag (const juce::MouseEvent& e)
     if (painting == Paint::none)
         return;
 
-    // Past either end the drag paints the end step; a fast drag paints every step it crossed.
+    // Past either end the drag paints the end step.
     const auto x = juce::jlimit ((float) labelWidth, (float) (designWidth - 1), e.position.x);
     const auto step = stepAt (x);
     const auto row = rowAt (e.position.y);
@@ -763,12 +763,11 @@ void SceneStepGrid::mouseDrag (const juce::MouseEvent& e)
     if (step < 0)
         return;
 
-    const auto from = std::min (cursorStep, step);
-    const auto to = std::max (cursorStep, step);
+    // The steps after the last one painted, up to this one: a fast drag skips none.
+    const auto direction = step > cursorStep ? 1 : -1;
 
-    for (int s = from; s <= to; ++s)
-        if (s == step || painting != Paint::level)
-            paintCell (row, s, e.position.y);
+    for (int s = step == cursorStep ? step : cursorStep + direction; s != step + direction; s += direction)
+        paintCell (row, s, e.position.y);
 
     cursorStep = step;
 }

@@ -73,9 +73,13 @@ ScenePanel::ScenePanel (VantorProcessor& p)
     grid = std::make_unique<SceneStepGrid>();
     grid->setTooltip ("Click or drag to draw steps: a mode row sets the mode, OFF clears, REPEAT cycles the "
                       "slice (Shift: back), REVERSE and TIE flip, LEVEL follows the pointer");
-    grid->onEditStart = [this] { remember(); };
+    // A gesture on the grid is one edit to undo, kept once it changes a step.
+    grid->onEditStart = [this] { gestureUnkept = true; };
     grid->onSceneChange = [this] (const Scene& scene)
-    { editScene ([&scene] (Scene& s) { s = scene; }, false); };
+    {
+        editScene ([&scene] (Scene& s) { s = scene; }, gestureUnkept);
+        gestureUnkept = false;
+    };
     addAndMakeVisible (*grid);
 
     lengthBox = std::make_unique<SceneValueBox> ("LENGTH", 1, Scene::maxSteps, Scene::defaultLength, 4);

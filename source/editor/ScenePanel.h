@@ -91,6 +91,7 @@ private:
     std::optional<Scene> clipboard;
     std::vector<SceneBank> history;
     std::array<int, SceneBank::numScenes> varyPresses{};
+    bool gestureUnkept = false; // a grid gesture began and has changed nothing yet
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScenePanel)
 };
