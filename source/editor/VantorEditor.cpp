@@ -393,6 +393,13 @@ void VantorEditor::writeSlot (int slot, float value)
 
 void VantorEditor::openScenePanel()
 {
+    // Opened from the keyboard, the keyboard comes back to the box when the panel closes.
+    const auto fromKeyboard = scenesButton->hasKeyboardFocus (false);
+    scenePanel->onClose = [this, fromKeyboard]
+    {
+        if (fromKeyboard && scenesButton->isShowing())
+            scenesButton->grabKeyboardFocus();
+    };
     scenePanel->open();
 }
 

@@ -665,3 +665,4 @@ TEST_F (ScenePanelTest, EveryControlReachesScreenReadersAndTheKeyboard)
     EXPECT_EQ (std::find (order.begin(), order.end(), editor->amountKnob.get()), order.end());
     EXPECT_TRUE (p.isKeyboardFocusContainer());
 }
+
