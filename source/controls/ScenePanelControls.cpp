@@ -665,6 +665,9 @@ void SceneStepGrid::apply (int step, const SceneStep& value)
     scene.steps[(size_t) step] = value;
     repaint();
 
+    if (auto* handler = getAccessibilityHandler())
+        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+
     if (onSceneChange)
         onSceneChange (scene);
 }
