@@ -1,5 +1,6 @@
 #include "VantorEditor.h"
 
+#include "controls/HeaderPalette.h"
 #include "processor/VantorProcessor.h"
 
 #include <cstring>
@@ -308,6 +309,19 @@ VantorEditor::VantorEditor (VantorProcessor& p)
     };
     presetSelector->setCurrentSound (currentSlots(), vantor.getScenes(), vantor.sceneParam->get());
 
+    // In the header's free stretch between the subtitle and the preset selector; the panel it opens
+    // lies over every control and under the About overlay.
+    scenesButton = std::make_unique<PanelButton> ("SCENES", PanelButton::Look::headerBox,
+                                                  juce::Colour (HeaderPalette::deepViolet));
+    scenesButton->setTooltip ("Opens the scene panel: twelve step patterns of glitches");
+    scenesButton->valueText = [this]
+    { return scenePanel->isVisible() ? juce::String ("open") : juce::String ("closed"); };
+    scenesButton->onClick = [this] { openScenePanel(); };
+    addAndMakeVisible (*scenesButton);
+
+    scenePanel = std::make_unique<ScenePanel> (vantor);
+    addChildComponent (*scenePanel);
+
     aboutOverlay = std::make_unique<AboutOverlay>();
     addChildComponent (*aboutOverlay);
 
@@ -375,6 +389,18 @@ void VantorEditor::dimRateKnobFor (int division)
 void VantorEditor::writeSlot (int slot, float value)
 {
     vantor.writeSlot (slot, value);
+}
+
+void VantorEditor::openScenePanel()
+{
+    // Opened from the keyboard, the keyboard comes back to the box when the panel closes.
+    const auto fromKeyboard = scenesButton->hasKeyboardFocus (false);
+    scenePanel->onClose = [this, fromKeyboard]
+    {
+        if (fromKeyboard && scenesButton->isShowing())
+            scenesButton->grabKeyboardFocus();
+    };
+    scenePanel->open();
 }
 
 //==============================================================================
@@ -496,6 +522,9 @@ void VantorEditor::timerCallback()
     updateValueLabels();
     presetSelector->setCurrentSound (currentSlots(), vantor.getScenes(), vantor.sceneParam->get());
 
+    if (scenePanel->isVisible())
+        scenePanel->refresh();
+
     // Last, so that what this tick changed is painted with it.
     windowRepaints.repaintIfStalled();
 }
@@ -516,6 +545,7 @@ void VantorEditor::resized()
     const auto place = [] (juce::Component& c, int x, int y, int w, int h) { c.setBounds (x, y, w, h); };
 
     aboutOverlay->setBounds (0, 0, designWidth, designHeight);
+    scenePanel->setBounds (0, 0, designWidth, designHeight);
     place (*spectrumAnalyzer, 24, 72, 384, 78);
 
     RotaryKnob* glitchKnobs[] = {amountKnob.get(), rateKnob.get(), crushKnob.get(), pitchKnob.get()};
@@ -544,6 +574,7 @@ void VantorEditor::resized()
 
     place (*oscilloscope, 434, 530, 330, 114);
     place (*presetSelector, 456, 13, PresetSelector::designWidth, PresetSelector::designHeight);
+    place (*scenesButton, 360, 13, 72, 20);
     place (*freezeButton, 434, 664, 162, 34);
     place (*reverseButton, 434 + 168, 664, 162, 34);
     place (*randomizeButton, 434, 706, 330, 34);

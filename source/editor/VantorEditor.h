@@ -2,6 +2,7 @@
 
 #include "AboutOverlay.h"
 #include "PointerTooltips.h"
+#include "ScenePanel.h"
 #include "WindowRepaints.h"
 #include "controls/GlitchButtons.h"
 #include "controls/GlitchOscilloscope.h"
@@ -61,6 +62,8 @@ public:
     /** Draws a random amount, rate, crush, pitch and mode. */
     void randomize();
     void randomize (juce::Random& random);
+    /** Opens the scene panel over the window (the "SCENES" box of the header). */
+    void openScenePanel();
     /** Rewrites all 19 read-outs from the knobs. */
     void updateValueLabels();
     /** The timer's work: mirrors the slot table and the hold flag into the controls. */
@@ -105,6 +108,8 @@ public:
     std::array<std::unique_ptr<RotaryKnob>, 5> grainKnobs;
     std::array<std::unique_ptr<RotaryKnob>, 3> pannerKnobs;
     std::unique_ptr<PresetSelector> presetSelector;
+    std::unique_ptr<PanelButton> scenesButton; // in the header, opens the scene panel
+    std::unique_ptr<ScenePanel> scenePanel;
     std::unique_ptr<AboutOverlay> aboutOverlay;
     std::unique_ptr<TempoSyncBar> tempoSyncBar;
 
