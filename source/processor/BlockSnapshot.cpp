@@ -6,6 +6,9 @@ void VantorProcessor::takeSnapshot (const juce::MidiBuffer& midi) noexcept
     // restores moved on meanwhile (three times running), the last block's values again.
     std::array<float, numSlots> base;
 
+    // First: a learned value the message thread has assigned is read back from its parameter below.
+    midiLearn.beginBlock();
+
     for (int attempt = 0; attempt < 3; ++attempt)
     {
         const auto before = restoreSequence.load (std::memory_order_acquire);
@@ -55,6 +58,8 @@ void VantorProcessor::takeSnapshot (const juce::MidiBuffer& midi) noexcept
     if (division >= 0 && division < (int) syncDivisionFactors.size() && bpm > 0.0f)
         blockSlots[Slot::rate] = bpm / 60.0f * syncDivisionFactors[(size_t) division];
 
+    // Learned controllers' values still on their way to their parameters, then this block's MIDI.
+    midiLearn.holdValues (blockSlots);
     applyMidi (midi);
 
     // Every value in the stages' ranges, whatever wrote it: a parameter's range for the slots with
@@ -93,10 +98,9 @@ void VantorProcessor::applyMidi (const juce::MidiBuffer& midi) noexcept
         {
             triggerRequested.store (true);
         }
-        else if (status == 0xb0 && data1 < controllerParameters.size())
+        else if (status == 0xb0)
         {
-            if (const auto* info = controllerParameters[data1])
-                blockSlots[(size_t) info->slot] = plainFromTravel (*info, (float) data2 / 127.0f);
+            playController (data1, data2);
         }
     }
 }

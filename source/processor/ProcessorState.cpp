@@ -14,16 +14,28 @@ void VantorProcessor::getStateInformation (juce::MemoryBlock& destData)
         slots[(size_t) slot] = getSlotValue (slot);
 
     // What the slots do not hold goes in the extension, and only while it differs from a fresh
-    // processor's: so a state without it is still the first release's. The tempo sync's division.
+    // processor's: so a state without it is still the first release's. Made when a first child needs
+    // it.
     std::unique_ptr<juce::XmlElement> extension;
+    const auto extended = [&extension]() -> juce::XmlElement&
+    {
+        if (extension == nullptr)
+        {
+            extension = std::make_unique<juce::XmlElement> (StateCodec::extensionTag);
+            extension->setAttribute ("version", StateCodec::extensionVersion);
+        }
 
+        return *extension;
+    };
+
+    // The tempo sync's division.
     if (const auto division = syncDivision.load();
         division >= 0 && division < (int) syncDivisionFactors.size())
-    {
-        extension = std::make_unique<juce::XmlElement> (StateCodec::extensionTag);
-        extension->setAttribute ("version", StateCodec::extensionVersion);
-        extension->createNewChildElement (tempoSyncTag)->setAttribute (divisionAttribute, division);
-    }
+        extended().createNewChildElement (tempoSyncTag)->setAttribute (divisionAttribute, division);
+
+    // The MIDI controllers' map, when it is not a fresh processor's.
+    if (! midiLearn.isDefault())
+        extended().addChildElement (midiLearn.toXml().release());
 
     destData = StateCodec::toBlob (slots, extension.get());
 }
@@ -63,6 +75,9 @@ void VantorProcessor::restore (const void* data, int sizeInBytes, bool wholeStat
 
     const auto& restored = contents->slots;
 
+    // Learned controllers' values not yet assigned give way to what the state assigns.
+    midiLearn.discardValues();
+
     // The blocks play the whole restored set while the slots and parameters take it one by one
     // (each assignment tells the host), so that no block plays part of the old state and part of
     // the new. A restore begun from a host's notification inside this one just assigns its values.
@@ -99,6 +114,13 @@ void VantorProcessor::restore (const void* data, int sizeInBytes, bool wholeStat
         const auto* sync =
             contents->extension != nullptr ? contents->extension->getChildByName (tempoSyncTag) : nullptr;
         setSyncDivision (sync != nullptr ? sync->getIntAttribute (divisionAttribute, -1) : -1);
+
+        // And its MIDI controllers' map, a fresh processor's when it keeps none; a preset leaves the
+        // map as it is.
+        midiLearn.restoreFrom (contents->extension != nullptr
+                                   ? contents->extension->getChildByName (MidiLearn::mapTag)
+                                   : nullptr);
+        updateControllerTimer();
     }
 
     if (outermost)
