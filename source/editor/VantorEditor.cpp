@@ -86,6 +86,7 @@ constexpr juce::Point<int> readOutPositions[VantorEditor::numValueLabels] = {
 //==============================================================================
 VantorEditor::VantorEditor (VantorProcessor& p)
     : juce::AudioProcessorEditor (p)
+    , midiMenus (p)
     , vantor (p)
 {
     // Each knob is its parameter's, and the read-outs and the timer find it by its slot.
@@ -291,6 +292,21 @@ VantorEditor::VantorEditor (VantorProcessor& p)
 
     updateValueLabels();
 
+    // A right-click on a knob or switch opens its parameter's MIDI menu; the six mode buttons are
+    // the mode's.
+    for (const auto& info : parameterTable)
+        if (auto* knob = info.slot != noSlot ? knobsBySlot[(size_t) info.slot] : nullptr)
+            midiMenus.attach (*knob, parameterIndexOf (info));
+
+    const auto parameterOfSlot = [] (int slot) { return parameterIndexOf (*parameterForSlot (slot)); };
+
+    for (auto& b : modeButtons)
+        midiMenus.attach (*b, parameterOfSlot (Slot::mode));
+
+    midiMenus.attach (*freezeButton, parameterOfSlot (Slot::freeze));
+    midiMenus.attach (*reverseButton, parameterOfSlot (Slot::reverse));
+    midiMenus.attach (*filterButton, parameterOfSlot (Slot::filterOn));
+
     // In the header, over the panels and under the About overlay.
     presetSelector = std::make_unique<PresetSelector> (PresetLibrary());
     addAndMakeVisible (*presetSelector);
@@ -495,6 +511,7 @@ void VantorEditor::timerCallback()
     xyPad->setPosition (positionFromRate (slot (Slot::rate)), slot (Slot::amount));
     updateValueLabels();
     presetSelector->setCurrentSlots (currentSlots());
+    midiMenus.update();
 
     // Last, so that what this tick changed is painted with it.
     windowRepaints.repaintIfStalled();
@@ -581,6 +598,16 @@ void VantorEditor::CornerKeeper::componentMovedOrResized (juce::Component& corne
     if (auto* editor = corner.getParentComponent())
         corner.setBounds (editor->getWidth() - resizerSize, editor->getHeight() - resizerSize, resizerSize,
                           resizerSize);
+}
+
+bool VantorEditor::keyPressed (const juce::KeyPress& key)
+{
+    return key.isKeyCode (juce::KeyPress::escapeKey) && midiMenus.cancelLearning();
+}
+
+void VantorEditor::paintOverChildren (juce::Graphics& g)
+{
+    midiMenus.paintWaitingFrame (g, *this);
 }
 
 void VantorEditor::mouseDown (const juce::MouseEvent& e)
