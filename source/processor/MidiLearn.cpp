@@ -2,9 +2,6 @@
 
 namespace
 {
-const juce::Identifier controllerTag{"Controller"}, numberAttribute{"number"},
-    parameterAttribute{"parameter"};
-
 /** The parameter a fresh processor binds to a controller, or -1. */
 int defaultParameterOf (int controller) noexcept
 {
@@ -104,17 +101,13 @@ bool MidiLearn::hasLearnedBindings() const noexcept
 
 std::unique_ptr<juce::XmlElement> MidiLearn::toXml() const
 {
+    // One element whatever the map holds (a state's elements are counted, its attributes are not):
+    // each bound parameter's ID, in the parameters' order, with its controller's number.
     auto map = std::make_unique<juce::XmlElement> (mapTag);
 
-    for (int c = 0; c < numControllers; ++c)
-    {
-        if (const auto p = parameterOf (c); p != none)
-        {
-            auto* controller = map->createNewChildElement (controllerTag);
-            controller->setAttribute (numberAttribute, c);
-            controller->setAttribute (parameterAttribute, parameterTable[(size_t) p].id);
-        }
-    }
+    for (int p = 0; p < numParameters; ++p)
+        if (const auto controller = controllerOf (p); controller != none)
+            map->setAttribute (parameterTable[(size_t) p].id, controller);
 
     return map;
 }
@@ -130,9 +123,10 @@ void MidiLearn::restoreFrom (const juce::XmlElement* map)
     for (auto& p : parameters)
         p.store (none, std::memory_order_relaxed);
 
-    for (const auto* controller : map->getChildWithTagNameIterator (controllerTag.toString()))
-        bind (controllerNumberFrom (controller->getStringAttribute (numberAttribute).trim()),
-              controllerParameterWithId (controller->getStringAttribute (parameterAttribute)));
+    // In the order written: of two attributes naming one controller, the later keeps it.
+    for (int i = 0; i < map->getNumAttributes(); ++i)
+        bind (controllerNumberFrom (map->getAttributeValue (i).trim()),
+              controllerParameterWithId (map->getAttributeName (i)));
 }
 
 //==============================================================================

@@ -108,11 +108,13 @@ public:
     /** True when some binding is a learned one (not one of the three that play for one block). */
     bool hasLearnedBindings() const noexcept;
 
-    /** The map as a state keeps it: every bound controller, by number and parameter ID. */
+    /** The map as a state keeps it: one element "MidiMap" whose attributes are the IDs of the bound
+        parameters, each with its controller's number ("crush"="20"); none for a map with nothing
+        bound. */
     std::unique_ptr<juce::XmlElement> toXml() const;
 
-    /** The map a state keeps: exactly what it names (numbers 0..127 written as plain digits, IDs of
-        parameters that take a controller; anything else is skipped), or, with no map at all, a
+    /** The map a state keeps: exactly what it names (IDs of parameters that take a controller, with
+        numbers 0..127 written as plain digits; anything else is skipped), or, with no map at all, a
         fresh processor's. */
     void restoreFrom (const juce::XmlElement* map);
 

@@ -525,29 +525,13 @@ TEST_F (MidiLearnTest, PresetsLeaveTheMapAsItIs)
 
 TEST_F (MidiLearnTest, AMapFromOutsideRestoresWhatItNamesWell)
 {
-    const auto xml = juce::String ("<VantorState p0=\"0\"><KelvaneExtension version=\"1\"><MidiMap>") +
-                     "<Controller number=\"abc\" parameter=\"crush\"/>"
-                     "<Controller number=\"128\" parameter=\"crush\"/>"
-                     "<Controller number=\"-1\" parameter=\"crush\"/>"
-                     "<Controller number=\"\" parameter=\"crush\"/>"
-                     "<Controller number=\"0x10\" parameter=\"crush\"/>"
-                     "<Controller number=\"1e1\" parameter=\"crush\"/>"
-                     "<Controller parameter=\"crush\"/>"
-                     "<Controller number=\"40\" parameter=\"nothing\"/>"
-                     "<Controller number=\"41\" parameter=\"sync\"/>"
-                     "<Controller number=\"42\" parameter=\"scene\"/>"
-                     "<Controller number=\"43\" parameter=\"CRUSH\"/>"
-                     "<Controller number=\"44\"/>"
-                     "<Other number=\"45\" parameter=\"pan\"/>"
-                     // Good ones; a later entry for the same controller or parameter wins.
-                     "<Controller number=\" 12 \" parameter=\"gmix\"/>"
-                     "<Controller number=\"0\" parameter=\"pan\"/>"
-                     "<Controller number=\"5\" parameter=\"pitch\"/>"
-                     "<Controller number=\"6\" parameter=\"pitch\"/>"
-                     "<Controller number=\"9\" parameter=\"gain\"/>"
-                     "<Controller number=\"9\" parameter=\"mres\"/>"
-                     "<Controller number=\"007\" parameter=\"freeze\"/>"
-                     "</MidiMap></KelvaneExtension></VantorState>";
+    const auto xml = juce::String ("<VantorState p0=\"0\"><KelvaneExtension version=\"1\"><MidiMap") +
+                     // Numbers that are not plain digits 0..127, IDs that take no controller or none.
+                     " crush=\"abc\" pitch=\"128\" gain=\"-1\" mode=\"\" freeze=\"0x10\" reverse=\"1e1\""
+                     " sync=\"41\" scene=\"42\" CRUSH=\"43\" nothing=\"44\" p0=\"45\""
+                     // Good ones; of two naming one controller, the later keeps it.
+                     " gmix=\" 12 \" pan=\"0\" mres=\"9\" gfb=\"9\" swid2=\"007\""
+                     "/></KelvaneExtension></VantorState>";
     const auto blob = blobOf (xml);
     ASSERT_GT (blob.getSize(), 0u);
     processor->setStateInformation (blob.getData(), (int) blob.getSize());
@@ -556,10 +540,28 @@ TEST_F (MidiLearnTest, AMapFromOutsideRestoresWhatItNamesWell)
     expected.fill (-1);
     expected[12] = indexOf ("gmix");
     expected[0] = indexOf ("pan");
-    expected[6] = indexOf ("pitch");
-    expected[9] = indexOf ("mres");
-    expected[7] = indexOf ("freeze");
+    expected[9] = indexOf ("gfb");
+    expected[7] = indexOf ("swid2");
     EXPECT_EQ (mapOf (*processor), expected);
+}
+
+TEST_F (MidiLearnTest, AFullMapFitsTheState)
+{
+    // Every parameter that takes a controller bound, and the tempo sync on beside it.
+    auto controller = 0;
+
+    for (int p = 0; p < (int) parameterTable.size(); ++p)
+        if (VantorProcessor::canLearnController (p))
+            processor->bindMidiController (controller++, p);
+
+    processor->setSyncDivision (4);
+    const auto state = stateOf (*processor);
+    EXPECT_TRUE (textOf (state).contains ("<MidiMap amount=\"0\" rate=\"1\""));
+
+    auto restored = std::make_unique<VantorProcessor>();
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (mapOf (*restored), mapOf (*processor));
+    EXPECT_EQ (restored->syncDivision.load(), 4);
 }
 
 TEST_F (MidiLearnTest, ARestoreReplacesLearnedValuesStillOnTheirWay)
