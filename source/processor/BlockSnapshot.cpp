@@ -6,7 +6,8 @@ void VantorProcessor::takeSnapshot (const juce::MidiBuffer& midi) noexcept
     // restores moved on meanwhile (three times running), the last block's values again.
     std::array<float, numSlots> base;
 
-    // First: a learned value the message thread has assigned is read back from its parameter below.
+    // Before the parameters are read: a learned controller's value that the message thread has
+    // assigned to its parameter since is played from the parameter from now on.
     midiLearn.beginBlock();
 
     for (int attempt = 0; attempt < 3; ++attempt)

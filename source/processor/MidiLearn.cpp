@@ -175,6 +175,15 @@ void MidiLearn::discardValues() noexcept
         box.applied.store (box.sent.load (std::memory_order_acquire), std::memory_order_release);
 }
 
+bool MidiLearn::hasValuesToTake() const noexcept
+{
+    for (const auto& box : mailboxes)
+        if (box.sent.load (std::memory_order_relaxed) != box.applied.load (std::memory_order_relaxed))
+            return true;
+
+    return false;
+}
+
 //==============================================================================
 void MidiLearn::beginBlock() noexcept
 {

@@ -161,6 +161,9 @@ public:
         replaces it. */
     void discardValues() noexcept;
 
+    /** True while a value waits to be taken. */
+    bool hasValuesToTake() const noexcept;
+
     //==============================================================================
     // The audio thread.
 

@@ -115,7 +115,12 @@ void VantorProcessor::handleLearnedControllers (juce::uint32 nowMs)
         }
     }
 
-    updateControllerTimer();
+    // Stopped only once nothing has been left to do for a while: a block that read the map before
+    // its last learned binding went may still hand over a value.
+    if (controllersNeedTheTimer())
+        controllersBusyAt = nowMs;
+    else if (nowMs - controllersBusyAt >= controllerRestMilliseconds)
+        controllerTimer.stopTimer();
 }
 
 void VantorProcessor::closeControllerGestures()
@@ -132,21 +137,27 @@ void VantorProcessor::closeControllerGestures()
     }
 }
 
-void VantorProcessor::updateControllerTimer()
+bool VantorProcessor::controllersNeedTheTimer() const noexcept
 {
-    // Runs while there is something to hand over: a learning, a learned binding, an open gesture.
-    // Without a message loop (the renderer) it never fires; the blocks hold the learned values
-    // all the same.
     auto gestureOpen = false;
 
     for (const auto open : controllerGestureOpen)
         gestureOpen = gestureOpen || open;
 
-    const auto wanted = midiLearn.learningParameter() >= 0 || midiLearn.hasLearnedBindings() || gestureOpen;
+    return midiLearn.learningParameter() >= 0 || midiLearn.hasLearnedBindings() ||
+           midiLearn.hasValuesToTake() || gestureOpen;
+}
 
-    if (wanted && ! controllerTimer.isTimerRunning() &&
-        juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+void VantorProcessor::updateControllerTimer()
+{
+    // Started here when there is something to hand over: a learning, a learned binding, a value, an
+    // open gesture. Without a message loop (the renderer) it never fires, and the blocks hold the
+    // learned values all the same.
+    if (! controllersNeedTheTimer())
+        return;
+
+    controllersBusyAt = juce::Time::getMillisecondCounter();
+
+    if (! controllerTimer.isTimerRunning() && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
         controllerTimer.startTimer (controllerTimerMilliseconds);
-    else if (! wanted && controllerTimer.isTimerRunning())
-        controllerTimer.stopTimer();
 }

@@ -171,6 +171,9 @@ public:
         (juce::Time::getMillisecondCounter). */
     void handleLearnedControllers (juce::uint32 nowMs);
 
+    /** True while the processor's timer runs (the tests look). */
+    bool isHandingOverControllers() const noexcept { return controllerTimer.isTimerRunning(); }
+
     static constexpr int controllerTimerMilliseconds = 10;
     static constexpr juce::uint32 gestureRestMilliseconds = 250;
 
@@ -247,6 +250,7 @@ private:
     void applyMidi (const juce::MidiBuffer& midi) noexcept;
     void playController (int controller, int value) noexcept;
     void midiMapChanged();
+    bool controllersNeedTheTimer() const noexcept;
     void updateControllerTimer();
     void closeControllerGestures();
     static ChainControls controlsFrom (const std::array<float, numSlots>& slots) noexcept;
@@ -301,6 +305,8 @@ private:
     MidiLearn midiLearn;
     std::array<bool, MidiLearn::numParameters> controllerGestureOpen{};
     std::array<juce::uint32, MidiLearn::numParameters> controllerMovedAt{};
+    juce::uint32 controllersBusyAt = 0; // when the timer last had something to do
+    static constexpr juce::uint32 controllerRestMilliseconds = 1000;
 
     struct ControllerTimer final : juce::Timer
     {

@@ -419,6 +419,45 @@ TEST_F (MidiLearnTest, TheSpecifiedControllersCanBeRebound)
     EXPECT_EQ (plainValue ("amount"), 0.25f);
 }
 
+TEST_F (MidiLearnTest, TheTimerRunsWhileThereIsSomethingToHandOver)
+{
+    prepare();
+    EXPECT_FALSE (processor->isHandingOverControllers());
+
+    // A learning, then nothing: it stops once nothing has been left to do for a while.
+    processor->learnMidiController (indexOf ("crush"));
+    EXPECT_TRUE (processor->isHandingOverControllers());
+    processor->cancelMidiLearning();
+    const auto now = juce::Time::getMillisecondCounter();
+    processor->handleLearnedControllers (now + 10);
+    EXPECT_TRUE (processor->isHandingOverControllers());
+    processor->handleLearnedControllers (now + 5000);
+    EXPECT_FALSE (processor->isHandingOverControllers());
+
+    // A value sent just before its binding went still reaches the parameter, and the gesture ends.
+    processor->bindMidiController (20, indexOf ("crush"));
+    EXPECT_TRUE (processor->isHandingOverControllers());
+    processBlockOf (*processor, controller (20, 127));
+    processor->forgetMidiController (indexOf ("crush"));
+    processor->handleLearnedControllers (now + 6000);
+    EXPECT_EQ (plainValue ("crush"), 1.0f);
+    processor->handleLearnedControllers (now + 6000 + VantorProcessor::gestureRestMilliseconds);
+    EXPECT_TRUE (processor->isHandingOverControllers());
+    processor->handleLearnedControllers (now + 9000);
+    EXPECT_FALSE (processor->isHandingOverControllers());
+
+    processor->setParameterById ("crush", 0.5f);
+    processBlockOf (*processor);
+    EXPECT_EQ (played (*processor, "crush"), 0.5f);
+
+    // A state with a learned binding starts it; one without leaves it to stop.
+    auto learner = std::make_unique<VantorProcessor>();
+    learner->bindMidiController (30, indexOf ("pan"));
+    const auto state = stateOf (*learner);
+    processor->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_TRUE (processor->isHandingOverControllers());
+}
+
 TEST_F (MidiLearnTest, ParametersWithoutASlotTakeNoController)
 {
     for (const auto* id : {"sync", "scene"})
