@@ -46,7 +46,12 @@ void VantorProcessor::takeSnapshot (const juce::MidiBuffer& midi) noexcept
     // a test) holds until the parameter changes.
     if (syncParam != nullptr)
     {
-        if (const auto choice = syncParam->getIndex(); choice != lastSyncChoice)
+        // A host can hand the parameter NaN, which the framework keeps and rounds to any index at
+        // all: outside the choices it means off.
+        const auto index = syncParam->getIndex();
+        const auto choice = index >= 0 && index < syncParam->choices.size() ? index : 0;
+
+        if (choice != lastSyncChoice)
         {
             lastSyncChoice = choice;
             syncDivision.store (choice - 1, std::memory_order_relaxed);
