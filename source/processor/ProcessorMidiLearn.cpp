@@ -13,8 +13,8 @@ void VantorProcessor::playController (int controller, int value) noexcept
     const auto& info = parameterTable[(size_t) parameter];
     auto& slot = blockSlots[(size_t) info.slot];
 
-    // The specified controllers set their slot for this block alone; the next block reads the
-    // parameter again.
+    // Controllers 1, 7 and 74 on amount, dry/wet and rate set the slot for this block alone; the
+    // next block reads the parameter again.
     if (playsForOneBlock (controller, parameter))
     {
         slot = plainFromTravel (info, (float) value / 127.0f);

@@ -110,7 +110,7 @@ struct HostListener final : juce::AudioProcessorListener
 };
 } // namespace
 
-TEST_F (MidiLearnTest, AFreshProcessorPlaysTheSpecifiedControllers)
+TEST_F (MidiLearnTest, AFreshProcessorPlaysAmountDryWetAndRateFromControllers1_7And74)
 {
     for (int p = 0; p < (int) parameterTable.size(); ++p)
     {
@@ -371,7 +371,7 @@ TEST_F (MidiLearnTest, AForgottenControllerPlaysNothing)
     EXPECT_TRUE (textOf (stateOf (*processor)).contains ("<MidiMap/>"));
 }
 
-TEST_F (MidiLearnTest, TheSpecifiedControllersCanBeRebound)
+TEST_F (MidiLearnTest, Controllers1_7And74CanBeRebound)
 {
     prepare();
 
@@ -406,7 +406,7 @@ TEST_F (MidiLearnTest, TheSpecifiedControllersCanBeRebound)
     EXPECT_FLOAT_EQ (plainValue ("rate"), 0.1f);
     EXPECT_EQ (plainValue ("drywet"), 0.0f);
 
-    // Back where it started, a specified controller plays for one block only again.
+    // Back on amount, controller 1 plays for one block only again.
     processor->setParameterById ("amount", 0.25f);
     processor->bindMidiController (1, indexOf ("amount"));
     EXPECT_EQ (processor->getMidiController (indexOf ("crush")), -1);
