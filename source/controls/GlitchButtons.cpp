@@ -65,6 +65,28 @@ void GlitchModeButton::paintButton (juce::Graphics& g, bool highlighted, bool)
     paintOutlineAndText (g, *this, border, textColour);
 }
 
+void GlitchModeButton::mouseDown (const juce::MouseEvent& e)
+{
+    popupClick = e.mods.isPopupMenu() && onPopupMenu != nullptr;
+
+    if (popupClick)
+        onPopupMenu();
+    else
+        juce::Button::mouseDown (e);
+}
+
+void GlitchModeButton::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! popupClick)
+        juce::Button::mouseDrag (e);
+}
+
+void GlitchModeButton::mouseUp (const juce::MouseEvent& e)
+{
+    if (! popupClick)
+        juce::Button::mouseUp (e);
+}
+
 GlitchActionButton::GlitchActionButton (const juce::String& buttonText, juce::Colour accentColour)
     : juce::Button (buttonText)
     , accent (accentColour)

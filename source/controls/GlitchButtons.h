@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 /** Latching button: filled with its accent while its toggle state is on. The editor makes it
     toggle on click. Message thread only. */
 class GlitchModeButton final : public juce::Button
@@ -13,8 +15,16 @@ public:
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted,
                       bool shouldDrawButtonAsDown) override;
 
+    /** When set, called on a mouse-down with the framework's popup-menu gesture (a right-click),
+        which then neither presses nor toggles the button. */
+    std::function<void()> onPopupMenu;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+
 private:
     juce::Colour accent;
+    bool popupClick = false; // from a mouse-down that opened the popup menu to the next mouse-down
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlitchModeButton)
 };

@@ -3,6 +3,7 @@
 #include "presets/HeldSlots.h"
 
 #include "HeaderPalette.h"
+#include "MenuLook.h"
 
 namespace
 {
@@ -36,20 +37,6 @@ void drawArrow (juce::Graphics& g, juce::Rectangle<float> box, float direction)
     g.setColour (juce::Colour (questionMark));
     g.fillPath (p);
 }
-
-/** The popup menu in the window's colours. */
-struct MenuLook final : juce::LookAndFeel_V4
-{
-    MenuLook()
-    {
-        setColour (juce::PopupMenu::backgroundColourId, juce::Colour (headerBar));
-        setColour (juce::PopupMenu::textColourId, juce::Colour (titleFirst));
-        setColour (juce::PopupMenu::headerTextColourId, juce::Colour (mutedText));
-        setColour (juce::PopupMenu::highlightedBackgroundColourId,
-                   juce::Colour (deepViolet).withAlpha (0.55f));
-        setColour (juce::PopupMenu::highlightedTextColourId, juce::Colours::white);
-    }
-};
 
 juce::String quoted (const juce::String& name)
 {

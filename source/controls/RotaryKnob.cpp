@@ -222,6 +222,14 @@ void RotaryKnob::mouseExit (const juce::MouseEvent&)
 
 void RotaryKnob::mouseDown (const juce::MouseEvent& e)
 {
+    popupClick = e.mods.isPopupMenu() && onPopupMenu != nullptr;
+
+    if (popupClick)
+    {
+        onPopupMenu();
+        return;
+    }
+
     lastMousePosition = e.getPosition();
     dragOpen = true;
 
@@ -231,6 +239,9 @@ void RotaryKnob::mouseDown (const juce::MouseEvent& e)
 
 void RotaryKnob::mouseDrag (const juce::MouseEvent& e)
 {
+    if (popupClick)
+        return;
+
     // Each step is relative to the previous event, so moving back after passing an end turns the
     // knob back at once.
     setAngle (angleDegrees() + dragDegreesPerPixel * (float) (lastMousePosition.y - e.getPosition().y));
@@ -239,6 +250,9 @@ void RotaryKnob::mouseDrag (const juce::MouseEvent& e)
 
 void RotaryKnob::mouseUp (const juce::MouseEvent&)
 {
+    if (popupClick)
+        return;
+
     dragOpen = false;
 
     if (onDragEnd)

@@ -27,6 +27,9 @@ public:
         two. */
     std::function<void()> onDragStart;
     std::function<void()> onDragEnd;
+    /** When set, called on a mouse-down with the framework's popup-menu gesture (a right-click), which
+        then neither turns the knob nor calls onDragStart or onDragEnd. */
+    std::function<void()> onPopupMenu;
 
     /** Clamps to the range; does nothing when the clamped value equals the current one. */
     void setValue (float newValue, bool sendNotification = true);
@@ -71,7 +74,8 @@ private:
     float value;
     juce::Point<int> lastMousePosition;
     bool hovered = false;
-    bool dragOpen = false; // between a mouse-down and its mouse-up
+    bool dragOpen = false;   // between a mouse-down and its mouse-up
+    bool popupClick = false; // from a mouse-down that opened the popup menu to the next mouse-down
     bool focusFromKeyboard = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RotaryKnob)

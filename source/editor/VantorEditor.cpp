@@ -87,6 +87,7 @@ constexpr juce::Point<int> readOutPositions[VantorEditor::numValueLabels] = {
 //==============================================================================
 VantorEditor::VantorEditor (VantorProcessor& p)
     : juce::AudioProcessorEditor (p)
+    , midiMenus (p)
     , vantor (p)
 {
     // Each knob is its parameter's, and the read-outs and the timer find it by its slot.
@@ -291,6 +292,21 @@ VantorEditor::VantorEditor (VantorProcessor& p)
         pannerKnobs[i]->onValueChange = [this, slot = pannerKnobSlots[i]] (float v) { writeSlot (slot, v); };
 
     updateValueLabels();
+
+    // A right-click on a knob or switch opens its parameter's MIDI menu; the six mode buttons are
+    // the mode's.
+    for (const auto& info : parameterTable)
+        if (auto* knob = info.slot != noSlot ? knobsBySlot[(size_t) info.slot] : nullptr)
+            midiMenus.attach (*knob, parameterIndexOf (info));
+
+    const auto parameterOfSlot = [] (int slot) { return parameterIndexOf (*parameterForSlot (slot)); };
+
+    for (auto& b : modeButtons)
+        midiMenus.attach (*b, parameterOfSlot (Slot::mode));
+
+    midiMenus.attach (*freezeButton, parameterOfSlot (Slot::freeze));
+    midiMenus.attach (*reverseButton, parameterOfSlot (Slot::reverse));
+    midiMenus.attach (*filterButton, parameterOfSlot (Slot::filterOn));
 
     // In the header, over the panels and under the About overlay.
     presetSelector = std::make_unique<PresetSelector> (PresetLibrary());
@@ -525,6 +541,8 @@ void VantorEditor::timerCallback()
     if (scenePanel->isVisible())
         scenePanel->refresh();
 
+    midiMenus.update();
+
     // Last, so that what this tick changed is painted with it.
     windowRepaints.repaintIfStalled();
 }
@@ -612,6 +630,16 @@ void VantorEditor::CornerKeeper::componentMovedOrResized (juce::Component& corne
     if (auto* editor = corner.getParentComponent())
         corner.setBounds (editor->getWidth() - resizerSize, editor->getHeight() - resizerSize, resizerSize,
                           resizerSize);
+}
+
+bool VantorEditor::keyPressed (const juce::KeyPress& key)
+{
+    return key.isKeyCode (juce::KeyPress::escapeKey) && midiMenus.cancelLearning();
+}
+
+void VantorEditor::paintOverChildren (juce::Graphics& g)
+{
+    midiMenus.paintWaitingFrame (g, *this);
 }
 
 void VantorEditor::mouseDown (const juce::MouseEvent& e)

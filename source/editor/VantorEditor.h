@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AboutOverlay.h"
+#include "MidiLearnMenus.h"
 #include "PointerTooltips.h"
 #include "ScenePanel.h"
 #include "WindowRepaints.h"
@@ -41,8 +42,11 @@ public:
     ~VantorEditor() override;
 
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
+    /** Esc stops a MIDI learning that waits; every other key goes on to the host. */
+    bool keyPressed (const juce::KeyPress&) override;
 
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void fileDragEnter (const juce::StringArray& files, int x, int y) override;
@@ -75,6 +79,10 @@ public:
 
     /** Keeps the tooltip window while the pointer is over the editor (the tests drive it). */
     PointerTooltips tooltips{*this};
+
+    /** The knobs' and switches' MIDI menus (the tests choose their items). Made before the controls
+        and gone after them. */
+    MidiLearnMenus midiMenus;
 
     /** Shows a loader message to the user; replaceable so that tests need no person. */
     std::function<void (const juce::String&)> showLoadError;

@@ -6,6 +6,10 @@ void VantorProcessor::takeSnapshot (const juce::MidiBuffer& midi) noexcept
     // restores moved on meanwhile (three times running), the last block's values again.
     std::array<float, numSlots> base;
 
+    // Before the parameters are read: a learned controller's value that the message thread has
+    // assigned to its parameter since is played from the parameter from now on.
+    midiLearn.beginBlock();
+
     for (int attempt = 0; attempt < 3; ++attempt)
     {
         const auto before = restoreSequence.load (std::memory_order_acquire);
@@ -42,7 +46,8 @@ void VantorProcessor::takeSnapshot (const juce::MidiBuffer& midi) noexcept
     // a test) holds until the parameter changes.
     if (syncParam != nullptr)
     {
-        // A host's value that is not a number gives no index at all: it is the first choice.
+        // A host can hand the parameter NaN, which the framework keeps and rounds to any index at
+        // all: outside the choices it means off.
         const auto index = syncParam->getIndex();
         const auto choice = index >= 0 && index < syncParam->choices.size() ? index : 0;
 
@@ -59,6 +64,8 @@ void VantorProcessor::takeSnapshot (const juce::MidiBuffer& midi) noexcept
     if (division >= 0 && division < (int) syncDivisionFactors.size() && bpm > 0.0f)
         blockSlots[Slot::rate] = bpm / 60.0f * syncDivisionFactors[(size_t) division];
 
+    // Learned controllers' values still on their way to their parameters, then this block's MIDI.
+    midiLearn.holdValues (blockSlots);
     applyMidi (midi);
 
     // Every value in the stages' ranges, whatever wrote it: a parameter's range for the slots with
@@ -98,10 +105,9 @@ void VantorProcessor::applyMidi (const juce::MidiBuffer& midi) noexcept
             if (! isSceneKey (data1))
                 triggerRequested.store (true);
         }
-        else if (status == 0xb0 && data1 < controllerParameters.size())
+        else if (status == 0xb0)
         {
-            if (const auto* info = controllerParameters[data1])
-                blockSlots[(size_t) info->slot] = plainFromTravel (*info, (float) data2 / 127.0f);
+            playController (data1, data2);
         }
     }
 }

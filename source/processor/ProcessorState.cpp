@@ -16,13 +16,16 @@ void VantorProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     // What the slots do not hold goes in the extension, and only while it differs from a fresh
     // processor's: so a state without it is still the first release's. The tempo sync's division,
-    // then the scenes and the "Scene" parameter's value.
+    // the MIDI controllers' map, then the scenes and the "Scene" parameter's value.
     juce::XmlElement extension (StateCodec::extensionTag);
     extension.setAttribute ("version", StateCodec::extensionVersion);
 
     if (const auto division = syncDivision.load();
         division >= 0 && division < (int) syncDivisionFactors.size())
         extension.createNewChildElement (tempoSyncTag)->setAttribute (divisionAttribute, division);
+
+    if (! midiLearn.isDefault())
+        extension.addChildElement (midiLearn.toXml().release());
 
     SceneCodec::addTo (extension, editedScenes, sceneParam != nullptr ? sceneParam->get() : 0);
 
@@ -64,6 +67,9 @@ void VantorProcessor::restore (const void* data, int sizeInBytes, bool wholeStat
 
     const auto& restored = contents->slots;
 
+    // Learned controllers' values not yet assigned give way to what the state assigns.
+    midiLearn.discardValues();
+
     // The blocks play the whole restored set while the slots and parameters take it one by one
     // (each assignment tells the host), so that no block plays part of the old state and part of
     // the new. A restore begun from a host's notification inside this one just assigns its values.
@@ -100,6 +106,13 @@ void VantorProcessor::restore (const void* data, int sizeInBytes, bool wholeStat
         const auto* sync =
             contents->extension != nullptr ? contents->extension->getChildByName (tempoSyncTag) : nullptr;
         setSyncDivision (sync != nullptr ? sync->getIntAttribute (divisionAttribute, -1) : -1);
+
+        // And its MIDI controllers' map, a fresh processor's when it keeps none; a preset leaves the
+        // map as it is.
+        midiLearn.restoreFrom (contents->extension != nullptr
+                                   ? contents->extension->getChildByName (MidiLearn::mapTag)
+                                   : nullptr);
+        updateControllerTimer();
     }
 
     // Both bring their scenes and the "Scene" parameter's value: a preset is a whole sound. Without

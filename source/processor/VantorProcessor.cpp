@@ -23,7 +23,12 @@ VantorProcessor::VantorProcessor (EditorFactory makeEditor)
     createParameters();
 }
 
-VantorProcessor::~VantorProcessor() = default;
+VantorProcessor::~VantorProcessor()
+{
+    // A host hears the end of every gesture it heard begin.
+    controllerTimer.stopTimer();
+    closeControllerGestures();
+}
 
 //==============================================================================
 const juce::String VantorProcessor::getName() const

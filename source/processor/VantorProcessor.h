@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioFileReader.h"
+#include "MidiLearn.h"
 #include "Parameters.h"
 #include "dsp/SignalChain.h"
 #include "scenes/SceneExchange.h"
@@ -131,6 +132,52 @@ public:
     /** Message thread: a scene (0..11) the window auditions, latched until it asks for -1. */
     void auditionScene (int scene) noexcept;
 
+    //==============================================================================
+    // MIDI learn: which controller plays which host parameter (by its index in the parameter
+    // list). Controllers 1, 7 and 74 play amount, dry/wet and rate for the block they arrive in; a
+    // learned controller moves its parameter as a hand would, from the block it arrives in, and
+    // the parameter holds the value (the host sees each move as a gesture). Message thread.
+
+    /** The controller bound to a parameter, or -1. */
+    int getMidiController (int parameterIndex) const noexcept
+    {
+        return midiLearn.controllerOf (parameterIndex);
+    }
+
+    /** The parameter a controller is bound to, or -1. */
+    int getControllerParameter (int controller) const noexcept { return midiLearn.parameterOf (controller); }
+
+    /** True for the parameters a controller can be bound to (those with a slot). */
+    static bool canLearnController (int parameterIndex) noexcept { return takesController (parameterIndex); }
+
+    /** The next controller to arrive (any channel) is bound to this parameter. */
+    void learnMidiController (int parameterIndex);
+
+    /** Stops a learning that waits; nothing is bound. */
+    void cancelMidiLearning();
+
+    /** The parameter waiting for a controller, or -1. */
+    int getParameterLearning() const noexcept { return midiLearn.learningParameter(); }
+
+    /** Binds a controller (0..127) to a parameter, letting go what either was bound to. */
+    void bindMidiController (int controller, int parameterIndex);
+
+    /** Unbinds the parameter's controller. */
+    void forgetMidiController (int parameterIndex);
+
+    /** What the processor's own timer does on the message thread, every few milliseconds while
+        there is a learned binding or a learning: binds a controller heard while learning, assigns
+        the learned controllers' latest values to their parameters (opening a gesture on each, and
+        closing it once the controller has rested for gestureRestMilliseconds), as of nowMs
+        (juce::Time::getMillisecondCounter). */
+    void handleLearnedControllers (juce::uint32 nowMs);
+
+    /** True while the processor's timer runs (the tests look). */
+    bool isHandingOverControllers() const noexcept { return controllerTimer.isTimerRunning(); }
+
+    static constexpr int controllerTimerMilliseconds = 10;
+    static constexpr juce::uint32 gestureRestMilliseconds = 250;
+
     /** The 36 values the last block played, as its snapshot took them. Audio thread, or while no
         block runs (tests and the soak run look at it between blocks). */
     const std::array<float, numSlots>& getBlockSlots() const noexcept { return blockSlots; }
@@ -211,6 +258,12 @@ private:
     {
         return key >= firstSceneKey && key < firstSceneKey + SceneBank::numScenes;
     }
+
+    void playController (int controller, int value) noexcept;
+    void midiMapChanged();
+    bool controllersNeedTheTimer() const noexcept;
+    void updateControllerTimer();
+    void closeControllerGestures();
     static ChainControls controlsFrom (const std::array<float, numSlots>& slots) noexcept;
     static float readSlot (const std::atomic<float>& slot) noexcept
     {
@@ -264,6 +317,31 @@ private:
     std::atomic<juce::uint32> restoreSequence{0};
     juce::CriticalSection restoreLock;
     int restoreDepth = 0; // restores under way on the thread holding restoreLock
+
+    // MIDI learn: the map, the learning and the learned values' hand-over (see MidiLearn), the
+    // gestures the hand-over keeps open (message thread), and the timer that runs it.
+    MidiLearn midiLearn;
+    std::array<bool, MidiLearn::numParameters> controllerGestureOpen{};
+    std::array<juce::uint32, MidiLearn::numParameters> controllerMovedAt{};
+    juce::uint32 controllersBusyAt = 0; // when the timer last had something to do
+    static constexpr juce::uint32 controllerRestMilliseconds = 1000;
+
+    struct ControllerTimer final : juce::Timer
+    {
+        explicit ControllerTimer (VantorProcessor& p)
+            : owner (p)
+        {
+        }
+
+        void timerCallback() override
+        {
+            owner.handleLearnedControllers (juce::Time::getMillisecondCounter());
+        }
+
+        VantorProcessor& owner;
+    };
+
+    ControllerTimer controllerTimer{*this};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantorProcessor)
 };

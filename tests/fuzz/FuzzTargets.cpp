@@ -582,6 +582,17 @@ void writeSeedCorpora (const juce::File& folder)
         p.getStateInformation (scenes);
         writeSeed (dir, "scenes", scenes.getData(), scenes.getSize());
 
+        // A MIDI map learned, rebound and forgotten, beside the tempo sync.
+        const auto indexOf = [] (int slot) { return parameterIndexOf (*parameterForSlot (slot)); };
+        const auto learner = std::make_unique<VantorProcessor>();
+        learner->bindMidiController (20, indexOf (Slot::crush));
+        learner->bindMidiController (1, indexOf (Slot::mode));
+        learner->forgetMidiController (indexOf (Slot::dryWet));
+        learner->setSyncDivision (2);
+        juce::MemoryBlock learned;
+        learner->getStateInformation (learned);
+        writeSeed (dir, "midi-map", learned.getData(), learned.getSize());
+
         const auto extreme = stateBlob (
             "p18=\"3e9\" p24=\"5000\" p1=\"nan\" p12=\"-1e20\" p13=\"0\" p33=\"1\" p2=\"1e-45\" p17=\"inf\"");
         writeSeed (dir, "extreme", extreme.getData(), extreme.getSize());

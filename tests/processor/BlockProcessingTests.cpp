@@ -1,5 +1,7 @@
 #include "ProcessorFixture.h"
 
+#include <cstring>
+
 namespace
 {
 using BlockProcessingTest = ProcessorFixture;
@@ -174,6 +176,51 @@ TEST_F (BlockProcessingTest, TempoSyncNeedsAReportedTempo)
     setParameter ("rate", 3.0f);
     processEmpty (*processor, 2, 64);
     EXPECT_FLOAT_EQ (processor->getSlotValue (1), 3.0f);
+}
+
+// A host can hand "Sync" any normalised value, NaN and values beyond 0..1 included: the division
+// stays one of the table's, or off.
+TEST_F (BlockProcessingTest, SyncValuesFromOutsideGiveADivisionOrNone)
+{
+    prepare();
+    auto* sync = parameter ("sync");
+    ASSERT_NE (sync, nullptr);
+
+    struct Case
+    {
+        float normalised;
+        int division;
+    };
+
+    // NaNs whose payloads the framework's rounding turns into the lowest int and into 2^29.
+    const auto nanWithBits = [] (juce::uint32 bits)
+    {
+        float f;
+        std::memcpy (&f, &bits, sizeof (f));
+        return f;
+    };
+
+    const Case cases[] = {
+        {0.6f, 2}, // 1/8
+        {std::numeric_limits<float>::quiet_NaN(), -1},
+        {0.6f, 2},
+        {nanWithBits (0x7fc00004), -1},
+        {0.6f, 2},
+        {nanWithBits (0x7fc00001), -1},
+        {0.4f, 1},
+        {-1.0e30f, -1},
+        {1.0e30f, 4},
+        {std::numeric_limits<float>::infinity(), 4},
+        {-std::numeric_limits<float>::infinity(), -1},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.normalised);
+        sync->setValue (c.normalised);
+        processEmpty (*processor, 2, 64);
+        EXPECT_EQ (processor->syncDivision.load(), c.division);
+    }
 }
 
 TEST_F (BlockProcessingTest, PanLaw)
