@@ -149,3 +149,112 @@ TEST (GlitchActionButton, IdleHoverAndPressLooks)
     EXPECT_GT (hoverBorder.getRed() + hoverBorder.getBlue(), restBorder.getRed() + restBorder.getBlue());
     savePicture (paint (true, false), "action-button-hover");
 }
+
+namespace
+{
+/** The flags of a handler's state that a screen reader reads for a button. */
+struct ButtonState
+{
+    bool checkable, checked;
+};
+
+ButtonState stateOf (const juce::AccessibilityHandler& handler)
+{
+    const auto state = handler.getCurrentState();
+    return {state.isCheckable(), state.isChecked()};
+}
+} // namespace
+
+// A latching button reaches a screen reader as a toggle with its text and state; its press and
+// toggle actions act as a click, at once; Space and Return do the same, other keys go to the host.
+TEST (GlitchModeButton, ScreenReadersAndKeysPressIt)
+{
+    GlitchModeButton button ("FREEZE", juce::Colour (0xff22aaff));
+    button.setClickingTogglesState (true);
+    int clicks = 0;
+    button.onClick = [&clicks] { ++clicks; };
+
+    const auto handler = button.createAccessibilityHandler();
+    EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::toggleButton);
+    EXPECT_EQ (handler->getTitle(), "FREEZE");
+    EXPECT_TRUE (stateOf (*handler).checkable);
+    EXPECT_FALSE (stateOf (*handler).checked);
+    ASSERT_NE (handler->getValueInterface(), nullptr);
+    EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), "Off");
+
+    ASSERT_TRUE (handler->getActions().invoke (juce::AccessibilityActionType::press));
+    EXPECT_TRUE (button.getToggleState());
+    EXPECT_EQ (clicks, 1);
+    EXPECT_TRUE (stateOf (*handler).checked);
+    EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), "On");
+
+    ASSERT_TRUE (handler->getActions().invoke (juce::AccessibilityActionType::toggle));
+    EXPECT_FALSE (button.getToggleState());
+    EXPECT_EQ (clicks, 2);
+
+    const int keys[] = {juce::KeyPress::spaceKey, juce::KeyPress::returnKey};
+
+    for (const auto key : keys)
+        EXPECT_TRUE (button.keyPressed (juce::KeyPress (key)));
+
+    EXPECT_EQ (clicks, 4);
+    EXPECT_FALSE (button.getToggleState());
+    EXPECT_FALSE (button.keyPressed (juce::KeyPress (juce::KeyPress::leftKey)));
+    EXPECT_FALSE (button.keyPressed (juce::KeyPress ('a')));
+    EXPECT_EQ (clicks, 4);
+    EXPECT_FALSE (button.getMouseClickGrabsKeyboardFocus());
+}
+
+// The momentary button is a plain button: no state, a press runs its handler once.
+TEST (GlitchActionButton, ScreenReadersAndKeysPressIt)
+{
+    GlitchActionButton button ("RANDOMIZE", juce::Colour (0xffbb44ff));
+    int clicks = 0;
+    button.onClick = [&clicks] { ++clicks; };
+
+    const auto handler = button.createAccessibilityHandler();
+    EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::button);
+    EXPECT_EQ (handler->getTitle(), "RANDOMIZE");
+    EXPECT_FALSE (stateOf (*handler).checkable);
+    EXPECT_EQ (handler->getValueInterface(), nullptr);
+    EXPECT_FALSE (handler->getActions().contains (juce::AccessibilityActionType::toggle));
+
+    ASSERT_TRUE (handler->getActions().invoke (juce::AccessibilityActionType::press));
+    EXPECT_EQ (clicks, 1);
+    EXPECT_TRUE (button.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_TRUE (button.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_EQ (clicks, 3);
+    EXPECT_FALSE (button.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_FALSE (button.getMouseClickGrabsKeyboardFocus());
+}
+
+// Both buttons draw a focus outline only while the keyboard brought focus; otherwise not a pixel
+// changes.
+TEST (GlitchButtons, FocusOutlineOnlyFromTheKeyboard)
+{
+    GlitchModeButton mode ("STUTTER", juce::Colour (0xff9933ff));
+    mode.setBounds (0, 0, 330, 23);
+    GlitchActionButton action ("RANDOMIZE", juce::Colour (0xffbb44ff));
+    action.setBounds (0, 0, 330, 34);
+
+    const auto check = [] (auto& b, const char* picture)
+    {
+        const auto plain = renderComponent (b, 2.0f);
+
+        b.focusGained (juce::Component::focusChangedByMouseClick);
+        EXPECT_FALSE (b.showsFocusOutline());
+        EXPECT_EQ (differingPixels (plain, renderComponent (b, 2.0f)), 0);
+
+        b.focusGained (juce::Component::focusChangedByTabKey);
+        EXPECT_TRUE (b.showsFocusOutline());
+        const auto outlined = renderComponent (b, 2.0f);
+        savePicture (outlined, picture);
+        EXPECT_GT (differingPixels (plain, outlined), 500);
+
+        b.focusLost (juce::Component::focusChangedDirectly);
+        EXPECT_EQ (differingPixels (plain, renderComponent (b, 2.0f)), 0);
+    };
+
+    check (mode, "mode-button-focus-outline");
+    check (action, "action-button-focus-outline");
+}
