@@ -168,6 +168,23 @@ VantorEditor::VantorEditor (VantorProcessor& p)
         updateValueLabels();
     };
 
+    // A move from a key or a screen reader is a gesture on the axis's parameter (the mouse's moves
+    // are plain changes); screen readers read the axes as the read-outs write them.
+    const auto axisParameter = [this] (GlitchXYPad::Axis axis)
+    { return vantor.getSlotParameter (axis == GlitchXYPad::Axis::x ? Slot::rate : Slot::amount); };
+    xyPad->onGestureStart = [axisParameter] (GlitchXYPad::Axis axis)
+    {
+        if (auto* parameter = axisParameter (axis))
+            parameter->beginChangeGesture();
+    };
+    xyPad->onGestureEnd = [axisParameter] (GlitchXYPad::Axis axis)
+    {
+        if (auto* parameter = axisParameter (axis))
+            parameter->endChangeGesture();
+    };
+    xyPad->textFromX = [] (float x) { return formatRate (rateFromPosition (x)); };
+    xyPad->textFromY = [] (float y) { return juce::String (y * 100.0f, 0) + "%"; };
+
     for (int i = 0; i < 6; ++i)
     {
         modeButtons[(size_t) i] =
