@@ -305,6 +305,25 @@ TEST_F (DisplayTest, OscilloscopeTrace)
     EXPECT_NEAR (scope.getTrace().getBounds().getWidth(), 660.0f, 1e-3f);
 }
 
+// Screen readers see both displays as pictures with a title and a short description, and nothing
+// to set.
+TEST_F (DisplayTest, ScreenReadersSeePicturesWithADescription)
+{
+    SpectrumAnalyzer spectrum (*processor);
+    GlitchOscilloscope scope (*processor);
+
+    for (auto* display : std::initializer_list<juce::Component*>{&spectrum, &scope})
+    {
+        const auto handler =
+            display == &spectrum ? spectrum.createAccessibilityHandler() : scope.createAccessibilityHandler();
+        EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::image);
+        EXPECT_TRUE (handler->getTitle().isNotEmpty());
+        EXPECT_TRUE (handler->getDescription().isNotEmpty());
+        EXPECT_EQ (handler->getValueInterface(), nullptr);
+        EXPECT_FALSE (display->getWantsKeyboardFocus());
+    }
+}
+
 TEST (TempoSyncBar, SelectsDeselectsAndHitsTheGaps)
 {
     TempoSyncBar bar;
