@@ -25,7 +25,7 @@ SpectrumAnalyzer::SpectrumAnalyzer (VantorProcessor& p)
     // rasterising every pixel near it.
     keptStrokes.rasteriseHere = false;
     processor.spectrumViewers.fetch_add (1);
-    setTitle ("Spectrum");
+    setTitle ("SPECTRUM");
     setDescription ("The spectrum of the output, from 20 Hz to 20 kHz");
     startTimer (pollMilliseconds);
 }

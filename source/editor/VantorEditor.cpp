@@ -49,6 +49,61 @@ template <typename Change> void asGesture (juce::AudioProcessorParameter* parame
         parameter->endChangeGesture();
 }
 
+/** The framework's traversal (of keyboard focus, or for screen readers) in another order: the
+    components the order names first, in that order, then the others as the framework has them. */
+class ReadingOrderTraverser final : public juce::ComponentTraverser
+{
+public:
+    ReadingOrderTraverser (std::unique_ptr<juce::ComponentTraverser> frameworkTraverser,
+                           std::vector<juce::Component*> orderToFollow, bool forKeyboard)
+        : framework (std::move (frameworkTraverser))
+        , order (std::move (orderToFollow))
+        , keyboard (forKeyboard)
+    {
+    }
+
+    juce::Component* getDefaultComponent (juce::Component* parent) override
+    {
+        const auto all = getAllComponents (parent);
+        return all.empty() ? nullptr : all.front();
+    }
+
+    juce::Component* getNextComponent (juce::Component* current) override { return step (current, 1); }
+    juce::Component* getPreviousComponent (juce::Component* current) override { return step (current, -1); }
+
+    std::vector<juce::Component*> getAllComponents (juce::Component* parent) override
+    {
+        auto all = framework->getAllComponents (parent);
+        const auto rank = [this] (juce::Component* c)
+        { return std::find (order.begin(), order.end(), c) - order.begin(); };
+        std::stable_sort (all.begin(), all.end(),
+                          [&rank] (juce::Component* a, juce::Component* b) { return rank (a) < rank (b); });
+        return all;
+    }
+
+private:
+    juce::Component* step (juce::Component* current, int direction)
+    {
+        auto* container = keyboard ? current->findKeyboardFocusContainer() : current->findFocusContainer();
+
+        if (container == nullptr)
+            return nullptr;
+
+        const auto all = getAllComponents (container);
+        const auto at = std::find (all.begin(), all.end(), current);
+
+        if (at == all.end())
+            return nullptr;
+
+        const auto index = (at - all.begin()) + direction;
+        return index >= 0 && index < (std::ptrdiff_t) all.size() ? all[(size_t) index] : nullptr;
+    }
+
+    std::unique_ptr<juce::ComponentTraverser> framework;
+    std::vector<juce::Component*> order;
+    bool keyboard;
+};
+
 /** A knob's value as its read-out writes it, after the prefix. */
 juce::String readOutText (const ParameterInfo& info, float value)
 {
@@ -332,6 +387,9 @@ VantorEditor::VantorEditor (VantorProcessor& p)
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Load error", message);
     };
 
+    // Tab and Shift+Tab go round the window's controls (see readingOrder).
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+
     // paint() covers every pixel with its opaque background: the framework then paints nothing of
     // the host's or the app's window behind the editor.
     setOpaque (true);
@@ -515,6 +573,80 @@ void VantorEditor::timerCallback()
 
     // Last, so that what this tick changed is painted with it.
     windowRepaints.repaintIfStalled();
+}
+
+std::vector<juce::Component*> VantorEditor::readingOrder() const
+{
+    std::vector<juce::Component*> order;
+
+    // Each knob, then its read-out, if it has one.
+    const auto knobThenReadOut = [this, &order] (RotaryKnob* knob)
+    {
+        order.push_back (knob);
+
+        for (const auto& info : parameterTable)
+            if (info.slot != noSlot && knobsBySlot[(size_t) info.slot] == knob && info.readOut >= 0)
+                order.push_back (valueLabels[(size_t) info.readOut].get());
+    };
+
+    // The header.
+    order.push_back (&presetSelector->getPreviousArrow());
+    order.push_back (presetSelector.get());
+    order.push_back (&presetSelector->getNextArrow());
+
+    // The left column: spectrum, glitch, spatial bands, metafilter.
+    order.push_back (spectrumAnalyzer.get());
+
+    for (auto* k : {amountKnob.get(), rateKnob.get(), crushKnob.get(), pitchKnob.get()})
+        knobThenReadOut (k);
+
+    order.push_back (tempoSyncBar.get());
+
+    for (const auto* row : {&bandFreqKnobs, &bandWidthKnobs})
+        for (const auto& k : *row)
+            knobThenReadOut (k.get());
+
+    for (auto* k : {cutoffKnob.get(), resonanceKnob.get(), lfoKnob.get()})
+        knobThenReadOut (k);
+
+    order.push_back (filterButton.get());
+
+    for (auto* k : {depthKnob.get(), filterModeKnob.get(), envKnob.get()})
+        knobThenReadOut (k);
+
+    // The right column: the pad, the modes, the scope, performance, output.
+    order.push_back (xyPad.get());
+
+    for (const auto& b : modeButtons)
+        order.push_back (b.get());
+
+    order.push_back (oscilloscope.get());
+    order.push_back (freezeButton.get());
+    order.push_back (reverseButton.get());
+    order.push_back (randomizeButton.get());
+    knobThenReadOut (dryWetKnob.get());
+    knobThenReadOut (masterKnob.get());
+
+    // The bottom row: grain delay, panner.
+    for (const auto& k : grainKnobs)
+        knobThenReadOut (k.get());
+
+    for (const auto& k : pannerKnobs)
+        knobThenReadOut (k.get());
+
+    return order;
+}
+
+std::unique_ptr<juce::ComponentTraverser> VantorEditor::createKeyboardFocusTraverser()
+{
+    return std::make_unique<ReadingOrderTraverser> (std::make_unique<juce::KeyboardFocusTraverser>(),
+                                                    readingOrder(), true);
+}
+
+std::unique_ptr<juce::ComponentTraverser> VantorEditor::createFocusTraverser()
+{
+    return std::make_unique<ReadingOrderTraverser> (std::make_unique<juce::FocusTraverser>(), readingOrder(),
+                                                    false);
 }
 
 std::array<float, numSlots> VantorEditor::currentSlots() const

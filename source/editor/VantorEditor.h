@@ -66,6 +66,14 @@ public:
     /** The timer's work: mirrors the slot table and the hold flag into the controls. */
     void timerCallback() override;
 
+    /** The window's components in reading order, which Tab, Shift+Tab and screen readers follow:
+        the header, the left column's panels top to bottom, the right column's, then the bottom
+        row, each read-out after its knob. Components it does not name follow in the framework's
+        order. */
+    std::vector<juce::Component*> readingOrder() const;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+    std::unique_ptr<juce::ComponentTraverser> createFocusTraverser() override;
+
     /** The tooltip window, which shows the knobs' descriptions on hover: there while the pointer
         is over the editor, otherwise nullptr. */
     juce::TooltipWindow* getTooltipWindow() const noexcept { return tooltips.getWindow(); }
