@@ -54,9 +54,11 @@ template <typename Change> void asGesture (juce::AudioProcessorParameter* parame
 class ReadingOrderTraverser final : public juce::ComponentTraverser
 {
 public:
-    ReadingOrderTraverser (std::unique_ptr<juce::ComponentTraverser> frameworkTraverser,
+    ReadingOrderTraverser (juce::Component& window,
+                           std::unique_ptr<juce::ComponentTraverser> frameworkTraverser,
                            std::vector<juce::Component*> orderToFollow, bool forKeyboard)
-        : framework (std::move (frameworkTraverser))
+        : root (window)
+        , framework (std::move (frameworkTraverser))
         , order (std::move (orderToFollow))
         , keyboard (forKeyboard)
     {
@@ -84,6 +86,14 @@ public:
 private:
     juce::Component* step (juce::Component* current, int direction)
     {
+        // From the window itself (focused when it opens), Tab goes to the first control and
+        // Shift+Tab to the last.
+        if (current == &root)
+        {
+            const auto all = getAllComponents (&root);
+            return all.empty() ? nullptr : direction > 0 ? all.front() : all.back();
+        }
+
         auto* container = keyboard ? current->findKeyboardFocusContainer() : current->findFocusContainer();
 
         if (container == nullptr)
@@ -99,6 +109,7 @@ private:
         return index >= 0 && index < (std::ptrdiff_t) all.size() ? all[(size_t) index] : nullptr;
     }
 
+    juce::Component& root;
     std::unique_ptr<juce::ComponentTraverser> framework;
     std::vector<juce::Component*> order;
     bool keyboard;
@@ -387,8 +398,13 @@ VantorEditor::VantorEditor (VantorProcessor& p)
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Load error", message);
     };
 
-    // Tab and Shift+Tab go round the window's controls (see readingOrder).
+    // Tab and Shift+Tab go round the window's controls (see readingOrder). The editor itself takes
+    // the focus when the window gets it, and uses no key: they go on to the host until Tab brings
+    // focus to a control.
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 
     // paint() covers every pixel with its opaque background: the framework then paints nothing of
     // the host's or the app's window behind the editor.
@@ -409,6 +425,7 @@ VantorEditor::~VantorEditor()
 {
     // The timer stops before any child goes; the children then go in reverse order of declaration.
     stopTimer();
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
 
     for (auto* child : getChildren())
         child->removeComponentListener (&cornerKeeper);
@@ -639,14 +656,23 @@ std::vector<juce::Component*> VantorEditor::readingOrder() const
 
 std::unique_ptr<juce::ComponentTraverser> VantorEditor::createKeyboardFocusTraverser()
 {
-    return std::make_unique<ReadingOrderTraverser> (std::make_unique<juce::KeyboardFocusTraverser>(),
+    return std::make_unique<ReadingOrderTraverser> (*this, std::make_unique<juce::KeyboardFocusTraverser>(),
                                                     readingOrder(), true);
 }
 
 std::unique_ptr<juce::ComponentTraverser> VantorEditor::createFocusTraverser()
 {
-    return std::make_unique<ReadingOrderTraverser> (std::make_unique<juce::FocusTraverser>(), readingOrder(),
-                                                    false);
+    return std::make_unique<ReadingOrderTraverser> (*this, std::make_unique<juce::FocusTraverser>(),
+                                                    readingOrder(), false);
+}
+
+void VantorEditor::globalFocusChanged (juce::Component* focused)
+{
+    // The app's window takes the focus itself when it is activated, where the keys Tab sends on
+    // never reach the editor: the editor takes it over (in the same window, so no other window
+    // loses it), so that Tab goes on into the controls.
+    if (focused != nullptr && focused != this && focused->isParentOf (this) && isShowing())
+        grabKeyboardFocus();
 }
 
 std::array<float, numSlots> VantorEditor::currentSlots() const

@@ -27,7 +27,8 @@ class VantorProcessor;
 */
 class VantorEditor final : public juce::AudioProcessorEditor,
                            public juce::FileDragAndDropTarget,
-                           private juce::Timer
+                           private juce::Timer,
+                           private juce::FocusChangeListener
 {
 public:
     static constexpr int designWidth = 800;
@@ -73,6 +74,8 @@ public:
     std::vector<juce::Component*> readingOrder() const;
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
     std::unique_ptr<juce::ComponentTraverser> createFocusTraverser() override;
+    /** Takes the focus over from the window that holds the editor (see the .cpp). */
+    void globalFocusChanged (juce::Component* focusedComponent) override;
 
     /** The tooltip window, which shows the knobs' descriptions on hover: there while the pointer
         is over the editor, otherwise nullptr. */

@@ -304,6 +304,14 @@ TEST_F (EditorAccessibilityTest, TabFollowsTheReadingOrder)
     EXPECT_EQ (backwards, std::vector<juce::Component*> (expected.rbegin(), expected.rend()));
     EXPECT_TRUE (editor->isKeyboardFocusContainer());
 
+    // The window opens with the focus on the editor itself, which uses no key; Tab goes from
+    // there to the first control, Shift+Tab to the last.
+    EXPECT_TRUE (editor->getWantsKeyboardFocus());
+    EXPECT_FALSE (editor->getMouseClickGrabsKeyboardFocus());
+    EXPECT_EQ (traverser->getNextComponent (editor.get()), expected.front());
+    EXPECT_EQ (traverser->getPreviousComponent (editor.get()), expected.back());
+    EXPECT_FALSE (editor->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+
     // Screen readers: the same order, with the displays and the read-outs in their places, and the
     // parts of the pad and the bar inside them.
     const auto all = editor->amountKnob->createFocusTraverser()->getAllComponents (editor.get());
