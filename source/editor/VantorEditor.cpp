@@ -54,13 +54,16 @@ template <typename Change> void asGesture (juce::AudioProcessorParameter* parame
 class ReadingOrderTraverser final : public juce::ComponentTraverser
 {
 public:
+    /** While `only` is set, nothing outside it is listed (a panel over the rest of the window). */
     ReadingOrderTraverser (juce::Component& window,
                            std::unique_ptr<juce::ComponentTraverser> frameworkTraverser,
-                           std::vector<juce::Component*> orderToFollow, bool forKeyboard)
+                           std::vector<juce::Component*> orderToFollow, bool forKeyboard,
+                           juce::Component* only = nullptr)
         : root (window)
         , framework (std::move (frameworkTraverser))
         , order (std::move (orderToFollow))
         , keyboard (forKeyboard)
+        , onlyWithin (only)
     {
     }
 
@@ -76,6 +79,13 @@ public:
     std::vector<juce::Component*> getAllComponents (juce::Component* parent) override
     {
         auto all = framework->getAllComponents (parent);
+
+        if (onlyWithin != nullptr)
+            all.erase (std::remove_if (all.begin(), all.end(),
+                                       [this] (juce::Component* c)
+                                       { return c != onlyWithin && ! onlyWithin->isParentOf (c); }),
+                       all.end());
+
         const auto rank = [this] (juce::Component* c)
         { return std::find (order.begin(), order.end(), c) - order.begin(); };
         std::stable_sort (all.begin(), all.end(),
@@ -113,6 +123,7 @@ private:
     std::unique_ptr<juce::ComponentTraverser> framework;
     std::vector<juce::Component*> order;
     bool keyboard;
+    juce::Component* onlyWithin;
 };
 
 /** A knob's value as its read-out writes it, after the prefix. */
@@ -391,8 +402,19 @@ VantorEditor::VantorEditor (VantorProcessor& p)
     };
     presetSelector->setCurrentSlots (currentSlots());
 
+    aboutBox = std::make_unique<AboutBox>();
+    addAndMakeVisible (*aboutBox);
+    aboutBox->onPress = [this]
+    {
+        // Opened from the keyboard, the panel takes the keys, which close it.
+        aboutOverlay->setVisible (true);
+        aboutOverlay->setWantsKeyboardFocus (true);
+        aboutOverlay->toFront (true);
+    };
+
     aboutOverlay = std::make_unique<AboutOverlay>();
     addChildComponent (*aboutOverlay);
+    aboutOverlay->onClosedByKey = [this] { aboutBox->takeFocusBack(); };
 
     showLoadError = [] (const juce::String& message) {
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Load error", message);
@@ -610,6 +632,7 @@ std::vector<juce::Component*> VantorEditor::readingOrder() const
     order.push_back (&presetSelector->getPreviousArrow());
     order.push_back (presetSelector.get());
     order.push_back (&presetSelector->getNextArrow());
+    order.push_back (aboutBox.get());
 
     // The left column: spectrum, glitch, spatial bands, metafilter.
     order.push_back (spectrumAnalyzer.get());
@@ -656,8 +679,10 @@ std::vector<juce::Component*> VantorEditor::readingOrder() const
 
 std::unique_ptr<juce::ComponentTraverser> VantorEditor::createKeyboardFocusTraverser()
 {
+    // While the About panel is open, the keys stay with it.
     return std::make_unique<ReadingOrderTraverser> (*this, std::make_unique<juce::KeyboardFocusTraverser>(),
-                                                    readingOrder(), true);
+                                                    readingOrder(), true,
+                                                    aboutOverlay->isVisible() ? aboutOverlay.get() : nullptr);
 }
 
 std::unique_ptr<juce::ComponentTraverser> VantorEditor::createFocusTraverser()
@@ -719,6 +744,7 @@ void VantorEditor::resized()
 
     place (*oscilloscope, 434, 530, 330, 114);
     place (*presetSelector, 456, 13, PresetSelector::designWidth, PresetSelector::designHeight);
+    place (*aboutBox, 714, 13, 22, 20);
     place (*freezeButton, 434, 664, 162, 34);
     place (*reverseButton, 434 + 168, 664, 162, 34);
     place (*randomizeButton, 434, 706, 330, 34);

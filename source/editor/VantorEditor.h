@@ -116,6 +116,7 @@ public:
     std::array<std::unique_ptr<RotaryKnob>, 5> grainKnobs;
     std::array<std::unique_ptr<RotaryKnob>, 3> pannerKnobs;
     std::unique_ptr<PresetSelector> presetSelector;
+    std::unique_ptr<AboutBox> aboutBox; // the "?" box for the keyboard and screen readers
     std::unique_ptr<AboutOverlay> aboutOverlay;
     std::unique_ptr<TempoSyncBar> tempoSyncBar;
 

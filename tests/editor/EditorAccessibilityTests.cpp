@@ -44,6 +44,7 @@ public:
         std::vector<juce::Component*> order{&e.presetSelector->getPreviousArrow(),
                                             e.presetSelector.get(),
                                             &e.presetSelector->getNextArrow(),
+                                            e.aboutBox.get(),
                                             e.amountKnob.get(),
                                             e.rateKnob.get(),
                                             e.crushKnob.get(),
@@ -104,6 +105,8 @@ std::unique_ptr<juce::AccessibilityHandler> handlerOf (juce::Component& c)
         return spectrum->createAccessibilityHandler();
     if (auto* scope = dynamic_cast<GlitchOscilloscope*> (&c))
         return scope->createAccessibilityHandler();
+    if (auto* box = dynamic_cast<AboutBox*> (&c))
+        return box->createAccessibilityHandler();
 
     return nullptr;
 }
@@ -142,7 +145,8 @@ juce::String roleName (juce::AccessibilityRole role)
 
 // Every control of the window, and every part of a control a screen reader reaches on its own,
 // has a handler with a title and the role of its kind: 28 sliders for the knobs and 2 in the pad,
-// 9 toggles, 3 buttons, 5 radio buttons in 2 groups, a combo box and 2 pictures.
+// 9 toggles, 4 buttons (randomize, the preset arrows, the "?" box), 5 radio buttons in 2 groups, a
+// combo box and 2 pictures.
 TEST_F (EditorAccessibilityTest, EveryControlHasATitledHandlerOfItsRole)
 {
     std::map<juce::String, int> roles;
@@ -188,7 +192,7 @@ TEST_F (EditorAccessibilityTest, EveryControlHasATitledHandlerOfItsRole)
 
     visit (*editor);
 
-    const std::map<juce::String, int> expected{{"slider", 30}, {"toggle", 9}, {"button", 3}, {"radio", 5},
+    const std::map<juce::String, int> expected{{"slider", 30}, {"toggle", 9}, {"button", 4}, {"radio", 5},
                                                {"group", 2},   {"combo", 1},  {"image", 2}};
     EXPECT_EQ (roles, expected);
 
@@ -284,7 +288,7 @@ TEST_F (EditorAccessibilityTest, SettingAndPressingThroughHandlersMovesTheParame
 TEST_F (EditorAccessibilityTest, TabFollowsTheReadingOrder)
 {
     const auto expected = expectedTabOrder();
-    ASSERT_EQ (expected.size(), 43u);
+    ASSERT_EQ (expected.size(), 44u);
 
     // (Tab asks the focused control's traverser, which is the window's.)
     auto traverser = editor->amountKnob->createKeyboardFocusTraverser();
@@ -393,4 +397,88 @@ TEST_F (EditorAccessibilityTest, ClicksTakeNoFocus)
         EXPECT_TRUE (c->getWantsKeyboardFocus());
         EXPECT_FALSE (c->getMouseClickGrabsKeyboardFocus());
     }
+}
+
+// The "?" box is a Tab stop that Space and Return press: the About panel opens with the keys,
+// which stay with it until Escape, Space or Return closes it and brings the focus back to the box
+// with its outline. Opened with the mouse, the panel leaves the keys to the host. Screen readers
+// read the panel as a dialog with the card's text.
+TEST_F (EditorAccessibilityTest, TheAboutPanelFromTheKeyboard)
+{
+    auto& box = *editor->aboutBox;
+    auto& panel = *editor->aboutOverlay;
+    const auto boxHandler = box.createAccessibilityHandler();
+    EXPECT_EQ (boxHandler->getRole(), juce::AccessibilityRole::button);
+    EXPECT_EQ (boxHandler->getTitle(), "About");
+
+    // The mouse still finds the editor there, whose click opens the panel.
+    editor->setVisible (true);
+    EXPECT_EQ (editor->getComponentAt (juce::Point<int> (725, 20)), editor.get());
+
+    const int closingKeys[] = {juce::KeyPress::escapeKey, juce::KeyPress::spaceKey,
+                               juce::KeyPress::returnKey};
+
+    for (const auto key : closingKeys)
+    {
+        SCOPED_TRACE (key);
+        EXPECT_TRUE (box.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+        ASSERT_TRUE (panel.isVisible());
+        EXPECT_TRUE (panel.getWantsKeyboardFocus());
+        EXPECT_EQ (editor->amountKnob->createKeyboardFocusTraverser()->getAllComponents (editor.get()),
+                   std::vector<juce::Component*>{&panel}); // Tab stays in the panel
+
+        EXPECT_FALSE (panel.keyPressed (juce::KeyPress ('a')));
+        EXPECT_TRUE (panel.keyPressed (juce::KeyPress (key)));
+        EXPECT_FALSE (panel.isVisible());
+        EXPECT_FALSE (panel.getWantsKeyboardFocus());
+        EXPECT_EQ (editor->amountKnob->createKeyboardFocusTraverser()->getAllComponents (editor.get()),
+                   expectedTabOrder());
+    }
+
+    ASSERT_TRUE (boxHandler->getActions().invoke (juce::AccessibilityActionType::press));
+    ASSERT_TRUE (panel.isVisible());
+    const auto dialog = panel.createAccessibilityHandler();
+    EXPECT_EQ (dialog->getRole(), juce::AccessibilityRole::dialogWindow);
+    EXPECT_EQ (dialog->getTitle(), "About Kelvane");
+    EXPECT_TRUE (dialog->getDescription().contains ("Version: 1.1.0."));
+    EXPECT_TRUE (dialog->getDescription().contains ("Real-time glitch and stutter processor"));
+    ASSERT_TRUE (dialog->getActions().invoke (juce::AccessibilityActionType::press));
+    EXPECT_FALSE (panel.isVisible());
+
+    editor->mouseDown (mouseAt (*editor, 725, 20));
+    ASSERT_TRUE (panel.isVisible());
+    EXPECT_FALSE (panel.getWantsKeyboardFocus());
+}
+
+// The box draws only its focus outline, and only when the keyboard brought focus to it (or the
+// keyboard closed the panel); otherwise the window's pixels are as they were.
+TEST_F (EditorAccessibilityTest, TheAboutBoxOutlineOnlyFromTheKeyboard)
+{
+    auto& box = *editor->aboutBox;
+    const auto plain = renderEditor();
+
+    box.focusGained (juce::Component::focusChangedByMouseClick);
+    EXPECT_FALSE (box.showsFocusOutline());
+    EXPECT_EQ (differingPixels (plain, renderEditor()), 0);
+
+    box.focusGained (juce::Component::focusChangedByTabKey);
+    EXPECT_TRUE (box.showsFocusOutline());
+    const auto outlined = renderEditor();
+    savePicture (outlined.getClippedImage ({690, 0, 110, 50}), "about-box-focus-outline");
+    EXPECT_GT (differingPixels (plain, outlined), 40);
+
+    // Only the box changed.
+    for (int y = 0; y < plain.getHeight(); ++y)
+    {
+        for (int x = 0; x < plain.getWidth(); ++x)
+        {
+            if (plain.getPixelAt (x, y) != outlined.getPixelAt (x, y))
+            {
+                ASSERT_TRUE (juce::Rectangle<int> (714, 13, 22, 20).contains (x, y)) << x << "," << y;
+            }
+        }
+    }
+
+    box.focusLost (juce::Component::focusChangedDirectly);
+    EXPECT_EQ (differingPixels (plain, renderEditor()), 0);
 }
