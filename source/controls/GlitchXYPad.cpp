@@ -144,7 +144,7 @@ void GlitchXYPad::moveAsAGesture (Axis axis, float newValue)
     if (clamped != coordinate)
     {
         coordinate = clamped;
-        repaint();
+        positionChanged();
 
         if (onPositionChange)
             onPositionChange (x, y);
@@ -152,6 +152,18 @@ void GlitchXYPad::moveAsAGesture (Axis axis, float newValue)
 
     if (onGestureEnd)
         onGestureEnd (axis);
+}
+
+void GlitchXYPad::positionChanged()
+{
+    repaint();
+
+    // A screen reader reads the new values.
+    for (auto* c :
+         {static_cast<juce::Component*> (this), static_cast<juce::Component*> (axisSliders[0].get()),
+          static_cast<juce::Component*> (axisSliders[1].get())})
+        if (auto* handler = c->getAccessibilityHandler())
+            handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
 }
 
 bool GlitchXYPad::keyPressed (const juce::KeyPress& key)
@@ -201,7 +213,7 @@ void GlitchXYPad::setPosition (float newX, float newY)
 
     x = clampedX;
     y = clampedY;
-    repaint();
+    positionChanged();
 }
 
 void GlitchXYPad::mouseDown (const juce::MouseEvent& e)
@@ -219,7 +231,7 @@ void GlitchXYPad::moveTo (const juce::MouseEvent& e)
     const auto p = e.getPosition();
     x = juce::jlimit (0.0f, 1.0f, (float) p.x / (float) getWidth());
     y = juce::jlimit (0.0f, 1.0f, 1.0f - (float) p.y / (float) getHeight());
-    repaint();
+    positionChanged();
 
     if (onPositionChange)
         onPositionChange (x, y);

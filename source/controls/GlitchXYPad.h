@@ -81,6 +81,8 @@ public:
 
 private:
     void moveTo (const juce::MouseEvent&);
+    /** Repaints and tells a screen reader. */
+    void positionChanged();
 
     float x = 0.09f;
     float y = 0.0f;

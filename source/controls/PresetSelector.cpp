@@ -182,7 +182,7 @@ void PresetSelector::follow (const std::array<float, numSlots>& slots)
     }
 
     if (getDisplayedText() != before)
-        repaint();
+        nameChanged();
 }
 
 int PresetSelector::currentReadableIndex() const
@@ -266,7 +266,7 @@ void PresetSelector::restore (const Preset& preset)
     if (onPresetChosen)
         onPresetChosen (preset);
 
-    repaint();
+    nameChanged();
 }
 
 void PresetSelector::saveCurrent()
@@ -313,7 +313,7 @@ void PresetSelector::storePreset (const Preset& preset, bool overwrite)
             currentKind = PresetEntry::Kind::user;
             currentFile = entry ? entry->file : library.userFileFor (preset.name);
             changed = false;
-            repaint();
+            nameChanged();
             break;
         }
 
@@ -374,7 +374,7 @@ void PresetSelector::deleteCurrent()
                       safe->changed = false;
                       safe->refreshList();
                       safe->follow (safe->lastSlots);
-                      safe->repaint();
+                      safe->nameChanged();
                   });
 }
 
@@ -497,6 +497,15 @@ void PresetSelector::showMenu()
                   if (safe != nullptr)
                       safe->menuItemChosen (result);
               });
+}
+
+void PresetSelector::nameChanged()
+{
+    repaint();
+
+    // A screen reader reads the new name.
+    if (auto* handler = getAccessibilityHandler())
+        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
 }
 
 void PresetSelector::resized()

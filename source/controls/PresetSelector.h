@@ -114,6 +114,8 @@ private:
     void follow (const std::array<float, numSlots>& slots);
     int currentReadableIndex() const;
     void step (int direction);
+    /** Repaints the name and tells a screen reader. */
+    void nameChanged();
 
     PresetLibrary library;
     std::vector<PresetEntry> listed;

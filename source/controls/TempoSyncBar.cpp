@@ -84,10 +84,23 @@ void TempoSyncBar::choose (int k)
         return;
 
     selected = k == selected ? -1 : k;
-    repaint();
+    selectionChanged();
 
     if (onSelectionChange)
         onSelectionChange (selected);
+}
+
+void TempoSyncBar::selectionChanged()
+{
+    repaint();
+
+    // A screen reader reads the new state of the bar and of its cells.
+    if (auto* handler = getAccessibilityHandler())
+        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+
+    for (auto& cell : cells)
+        if (auto* handler = cell->getAccessibilityHandler())
+            handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
 }
 
 void TempoSyncBar::resized()
@@ -178,7 +191,7 @@ void TempoSyncBar::setSelected (int division)
     if (k != selected)
     {
         selected = k;
-        repaint();
+        selectionChanged();
     }
 }
 

@@ -63,6 +63,8 @@ public:
 
 private:
     void moveKeyboardCell (int cell);
+    /** Repaints and tells a screen reader. */
+    void selectionChanged();
 
     int selected = -1;
     int keyboardCell = 0;

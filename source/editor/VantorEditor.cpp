@@ -696,7 +696,11 @@ void VantorEditor::globalFocusChanged (juce::Component* focused)
     // The app's window takes the focus itself when it is activated, where the keys Tab sends on
     // never reach the editor: the editor takes it over (in the same window, so no other window
     // loses it), so that Tab goes on into the controls.
-    if (focused != nullptr && focused != this && focused->isParentOf (this) && isShowing())
+    // (Only while the window still has the focus: this is called some time after the change.)
+    auto* peer = getPeer();
+
+    if (focused != nullptr && focused != this && focused->isParentOf (this) && isShowing() &&
+        peer != nullptr && peer->isFocused())
         grabKeyboardFocus();
 }
 
