@@ -116,7 +116,19 @@ private:
             return nullptr;
 
         const auto index = (at - all.begin()) + direction;
-        return index >= 0 && index < (std::ptrdiff_t) all.size() ? all[(size_t) index] : nullptr;
+
+        if (index >= 0 && index < (std::ptrdiff_t) all.size())
+            return all[(size_t) index];
+
+        // Past either end, Tab goes on to what the window around the editor has (the app's
+        // buttons), and from there back to the editor; where it has nothing, round the controls.
+        if (keyboard && container == &root)
+            if (auto* parent = root.getParentComponent())
+                if (auto outer = parent->createKeyboardFocusTraverser())
+                    return direction > 0 ? outer->getNextComponent (&root)
+                                         : outer->getPreviousComponent (&root);
+
+        return nullptr;
     }
 
     juce::Component& root;

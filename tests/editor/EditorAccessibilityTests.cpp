@@ -346,6 +346,30 @@ TEST_F (EditorAccessibilityTest, TabFollowsTheReadingOrder)
     EXPECT_EQ (at (&e.tempoSyncBar->getCell (0)), (std::ptrdiff_t) all.size());
 }
 
+// In a window with controls of its own around the editor (the app's buttons), Tab goes on from
+// the last control to them and from them back through the editor; Shift+Tab the other way.
+TEST_F (EditorAccessibilityTest, TabLeavesForTheWindowAroundAndComesBack)
+{
+    juce::Component window;
+    juce::TextButton before ("Options"), after ("Settings");
+    window.setBounds (0, 0, 800, 1100);
+    before.setBounds (0, 0, 80, 20);
+    editor->setTopLeftPosition (0, 30);
+    after.setBounds (0, 1050, 80, 20);
+
+    for (auto* c : std::initializer_list<juce::Component*>{&before, editor.get(), &after})
+        window.addAndMakeVisible (c);
+
+    const auto order = expectedTabOrder();
+    auto traverser = editor->amountKnob->createKeyboardFocusTraverser();
+    EXPECT_EQ (traverser->getNextComponent (order.back()), &after);
+    EXPECT_EQ (traverser->getPreviousComponent (order.front()), &before);
+    EXPECT_EQ (before.createKeyboardFocusTraverser()->getNextComponent (&before), editor.get());
+    EXPECT_EQ (traverser->getNextComponent (editor.get()), order.front());
+
+    window.removeAllChildren();
+}
+
 // Space and Return press whatever has the keyboard's focus; the arrows move the knobs, the pad and
 // the sync bar's outline, and step the presets; a key a control does not use goes on to the host.
 TEST_F (EditorAccessibilityTest, KeysPressAndMoveTheFocusedControl)
