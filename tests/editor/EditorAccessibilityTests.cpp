@@ -240,6 +240,8 @@ TEST_F (EditorAccessibilityTest, SettingAndPressingThroughHandlersMovesTheParame
     EXPECT_FLOAT_EQ (e.amountKnob->getValue(), 0.6f);
     EXPECT_EQ (host.starts[index ("amount")], 2);
     EXPECT_EQ (host.ends[index ("amount")], 2);
+    EXPECT_GT (host.changes[index ("amount")], 0);
+    EXPECT_GT (host.changes[index ("rate")], 0);
 
     // Presses.
     const auto press = [] (juce::Component& c)
