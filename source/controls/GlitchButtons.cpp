@@ -9,6 +9,7 @@ constexpr juce::uint32 modeOffText = 0xffaa88cc;
 constexpr juce::uint32 actionDown = 0xff2a0e48;
 constexpr juce::uint32 actionHover = 0xff1e1038;
 constexpr juce::uint32 actionIdle = 0xff18122e;
+constexpr juce::uint32 focusOutline = 0xc8ddaaff; // the knobs' outline colour
 constexpr float cornerSize = 5.0f;
 constexpr float textHeight = 10.5f;
 
@@ -30,12 +31,92 @@ void paintOutlineAndText (juce::Graphics& g, const juce::Button& b, juce::Colour
     g.drawText (b.getButtonText(), juce::Rectangle<int> (0, 0, (int) w, (int) h),
                 juce::Justification::centred, true);
 }
+/** The outline that shows where the keyboard's focus is, inside the border. */
+void paintFocusOutline (juce::Graphics& g, const juce::Button& b)
+{
+    g.setColour (juce::Colour (focusOutline));
+    g.drawRoundedRectangle (b.getLocalBounds().toFloat().reduced (3.0f), 3.0f, 1.5f);
+}
+
+bool isPressKey (const juce::KeyPress& key)
+{
+    return key.getKeyCode() == juce::KeyPress::spaceKey || key.getKeyCode() == juce::KeyPress::returnKey;
+}
+
+/** A button's on/off state as a screen reader reads it. */
+struct ToggleValue final : juce::AccessibilityTextValueInterface
+{
+    explicit ToggleValue (const juce::Button& b)
+        : button (b)
+    {
+    }
+
+    bool isReadOnly() const override { return true; }
+    juce::String getCurrentValueAsString() const override { return button.getToggleState() ? "On" : "Off"; }
+    void setValueAsString (const juce::String&) override {}
+
+    const juce::Button& button;
+};
+
+/** A button as screen readers see it: its text as title (unless it has a title of its own), its
+    tooltip as help; a latching one as checkable, checked while on, with its state as value. Press
+    (and toggle, for a latching one) act as a click does, at once. */
+template <typename ButtonType> struct ButtonHandler final : juce::AccessibilityHandler
+{
+    ButtonHandler (ButtonType& b, juce::AccessibilityRole handlerRole)
+        : juce::AccessibilityHandler (b, handlerRole, actionsFor (b), interfacesFor (b))
+        , button (b)
+    {
+    }
+
+    juce::String getTitle() const override
+    {
+        const auto title = juce::AccessibilityHandler::getTitle();
+        return title.isNotEmpty() ? title : button.getButtonText();
+    }
+
+    juce::String getHelp() const override { return button.getTooltip(); }
+
+    juce::AccessibleState getCurrentState() const override
+    {
+        auto state = juce::AccessibilityHandler::getCurrentState();
+
+        if (! button.getClickingTogglesState())
+            return state;
+
+        state = state.withCheckable();
+        return button.getToggleState() ? state.withChecked() : state;
+    }
+
+    static juce::AccessibilityActions actionsFor (ButtonType& b)
+    {
+        auto actions = juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
+                                                               [&b] { b.press(); });
+
+        if (b.getClickingTogglesState())
+            actions.addAction (juce::AccessibilityActionType::toggle, [&b] { b.press(); });
+
+        return actions;
+    }
+
+    static Interfaces interfacesFor (ButtonType& b)
+    {
+        if (b.getClickingTogglesState())
+            return {std::make_unique<ToggleValue> (b)};
+
+        return {};
+    }
+
+    ButtonType& button;
+};
 } // namespace
 
 GlitchModeButton::GlitchModeButton (const juce::String& buttonText, juce::Colour accentColour)
     : juce::Button (buttonText)
     , accent (accentColour)
 {
+    // Focus comes from the keyboard alone: a click leaves the keys to the host.
+    setMouseClickGrabsKeyboardFocus (false);
 }
 
 GlitchModeButton::~GlitchModeButton() = default;
@@ -63,6 +144,48 @@ void GlitchModeButton::paintButton (juce::Graphics& g, bool highlighted, bool)
     }
 
     paintOutlineAndText (g, *this, border, textColour);
+
+    if (focusFromKeyboard)
+        paintFocusOutline (g, *this);
+}
+
+void GlitchModeButton::press()
+{
+    // (The framework's triggerClick posts the click for later; a key or a screen reader's press
+    // acts at once.)
+    if (! isEnabled())
+        return;
+
+    if (getClickingTogglesState())
+        setToggleState (! getToggleState(), juce::sendNotificationSync);
+    else if (onClick)
+        onClick();
+}
+
+bool GlitchModeButton::keyPressed (const juce::KeyPress& key)
+{
+    if (! isPressKey (key))
+        return false; // every other key goes on to the host
+
+    press();
+    return true;
+}
+
+void GlitchModeButton::focusGained (FocusChangeType cause)
+{
+    focusFromKeyboard = cause == focusChangedByTabKey;
+    juce::Button::focusGained (cause);
+}
+
+void GlitchModeButton::focusLost (FocusChangeType cause)
+{
+    focusFromKeyboard = false;
+    juce::Button::focusLost (cause);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> GlitchModeButton::createAccessibilityHandler()
+{
+    return std::make_unique<ButtonHandler<GlitchModeButton>> (*this, juce::AccessibilityRole::toggleButton);
 }
 
 void GlitchModeButton::mouseDown (const juce::MouseEvent& e)
@@ -91,6 +214,7 @@ GlitchActionButton::GlitchActionButton (const juce::String& buttonText, juce::Co
     : juce::Button (buttonText)
     , accent (accentColour)
 {
+    setMouseClickGrabsKeyboardFocus (false);
 }
 
 GlitchActionButton::~GlitchActionButton() = default;
@@ -104,4 +228,39 @@ void GlitchActionButton::paintButton (juce::Graphics& g, bool highlighted, bool 
 
     paintBackground (g, *this, background);
     paintOutlineAndText (g, *this, border, textColour);
+
+    if (focusFromKeyboard)
+        paintFocusOutline (g, *this);
+}
+
+void GlitchActionButton::press()
+{
+    if (isEnabled() && onClick)
+        onClick();
+}
+
+bool GlitchActionButton::keyPressed (const juce::KeyPress& key)
+{
+    if (! isPressKey (key))
+        return false;
+
+    press();
+    return true;
+}
+
+void GlitchActionButton::focusGained (FocusChangeType cause)
+{
+    focusFromKeyboard = cause == focusChangedByTabKey;
+    juce::Button::focusGained (cause);
+}
+
+void GlitchActionButton::focusLost (FocusChangeType cause)
+{
+    focusFromKeyboard = false;
+    juce::Button::focusLost (cause);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> GlitchActionButton::createAccessibilityHandler()
+{
+    return std::make_unique<ButtonHandler<GlitchActionButton>> (*this, juce::AccessibilityRole::button);
 }

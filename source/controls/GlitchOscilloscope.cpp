@@ -22,7 +22,15 @@ constexpr float widestStroke = 6.0f;
 GlitchOscilloscope::GlitchOscilloscope (VantorProcessor& p)
     : processor (p)
 {
+    setTitle ("WAVEFORM");
+    setDescription ("The waveform of the output, its last 512 samples");
     startTimer (refreshMilliseconds);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> GlitchOscilloscope::createAccessibilityHandler()
+{
+    // A picture with its title and description; nothing to set.
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::image);
 }
 
 GlitchOscilloscope::~GlitchOscilloscope()

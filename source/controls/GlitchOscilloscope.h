@@ -19,6 +19,8 @@ public:
     ~GlitchOscilloscope() override;
 
     void paint (juce::Graphics&) override;
+    /** Screen readers see a picture with a short description. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     /** One tick: rebuilds the trace from the ring and repaints, unless the ring and the size are
         those of the trace shown. */

@@ -16,7 +16,9 @@ constexpr juce::uint32 cursorDot = 0xffff2299;
 constexpr juce::uint32 cursorCore = 0xffffbbdd;
 constexpr juce::uint32 border = 0x739933ff;
 constexpr juce::uint32 axisLabel = 0xf2aa88cc;
+constexpr juce::uint32 focusOutline = 0xc8ddaaff; // the knobs' outline colour
 constexpr float cornerSize = 8.0f;
+constexpr float keyStep = 0.01f; // of the travel, per arrow key
 
 void fillCircle (juce::Graphics& g, float cx, float cy, float radius)
 {
@@ -27,6 +29,177 @@ void fillCircle (juce::Graphics& g, float cx, float cy, float radius)
 GlitchXYPad::GlitchXYPad()
 {
     setMouseCursor (juce::MouseCursor::CrosshairCursor);
+    setTitle ("XY pad");
+
+    for (auto axis : {Axis::x, Axis::y})
+    {
+        auto& slider = axisSliders[axis == Axis::x ? 0u : 1u];
+        slider = std::make_unique<AxisSlider> (*this, axis);
+        addAndMakeVisible (*slider);
+    }
+
+    // The two sliders are the pad's own for screen readers; the keyboard stops at the pad once,
+    // and only when Tab brings it there.
+    setFocusContainerType (FocusContainerType::focusContainer);
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
+}
+
+GlitchXYPad::~GlitchXYPad() = default;
+
+GlitchXYPad::AxisSlider::AxisSlider (GlitchXYPad& p, Axis a)
+    : pad (p)
+    , axis (a)
+{
+    setInterceptsMouseClicks (false, false);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> GlitchXYPad::AxisSlider::createAccessibilityHandler()
+{
+    // The axis's position (0..1) with its value text; a screen reader's change is a gesture.
+    struct Value final : juce::AccessibilityValueInterface
+    {
+        explicit Value (AxisSlider& s)
+            : slider (s)
+        {
+        }
+
+        bool isReadOnly() const override { return false; }
+        double getCurrentValue() const override { return slider.pad.get (slider.axis); }
+        juce::String getCurrentValueAsString() const override
+        {
+            return slider.pad.getValueText (slider.axis);
+        }
+        void setValue (double newValue) override
+        {
+            slider.pad.moveAsAGesture (slider.axis, (float) newValue);
+        }
+        void setValueAsString (const juce::String& text) override { setValue (text.getDoubleValue()); }
+        AccessibleValueRange getRange() const override { return {{0.0, 1.0}, keyStep}; }
+
+        AxisSlider& slider;
+    };
+
+    struct Handler final : juce::AccessibilityHandler
+    {
+        explicit Handler (AxisSlider& s)
+            : juce::AccessibilityHandler (s, juce::AccessibilityRole::slider, {},
+                                          {std::make_unique<Value> (s)})
+            , slider (s)
+        {
+        }
+
+        juce::String getTitle() const override
+        {
+            return slider.axis == Axis::x ? slider.pad.xTitle : slider.pad.yTitle;
+        }
+
+        AxisSlider& slider;
+    };
+
+    return std::make_unique<Handler> (*this);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> GlitchXYPad::createAccessibilityHandler()
+{
+    // A group of the two sliders, whose value reads both.
+    struct Value final : juce::AccessibilityTextValueInterface
+    {
+        explicit Value (const GlitchXYPad& p)
+            : pad (p)
+        {
+        }
+
+        bool isReadOnly() const override { return true; }
+        juce::String getCurrentValueAsString() const override
+        {
+            return pad.xTitle + " " + pad.getValueText (Axis::x) + ", " + pad.yTitle + " " +
+                   pad.getValueText (Axis::y);
+        }
+        void setValueAsString (const juce::String&) override {}
+
+        const GlitchXYPad& pad;
+    };
+
+    return std::make_unique<juce::AccessibilityHandler> (
+        *this, juce::AccessibilityRole::group, juce::AccessibilityActions(),
+        juce::AccessibilityHandler::Interfaces{std::make_unique<Value> (*this)});
+}
+
+juce::String GlitchXYPad::getValueText (Axis axis) const
+{
+    const auto v = get (axis);
+    const auto& text = axis == Axis::x ? textFromX : textFromY;
+    return text ? text (v) : juce::String (v * 100.0f, 0) + "%";
+}
+
+void GlitchXYPad::moveAsAGesture (Axis axis, float newValue)
+{
+    if (onGestureStart)
+        onGestureStart (axis);
+
+    auto& coordinate = axis == Axis::x ? x : y;
+    const auto clamped = juce::jlimit (0.0f, 1.0f, newValue);
+
+    if (clamped != coordinate)
+    {
+        coordinate = clamped;
+        positionChanged();
+
+        if (onPositionChange)
+            onPositionChange (x, y);
+    }
+
+    if (onGestureEnd)
+        onGestureEnd (axis);
+}
+
+void GlitchXYPad::positionChanged()
+{
+    repaint();
+
+    // A screen reader reads the new values.
+    for (auto* c :
+         {static_cast<juce::Component*> (this), static_cast<juce::Component*> (axisSliders[0].get()),
+          static_cast<juce::Component*> (axisSliders[1].get())})
+        if (auto* handler = c->getAccessibilityHandler())
+            handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+}
+
+bool GlitchXYPad::keyPressed (const juce::KeyPress& key)
+{
+    const auto code = key.getKeyCode();
+
+    if (code == juce::KeyPress::rightKey)
+        moveAsAGesture (Axis::x, x + keyStep);
+    else if (code == juce::KeyPress::leftKey)
+        moveAsAGesture (Axis::x, x - keyStep);
+    else if (code == juce::KeyPress::upKey)
+        moveAsAGesture (Axis::y, y + keyStep);
+    else if (code == juce::KeyPress::downKey)
+        moveAsAGesture (Axis::y, y - keyStep);
+    else
+        return false; // every other key goes on to the host
+
+    return true;
+}
+
+void GlitchXYPad::focusGained (FocusChangeType cause)
+{
+    focusFromKeyboard = cause == focusChangedByTabKey;
+    repaint();
+}
+
+void GlitchXYPad::focusLost (FocusChangeType)
+{
+    focusFromKeyboard = false;
+    repaint();
+}
+
+void GlitchXYPad::resized()
+{
+    for (auto& slider : axisSliders)
+        slider->setBounds (getLocalBounds());
 }
 
 void GlitchXYPad::setPosition (float newX, float newY)
@@ -40,7 +213,7 @@ void GlitchXYPad::setPosition (float newX, float newY)
 
     x = clampedX;
     y = clampedY;
-    repaint();
+    positionChanged();
 }
 
 void GlitchXYPad::mouseDown (const juce::MouseEvent& e)
@@ -58,7 +231,7 @@ void GlitchXYPad::moveTo (const juce::MouseEvent& e)
     const auto p = e.getPosition();
     x = juce::jlimit (0.0f, 1.0f, (float) p.x / (float) getWidth());
     y = juce::jlimit (0.0f, 1.0f, 1.0f - (float) p.y / (float) getHeight());
-    repaint();
+    positionChanged();
 
     if (onPositionChange)
         onPositionChange (x, y);
@@ -133,4 +306,11 @@ void GlitchXYPad::paint (juce::Graphics& g)
                 juce::Rectangle<int> (4, (int) (h - 14.0f), 56, 12), juce::Justification::centredLeft, true);
     g.drawText (juce::String (juce::CharPointer_UTF8 ("\xe2\x86\x91 AMOUNT")),
                 juce::Rectangle<int> (4, 4, 60, 12), juce::Justification::centredLeft, true);
+
+    // The focus outline, when the keyboard brought focus here (never for the mouse).
+    if (focusFromKeyboard)
+    {
+        g.setColour (juce::Colour (focusOutline));
+        g.drawRoundedRectangle (3.0f, 3.0f, w - 6.0f, h - 6.0f, cornerSize - 3.0f, 1.5f);
+    }
 }

@@ -16,6 +16,7 @@ constexpr float arrowSize = 20.0f;
 constexpr float nameBoxX = 24.0f, nameBoxWidth = 200.0f;
 constexpr float cornerSize = 4.0f;
 constexpr float fontHeight = 11.0f;
+constexpr juce::uint32 focusOutline = 0xc8ddaaff; // the knobs' outline colour
 
 const juce::String changedMark (" *");
 const juce::String noPresetText ("Custom");
@@ -38,6 +39,17 @@ void drawArrow (juce::Graphics& g, juce::Rectangle<float> box, float direction)
     g.fillPath (p);
 }
 
+void drawFocusOutline (juce::Graphics& g, juce::Rectangle<float> box)
+{
+    g.setColour (juce::Colour (focusOutline));
+    g.drawRoundedRectangle (box.reduced (1.5f), cornerSize - 1.0f, 1.5f);
+}
+
+bool isPressKey (const juce::KeyPress& key)
+{
+    return key.getKeyCode() == juce::KeyPress::spaceKey || key.getKeyCode() == juce::KeyPress::returnKey;
+}
+
 juce::String quoted (const juce::String& name)
 {
     return juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9c")) + name +
@@ -50,6 +62,13 @@ PresetSelector::PresetSelector (PresetLibrary presetLibrary)
 {
     setSize (designWidth, designHeight);
     setTooltip ("Presets: the arrows step through them, a click on the name opens the list");
+    setTitle ("Preset");
+    addAndMakeVisible (previousArrow);
+    addAndMakeVisible (nextArrow);
+
+    // Focus comes from the keyboard alone: a click leaves the keys to the host.
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
 
     askForName = [this] (const juce::String& suggestion, std::function<void (const juce::String&)> done)
     {
@@ -67,6 +86,15 @@ PresetSelector::PresetSelector (PresetLibrary presetLibrary)
                                              done (window->getTextEditorContents ("name").trim());
                                      }),
                                  true);
+    };
+
+    openMenu = [this] (juce::PopupMenu menu, std::function<void (int)> chosen)
+    {
+        if (menuLook == nullptr)
+            menuLook = std::make_unique<MenuLook>();
+
+        menu.setLookAndFeel (menuLook.get());
+        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this), std::move (chosen));
     };
 
     askToConfirm = [this] (const juce::String& question, std::function<void (bool)> answer)
@@ -152,7 +180,7 @@ void PresetSelector::follow (const std::array<float, numSlots>& slots)
     }
 
     if (getDisplayedText() != before)
-        repaint();
+        nameChanged();
 }
 
 int PresetSelector::currentReadableIndex() const
@@ -238,7 +266,7 @@ void PresetSelector::restore (const Preset& preset)
     if (onPresetChosen)
         onPresetChosen (preset);
 
-    repaint();
+    nameChanged();
 }
 
 void PresetSelector::saveCurrent()
@@ -285,7 +313,7 @@ void PresetSelector::storePreset (const Preset& preset, bool overwrite)
             currentKind = PresetEntry::Kind::user;
             currentFile = entry ? entry->file : library.userFileFor (preset.name);
             changed = false;
-            repaint();
+            nameChanged();
             break;
         }
 
@@ -346,7 +374,7 @@ void PresetSelector::deleteCurrent()
                       safe->changed = false;
                       safe->refreshList();
                       safe->follow (safe->lastSlots);
-                      safe->repaint();
+                      safe->nameChanged();
                   });
 }
 
@@ -400,6 +428,10 @@ void PresetSelector::paint (juce::Graphics& g)
     drawBox (g, next);
     drawArrow (g, next, 1.0f);
 
+    // The focus outline, when the keyboard brought focus here (never for the mouse).
+    if (focusFromKeyboard)
+        drawFocusOutline (g, nameBox);
+
     // A small chevron at the box's right end: the box opens a menu.
     juce::Path chevron;
     const auto cx = nameBox.getRight() - 9.0f;
@@ -450,16 +482,153 @@ void PresetSelector::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    if (menuLook == nullptr)
-        menuLook = std::make_unique<MenuLook>();
+    showMenu();
+}
 
-    auto menu = buildMenu();
-    menu.setLookAndFeel (menuLook.get());
+void PresetSelector::showMenu()
+{
+    if (! openMenu)
+        return;
+
     juce::Component::SafePointer<PresetSelector> safe (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
-                        [safe] (int result)
-                        {
-                            if (safe != nullptr)
-                                safe->menuItemChosen (result);
-                        });
+    openMenu (buildMenu(),
+              [safe] (int result)
+              {
+                  if (safe != nullptr)
+                      safe->menuItemChosen (result);
+              });
+}
+
+void PresetSelector::nameChanged()
+{
+    repaint();
+
+    // A screen reader reads the new name.
+    if (auto* handler = getAccessibilityHandler())
+        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+}
+
+void PresetSelector::resized()
+{
+    previousArrow.setBounds (0, 0, (int) arrowSize, (int) arrowSize);
+    nextArrow.setBounds (designWidth - (int) arrowSize, 0, (int) arrowSize, (int) arrowSize);
+}
+
+bool PresetSelector::keyPressed (const juce::KeyPress& key)
+{
+    const auto code = key.getKeyCode();
+
+    if (isPressKey (key))
+        showMenu();
+    else if (code == juce::KeyPress::upKey)
+        choosePrevious();
+    else if (code == juce::KeyPress::downKey)
+        chooseNext();
+    else
+        return false; // every other key goes on to the host
+
+    return true;
+}
+
+void PresetSelector::focusGained (FocusChangeType cause)
+{
+    focusFromKeyboard = cause == focusChangedByTabKey;
+    repaint();
+}
+
+void PresetSelector::focusLost (FocusChangeType)
+{
+    focusFromKeyboard = false;
+    repaint();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> PresetSelector::createAccessibilityHandler()
+{
+    // The name the box shows, as the combo box's value; pressing it opens the menu.
+    struct Value final : juce::AccessibilityTextValueInterface
+    {
+        explicit Value (const PresetSelector& s)
+            : selector (s)
+        {
+        }
+
+        bool isReadOnly() const override { return true; }
+        juce::String getCurrentValueAsString() const override { return selector.getDisplayedText(); }
+        void setValueAsString (const juce::String&) override {}
+
+        const PresetSelector& selector;
+    };
+
+    struct Handler final : juce::AccessibilityHandler
+    {
+        explicit Handler (PresetSelector& s)
+            : juce::AccessibilityHandler (
+                  s, juce::AccessibilityRole::comboBox,
+                  juce::AccessibilityActions()
+                      .addAction (juce::AccessibilityActionType::press, [&s] { s.showMenu(); })
+                      .addAction (juce::AccessibilityActionType::showMenu, [&s] { s.showMenu(); }),
+                  {std::make_unique<Value> (s)})
+            , selector (s)
+        {
+        }
+
+        juce::String getHelp() const override { return selector.getTooltip(); }
+
+        PresetSelector& selector;
+    };
+
+    return std::make_unique<Handler> (*this);
+}
+
+PresetSelector::Arrow::Arrow (PresetSelector& s, int stepDirection)
+    : selector (s)
+    , direction (stepDirection)
+{
+    setTitle (stepDirection < 0 ? "Previous preset" : "Next preset");
+    setInterceptsMouseClicks (false, false);
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
+}
+
+void PresetSelector::Arrow::press()
+{
+    if (direction < 0)
+        selector.choosePrevious();
+    else
+        selector.chooseNext();
+}
+
+void PresetSelector::Arrow::paint (juce::Graphics& g)
+{
+    // The arrow itself is the selector's; only the outline is the arrow's own.
+    if (focusFromKeyboard)
+        drawFocusOutline (g, getLocalBounds().toFloat());
+}
+
+bool PresetSelector::Arrow::keyPressed (const juce::KeyPress& key)
+{
+    if (! isPressKey (key))
+        return false;
+
+    press();
+    return true;
+}
+
+void PresetSelector::Arrow::focusGained (FocusChangeType cause)
+{
+    focusFromKeyboard = cause == focusChangedByTabKey;
+    repaint();
+}
+
+void PresetSelector::Arrow::focusLost (FocusChangeType)
+{
+    focusFromKeyboard = false;
+    repaint();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> PresetSelector::Arrow::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (
+        *this, juce::AccessibilityRole::button,
+        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this] { press(); }));
 }

@@ -10,7 +10,11 @@
     The header's preset selector: previous and next arrows around a box with the current preset's
     name ("*" after it once the settings differ from the preset). A click on the box opens a menu of
     the factory and user presets, "Save preset…" and "Delete". It knows the processor only through
-    its callbacks. Message thread only.
+    its callbacks. From the keyboard, once Tab has brought focus to it: Space and Return open the
+    menu, Up and Down step through the presets; the two arrows are Tab stops of their own that Space
+    and Return press; a focus outline shows then, and only then; a click leaves the keys to the
+    host. Screen readers see a combo box with the name as its value, and the arrows as buttons.
+    Message thread only.
 */
 class PresetSelector final : public juce::Component, public juce::SettableTooltipClient
 {
@@ -32,6 +36,8 @@ public:
         askForName;
     /** Asks a yes/no question; calls back with the answer. */
     std::function<void (const juce::String& question, std::function<void (bool)>)> askToConfirm;
+    /** Shows the menu under the box and calls back with the chosen item id (0 for none). */
+    std::function<void (juce::PopupMenu, std::function<void (int)>)> openMenu;
     /** Tells the user something went wrong. */
     std::function<void (const juce::String&)> showMessage;
 
@@ -54,6 +60,8 @@ public:
     /** The menu as it would open now, and what choosing an item id of it does. */
     juce::PopupMenu buildMenu();
     void menuItemChosen (int itemId);
+    /** Opens the menu under the box, as a click on the name does. */
+    void showMenu();
 
     /** The list the menu shows, as of its last refresh. */
     const std::vector<PresetEntry>& entries() const noexcept { return listed; }
@@ -70,6 +78,37 @@ public:
 
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void focusGained (FocusChangeType) override;
+    void focusLost (FocusChangeType) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    bool showsFocusOutline() const noexcept { return focusFromKeyboard; }
+
+    /** One of the two arrows as the keyboard and screen readers find it: a child over the arrow
+        that leaves the mouse to the selector and paints only its focus outline. */
+    struct Arrow final : juce::Component
+    {
+        Arrow (PresetSelector&, int direction);
+
+        /** Steps, as a click on the arrow does. */
+        void press();
+        bool showsFocusOutline() const noexcept { return focusFromKeyboard; }
+
+        void paint (juce::Graphics&) override;
+        bool keyPressed (const juce::KeyPress&) override;
+        void focusGained (FocusChangeType) override;
+        void focusLost (FocusChangeType) override;
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+        PresetSelector& selector;
+        const int direction; // -1 previous, +1 next
+        bool focusFromKeyboard = false;
+    };
+
+    Arrow& getPreviousArrow() noexcept { return previousArrow; }
+    Arrow& getNextArrow() noexcept { return nextArrow; }
 
 private:
     void restore (const Preset&);
@@ -79,6 +118,8 @@ private:
     void follow (const std::array<float, numSlots>& slots);
     int currentReadableIndex() const;
     void step (int direction);
+    /** Repaints the name and tells a screen reader. */
+    void nameChanged();
 
     PresetLibrary library;
     std::vector<PresetEntry> listed;
@@ -90,6 +131,8 @@ private:
     int lastScene = 0;
     bool changed = false, haveSlots = false;
     std::unique_ptr<juce::LookAndFeel> menuLook; // the menu's colours, made when it first opens
+    bool focusFromKeyboard = false;
+    Arrow previousArrow{*this, -1}, nextArrow{*this, 1};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetSelector)
 };

@@ -59,10 +59,19 @@ void RotaryKnob::setValue (float newValue, bool sendNotification)
         return;
 
     value = clamped;
-    repaint();
+    valueChanged();
 
     if (sendNotification && onValueChange)
         onValueChange (value);
+}
+
+void RotaryKnob::valueChanged()
+{
+    repaint();
+
+    // A screen reader reads the new value.
+    if (auto* handler = getAccessibilityHandler())
+        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
 }
 
 void RotaryKnob::setAngle (float degrees)

@@ -68,6 +68,8 @@ private:
     float normalised() const noexcept { return (value - minValue) / (maxValue - minValue); }
     float angleDegrees() const noexcept { return normalised() * 270.0f - 135.0f; }
     void setAngle (float degrees);
+    /** Repaints and tells a screen reader. */
+    void valueChanged();
 
     juce::String knobName;
     float minValue, maxValue;

@@ -25,7 +25,15 @@ SpectrumAnalyzer::SpectrumAnalyzer (VantorProcessor& p)
     // rasterising every pixel near it.
     keptStrokes.rasteriseHere = false;
     processor.spectrumViewers.fetch_add (1);
+    setTitle ("SPECTRUM");
+    setDescription ("The spectrum of the output, from 20 Hz to 20 kHz");
     startTimer (pollMilliseconds);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> SpectrumAnalyzer::createAccessibilityHandler()
+{
+    // A picture with its title and description; nothing to set.
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::image);
 }
 
 SpectrumAnalyzer::~SpectrumAnalyzer()

@@ -25,6 +25,8 @@ public:
     ~SpectrumAnalyzer() override;
 
     void paint (juce::Graphics&) override;
+    /** Screen readers see a picture with a short description. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     /** One poll: takes a ready frame, if any, and when its levels or the size differ from the
         curve shown, rebuilds the curve and repaints. */

@@ -15,6 +15,24 @@ constexpr juce::uint32 factLabel = 0xffaa88cc;
 constexpr juce::uint32 factValue = 0xffeeddff;
 constexpr juce::uint32 featureLine = 0xff8a78b0;
 constexpr juce::uint32 makerLine = 0xff9977bb;
+constexpr juce::uint32 focusOutline = 0xc8ddaaff; // the knobs' outline colour
+
+// The card's texts (painted, and read to screen readers).
+constexpr const char* descriptionText = "Real-time glitch and stutter processor";
+constexpr const char* facts[][2] = {
+    {"Version", "1.1.0"},
+    {"Developer", "Torvessa"},
+    {"Format", "VST3  /  Standalone"},
+    {"Built with", "JUCE"},
+};
+constexpr const char* featureText = "Six glitch engines with XY pad and MIDI control.";
+constexpr const char* makerText = "\xc2\xa9 2026 Torvessa"; // UTF-8
+constexpr const char* hintText = "click anywhere to close";
+
+bool isPressKey (const juce::KeyPress& key)
+{
+    return key.getKeyCode() == juce::KeyPress::spaceKey || key.getKeyCode() == juce::KeyPress::returnKey;
+}
 
 void text (juce::Graphics& g, const juce::String& s, float x, float y, float w, float h,
            juce::Justification j = juce::Justification::left)
@@ -23,9 +41,122 @@ void text (juce::Graphics& g, const juce::String& s, float x, float y, float w, 
 }
 } // namespace
 
+AboutOverlay::AboutOverlay()
+{
+    setTitle (juce::String ("About ") + TitleRuns::first + TitleRuns::second);
+}
+
+void AboutOverlay::visibilityChanged()
+{
+    // It takes the keys only while a key opened it (see the editor); a click leaves them to the host.
+    if (! isVisible())
+        setWantsKeyboardFocus (false);
+}
+
 void AboutOverlay::mouseDown (const juce::MouseEvent&)
 {
     setVisible (false);
+}
+
+bool AboutOverlay::keyPressed (const juce::KeyPress& key)
+{
+    if (! isPressKey (key) && key.getKeyCode() != juce::KeyPress::escapeKey)
+        return false;
+
+    setVisible (false);
+
+    if (onClosedByKey)
+        onClosedByKey();
+
+    return true;
+}
+
+juce::String AboutOverlay::cardText()
+{
+    auto text = juce::String (TitleRuns::first) + TitleRuns::second + ". " + descriptionText + ".";
+
+    for (const auto& fact : facts)
+        text << " " << fact[0] << ": " << fact[1] << ".";
+
+    return text + " " + featureText + " " + juce::String (juce::CharPointer_UTF8 (makerText)) + ".";
+}
+
+std::unique_ptr<juce::AccessibilityHandler> AboutOverlay::createAccessibilityHandler()
+{
+    // A dialog whose description is the card; pressing it closes it, as a click does.
+    struct Handler final : juce::AccessibilityHandler
+    {
+        explicit Handler (AboutOverlay& o)
+            : juce::AccessibilityHandler (
+                  o, juce::AccessibilityRole::dialogWindow,
+                  juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
+                                                          [&o] { o.setVisible (false); }))
+        {
+        }
+
+        juce::String getDescription() const override { return cardText(); }
+    };
+
+    return std::make_unique<Handler> (*this);
+}
+
+AboutBox::AboutBox()
+{
+    setTitle ("About");
+    setInterceptsMouseClicks (false, false);
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
+}
+
+void AboutBox::press()
+{
+    if (onPress)
+        onPress();
+}
+
+void AboutBox::takeFocusBack()
+{
+    focusComingBack = true;
+    grabKeyboardFocus();
+    focusComingBack = false;
+}
+
+void AboutBox::paint (juce::Graphics& g)
+{
+    // The box itself is the editor's; only the outline is this component's own.
+    if (focusFromKeyboard)
+    {
+        g.setColour (juce::Colour (focusOutline));
+        g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (0.75f), 3.0f, 1.5f);
+    }
+}
+
+bool AboutBox::keyPressed (const juce::KeyPress& key)
+{
+    if (! isPressKey (key))
+        return false;
+
+    press();
+    return true;
+}
+
+void AboutBox::focusGained (FocusChangeType cause)
+{
+    focusFromKeyboard = cause == focusChangedByTabKey || focusComingBack;
+    repaint();
+}
+
+void AboutBox::focusLost (FocusChangeType)
+{
+    focusFromKeyboard = false;
+    repaint();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> AboutBox::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (
+        *this, juce::AccessibilityRole::button,
+        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this] { press(); }));
 }
 
 void AboutOverlay::paint (juce::Graphics& g)
@@ -64,7 +195,7 @@ void AboutOverlay::paint (juce::Graphics& g)
 
     g.setFont (juce::Font (12.0f, juce::Font::plain));
     g.setColour (juce::Colour (description));
-    text (g, "Real-time glitch and stutter processor", x + 16.0f, y + 56.0f, 328.0f, 16.0f);
+    text (g, descriptionText, x + 16.0f, y + 56.0f, 328.0f, 16.0f);
 
     const auto infoRow = [&] (float rowY, const juce::String& label, const juce::String& value)
     {
@@ -75,27 +206,23 @@ void AboutOverlay::paint (juce::Graphics& g)
         text (g, value, x + 140.0f, rowY, (float) (cardWidth - 156), 18.0f);
     };
 
-    infoRow (y + 84.0f, "Version", "1.1.0");
-    infoRow (y + 106.0f, "Developer", "Torvessa");
-    infoRow (y + 128.0f, "Format", "VST3  /  Standalone");
-    infoRow (y + 150.0f, "Built with", "JUCE");
+    for (int i = 0; i < 4; ++i)
+        infoRow (y + 84.0f + 22.0f * (float) i, facts[i][0], facts[i][1]);
 
     g.setColour (juce::Colour (violet).withAlpha ((juce::uint8) 51));
     g.fillRect (juce::Rectangle<float> (x + 16.0f, y + 176.0f, 328.0f, 1.0f));
 
     g.setFont (juce::Font (12.0f, juce::Font::plain));
     g.setColour (juce::Colour (featureLine));
-    text (g, "Six glitch engines with XY pad and MIDI control.", x + 16.0f, y + 184.0f, 328.0f, 16.0f);
+    text (g, featureText, x + 16.0f, y + 184.0f, 328.0f, 16.0f);
 
     g.setColour (juce::Colour (violet).withAlpha ((juce::uint8) 51));
     g.fillRect (juce::Rectangle<float> (x + 16.0f, y + 208.0f, 328.0f, 1.0f));
 
     g.setFont (juce::Font (11.0f, juce::Font::plain));
     g.setColour (juce::Colour (makerLine));
-    text (g, juce::String (juce::CharPointer_UTF8 ("\xc2\xa9 2026 Torvessa")), x + 16.0f, y + 216.0f, 328.0f,
-          16.0f);
+    text (g, juce::String (juce::CharPointer_UTF8 (makerText)), x + 16.0f, y + 216.0f, 328.0f, 16.0f);
 
     g.setColour (juce::Colour (makerLine).withAlpha (0.7f));
-    text (g, "click anywhere to close", x, y + 248.0f, (float) cardWidth, 16.0f,
-          juce::Justification::centred);
+    text (g, hintText, x, y + 248.0f, (float) cardWidth, 16.0f, juce::Justification::centred);
 }

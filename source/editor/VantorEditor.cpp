@@ -50,6 +50,95 @@ template <typename Change> void asGesture (juce::AudioProcessorParameter* parame
         parameter->endChangeGesture();
 }
 
+/** The framework's traversal (of keyboard focus, or for screen readers) in another order: the
+    components the order names first, in that order, then the others as the framework has them. */
+class ReadingOrderTraverser final : public juce::ComponentTraverser
+{
+public:
+    /** While `only` is set, nothing outside it is listed (a panel over the rest of the window). */
+    ReadingOrderTraverser (juce::Component& window,
+                           std::unique_ptr<juce::ComponentTraverser> frameworkTraverser,
+                           std::vector<juce::Component*> orderToFollow, bool forKeyboard,
+                           juce::Component* only = nullptr)
+        : root (window)
+        , framework (std::move (frameworkTraverser))
+        , order (std::move (orderToFollow))
+        , keyboard (forKeyboard)
+        , onlyWithin (only)
+    {
+    }
+
+    juce::Component* getDefaultComponent (juce::Component* parent) override
+    {
+        const auto all = getAllComponents (parent);
+        return all.empty() ? nullptr : all.front();
+    }
+
+    juce::Component* getNextComponent (juce::Component* current) override { return step (current, 1); }
+    juce::Component* getPreviousComponent (juce::Component* current) override { return step (current, -1); }
+
+    std::vector<juce::Component*> getAllComponents (juce::Component* parent) override
+    {
+        auto all = framework->getAllComponents (parent);
+
+        if (onlyWithin != nullptr)
+            all.erase (std::remove_if (all.begin(), all.end(),
+                                       [this] (juce::Component* c)
+                                       { return c != onlyWithin && ! onlyWithin->isParentOf (c); }),
+                       all.end());
+
+        const auto rank = [this] (juce::Component* c)
+        { return std::find (order.begin(), order.end(), c) - order.begin(); };
+        std::stable_sort (all.begin(), all.end(),
+                          [&rank] (juce::Component* a, juce::Component* b) { return rank (a) < rank (b); });
+        return all;
+    }
+
+private:
+    juce::Component* step (juce::Component* current, int direction)
+    {
+        // From the window itself (focused when it opens), Tab goes to the first control and
+        // Shift+Tab to the last.
+        if (current == &root)
+        {
+            const auto all = getAllComponents (&root);
+            return all.empty() ? nullptr : direction > 0 ? all.front() : all.back();
+        }
+
+        auto* container = keyboard ? current->findKeyboardFocusContainer() : current->findFocusContainer();
+
+        if (container == nullptr)
+            return nullptr;
+
+        const auto all = getAllComponents (container);
+        const auto at = std::find (all.begin(), all.end(), current);
+
+        if (at == all.end())
+            return nullptr;
+
+        const auto index = (at - all.begin()) + direction;
+
+        if (index >= 0 && index < (std::ptrdiff_t) all.size())
+            return all[(size_t) index];
+
+        // Past either end, Tab goes on to what the window around the editor has (the app's
+        // buttons), and from there back to the editor; where it has nothing, round the controls.
+        if (keyboard && container == &root)
+            if (auto* parent = root.getParentComponent())
+                if (auto outer = parent->createKeyboardFocusTraverser())
+                    return direction > 0 ? outer->getNextComponent (&root)
+                                         : outer->getPreviousComponent (&root);
+
+        return nullptr;
+    }
+
+    juce::Component& root;
+    std::unique_ptr<juce::ComponentTraverser> framework;
+    std::vector<juce::Component*> order;
+    bool keyboard;
+    juce::Component* onlyWithin;
+};
+
 /** A knob's value as its read-out writes it, after the prefix. */
 juce::String readOutText (const ParameterInfo& info, float value)
 {
@@ -169,6 +258,23 @@ VantorEditor::VantorEditor (VantorProcessor& p)
         amountKnob->setValue (y);
         updateValueLabels();
     };
+
+    // A move from a key or a screen reader is a gesture on the axis's parameter (the mouse's moves
+    // are plain changes); screen readers read the axes as the read-outs write them.
+    const auto axisParameter = [this] (GlitchXYPad::Axis axis)
+    { return vantor.getSlotParameter (axis == GlitchXYPad::Axis::x ? Slot::rate : Slot::amount); };
+    xyPad->onGestureStart = [axisParameter] (GlitchXYPad::Axis axis)
+    {
+        if (auto* parameter = axisParameter (axis))
+            parameter->beginChangeGesture();
+    };
+    xyPad->onGestureEnd = [axisParameter] (GlitchXYPad::Axis axis)
+    {
+        if (auto* parameter = axisParameter (axis))
+            parameter->endChangeGesture();
+    };
+    xyPad->textFromX = [] (float x) { return formatRate (rateFromPosition (x)); };
+    xyPad->textFromY = [] (float y) { return juce::String (y * 100.0f, 0) + "%"; };
 
     for (int i = 0; i < 6; ++i)
     {
@@ -325,6 +431,16 @@ VantorEditor::VantorEditor (VantorProcessor& p)
     };
     presetSelector->setCurrentSound (currentSlots(), vantor.getScenes(), vantor.sceneParam->get());
 
+    aboutBox = std::make_unique<AboutBox>();
+    addAndMakeVisible (*aboutBox);
+    aboutBox->onPress = [this]
+    {
+        // Opened from the keyboard, the panel takes the keys, which close it.
+        aboutOverlay->setVisible (true);
+        aboutOverlay->setWantsKeyboardFocus (true);
+        aboutOverlay->toFront (true);
+    };
+
     // In the header's free stretch between the subtitle and the preset selector; the panel it opens
     // lies over every control and under the About overlay.
     scenesButton = std::make_unique<PanelButton> ("SCENES", PanelButton::Look::headerBox,
@@ -340,10 +456,19 @@ VantorEditor::VantorEditor (VantorProcessor& p)
 
     aboutOverlay = std::make_unique<AboutOverlay>();
     addChildComponent (*aboutOverlay);
+    aboutOverlay->onClosedByKey = [this] { aboutBox->takeFocusBack(); };
 
     showLoadError = [] (const juce::String& message) {
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Load error", message);
     };
+
+    // Tab and Shift+Tab go round the window's controls (see readingOrder). The editor itself takes
+    // the focus when the window gets it, and uses no key: they go on to the host until Tab brings
+    // focus to a control.
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 
     // paint() covers every pixel with its opaque background: the framework then paints nothing of
     // the host's or the app's window behind the editor.
@@ -364,6 +489,7 @@ VantorEditor::~VantorEditor()
 {
     // The timer stops before any child goes; the children then go in reverse order of declaration.
     stopTimer();
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
 
     for (auto* child : getChildren())
         child->removeComponentListener (&cornerKeeper);
@@ -547,6 +673,99 @@ void VantorEditor::timerCallback()
     windowRepaints.repaintIfStalled();
 }
 
+std::vector<juce::Component*> VantorEditor::readingOrder() const
+{
+    std::vector<juce::Component*> order;
+
+    // Each knob, then its read-out, if it has one.
+    const auto knobThenReadOut = [this, &order] (RotaryKnob* knob)
+    {
+        order.push_back (knob);
+
+        for (const auto& info : parameterTable)
+            if (info.slot != noSlot && knobsBySlot[(size_t) info.slot] == knob && info.readOut >= 0)
+                order.push_back (valueLabels[(size_t) info.readOut].get());
+    };
+
+    // The header.
+    order.push_back (scenesButton.get());
+    order.push_back (&presetSelector->getPreviousArrow());
+    order.push_back (presetSelector.get());
+    order.push_back (&presetSelector->getNextArrow());
+    order.push_back (aboutBox.get());
+
+    // The left column: spectrum, glitch, spatial bands, metafilter.
+    order.push_back (spectrumAnalyzer.get());
+
+    for (auto* k : {amountKnob.get(), rateKnob.get(), crushKnob.get(), pitchKnob.get()})
+        knobThenReadOut (k);
+
+    order.push_back (tempoSyncBar.get());
+
+    for (const auto* row : {&bandFreqKnobs, &bandWidthKnobs})
+        for (const auto& k : *row)
+            knobThenReadOut (k.get());
+
+    for (auto* k : {cutoffKnob.get(), resonanceKnob.get(), lfoKnob.get()})
+        knobThenReadOut (k);
+
+    order.push_back (filterButton.get());
+
+    for (auto* k : {depthKnob.get(), filterModeKnob.get(), envKnob.get()})
+        knobThenReadOut (k);
+
+    // The right column: the pad, the modes, the scope, performance, output.
+    order.push_back (xyPad.get());
+
+    for (const auto& b : modeButtons)
+        order.push_back (b.get());
+
+    order.push_back (oscilloscope.get());
+    order.push_back (freezeButton.get());
+    order.push_back (reverseButton.get());
+    order.push_back (randomizeButton.get());
+    knobThenReadOut (dryWetKnob.get());
+    knobThenReadOut (masterKnob.get());
+
+    // The bottom row: grain delay, panner.
+    for (const auto& k : grainKnobs)
+        knobThenReadOut (k.get());
+
+    for (const auto& k : pannerKnobs)
+        knobThenReadOut (k.get());
+
+    return order;
+}
+
+std::unique_ptr<juce::ComponentTraverser> VantorEditor::createKeyboardFocusTraverser()
+{
+    // While the About panel or the scene panel is open, the keys stay with it.
+    auto* open = aboutOverlay->isVisible() ? static_cast<juce::Component*> (aboutOverlay.get())
+                 : scenePanel->isVisible() ? static_cast<juce::Component*> (scenePanel.get())
+                                           : nullptr;
+    return std::make_unique<ReadingOrderTraverser> (*this, std::make_unique<juce::KeyboardFocusTraverser>(),
+                                                    readingOrder(), true, open);
+}
+
+std::unique_ptr<juce::ComponentTraverser> VantorEditor::createFocusTraverser()
+{
+    return std::make_unique<ReadingOrderTraverser> (*this, std::make_unique<juce::FocusTraverser>(),
+                                                    readingOrder(), false);
+}
+
+void VantorEditor::globalFocusChanged (juce::Component* focused)
+{
+    // The app's window takes the focus itself when it is activated, where the keys Tab sends on
+    // never reach the editor: the editor takes it over (in the same window, so no other window
+    // loses it), so that Tab goes on into the controls.
+    // (Only while the window still has the focus: this is called some time after the change.)
+    auto* peer = getPeer();
+
+    if (focused != nullptr && focused != this && focused->isParentOf (this) && isShowing() &&
+        peer != nullptr && peer->isFocused())
+        grabKeyboardFocus();
+}
+
 std::array<float, numSlots> VantorEditor::currentSlots() const
 {
     std::array<float, numSlots> slots{};
@@ -593,6 +812,7 @@ void VantorEditor::resized()
     place (*oscilloscope, 434, 530, 330, 114);
     place (*presetSelector, 456, 13, PresetSelector::designWidth, PresetSelector::designHeight);
     place (*scenesButton, 360, 13, 72, 20);
+    place (*aboutBox, 714, 13, 22, 20);
     place (*freezeButton, 434, 664, 162, 34);
     place (*reverseButton, 434 + 168, 664, 162, 34);
     place (*randomizeButton, 434, 706, 330, 34);

@@ -29,7 +29,8 @@ class VantorProcessor;
 */
 class VantorEditor final : public juce::AudioProcessorEditor,
                            public juce::FileDragAndDropTarget,
-                           private juce::Timer
+                           private juce::Timer,
+                           private juce::FocusChangeListener
 {
 public:
     static constexpr int designWidth = 800;
@@ -72,6 +73,16 @@ public:
     void updateValueLabels();
     /** The timer's work: mirrors the slot table and the hold flag into the controls. */
     void timerCallback() override;
+
+    /** The window's components in reading order, which Tab, Shift+Tab and screen readers follow:
+        the header, the left column's panels top to bottom, the right column's, then the bottom
+        row, each read-out after its knob. Components it does not name follow in the framework's
+        order. */
+    std::vector<juce::Component*> readingOrder() const;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+    std::unique_ptr<juce::ComponentTraverser> createFocusTraverser() override;
+    /** Takes the focus over from the window that holds the editor (see the .cpp). */
+    void globalFocusChanged (juce::Component* focusedComponent) override;
 
     /** The tooltip window, which shows the knobs' descriptions on hover: there while the pointer
         is over the editor, otherwise nullptr. */
@@ -118,6 +129,7 @@ public:
     std::unique_ptr<PresetSelector> presetSelector;
     std::unique_ptr<PanelButton> scenesButton; // in the header, opens the scene panel
     std::unique_ptr<ScenePanel> scenePanel;
+    std::unique_ptr<AboutBox> aboutBox; // the "?" box for the keyboard and screen readers
     std::unique_ptr<AboutOverlay> aboutOverlay;
     std::unique_ptr<TempoSyncBar> tempoSyncBar;
 

@@ -305,6 +305,25 @@ TEST_F (DisplayTest, OscilloscopeTrace)
     EXPECT_NEAR (scope.getTrace().getBounds().getWidth(), 660.0f, 1e-3f);
 }
 
+// Screen readers see both displays as pictures with a title and a short description, and nothing
+// to set.
+TEST_F (DisplayTest, ScreenReadersSeePicturesWithADescription)
+{
+    SpectrumAnalyzer spectrum (*processor);
+    GlitchOscilloscope scope (*processor);
+
+    for (auto* display : std::initializer_list<juce::Component*>{&spectrum, &scope})
+    {
+        const auto handler =
+            display == &spectrum ? spectrum.createAccessibilityHandler() : scope.createAccessibilityHandler();
+        EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::image);
+        EXPECT_TRUE (handler->getTitle().isNotEmpty());
+        EXPECT_TRUE (handler->getDescription().isNotEmpty());
+        EXPECT_EQ (handler->getValueInterface(), nullptr);
+        EXPECT_FALSE (display->getWantsKeyboardFocus());
+    }
+}
+
 TEST (TempoSyncBar, SelectsDeselectsAndHitsTheGaps)
 {
     TempoSyncBar bar;
@@ -352,6 +371,133 @@ TEST (TempoSyncBar, SelectedCellLooks)
     EXPECT_TRUE (coloursMatch (pixel (image, 81, 49), selected, 3));
     EXPECT_TRUE (coloursMatch (pixel (image, 6, 8), juce::Colour (0xff1a1230), 3));
     EXPECT_TRUE (coloursMatch (pixel (image, (int) (16.2f * 4 + 30), 1), juce::Colour (0xff9933ff), 60));
+}
+
+// Screen readers see a group of five radio buttons named after the divisions, the selected one
+// checked; pressing one does what a click on its cell does.
+TEST (TempoSyncBar, ScreenReadersSeeRadioButtonsTheyPress)
+{
+    TempoSyncBar bar;
+    bar.setBounds (0, 0, 80, 14);
+    std::vector<int> reports;
+    bar.onSelectionChange = [&reports] (int d) { reports.push_back (d); };
+
+    const auto group = bar.createAccessibilityHandler();
+    EXPECT_EQ (group->getRole(), juce::AccessibilityRole::group);
+    EXPECT_EQ (group->getTitle(), "Tempo sync");
+    ASSERT_NE (group->getValueInterface(), nullptr);
+    EXPECT_EQ (group->getValueInterface()->getCurrentValueAsString(), "Off");
+    EXPECT_TRUE (bar.isFocusContainer());
+
+    std::vector<std::unique_ptr<juce::AccessibilityHandler>> cells;
+    const char* const titles[] = {"1/2", "1/4", "1/8", "1/16", "1/32"};
+
+    for (int k = 0; k < TempoSyncBar::numCells; ++k)
+    {
+        auto& cell = bar.getCell (k);
+        cells.push_back (cell.createAccessibilityHandler());
+        EXPECT_EQ (cells.back()->getRole(), juce::AccessibilityRole::radioButton);
+        EXPECT_EQ (cells.back()->getTitle(), titles[k]);
+        bool clicks = true, childClicks = true;
+        cell.getInterceptsMouseClicks (clicks, childClicks);
+        EXPECT_FALSE (clicks); // clicks stay the bar's
+        EXPECT_FALSE (cell.getBounds().isEmpty());
+    }
+
+    const auto checked = [&cells]
+    {
+        std::vector<int> on;
+
+        for (size_t k = 0; k < cells.size(); ++k)
+            if (cells[k]->getCurrentState().isChecked())
+                on.push_back ((int) k);
+
+        return on;
+    };
+
+    EXPECT_TRUE (checked().empty());
+    ASSERT_TRUE (cells[3]->getActions().invoke (juce::AccessibilityActionType::press));
+    EXPECT_EQ (bar.getSelected(), 3);
+    EXPECT_EQ (checked(), std::vector<int>{3});
+    EXPECT_EQ (group->getValueInterface()->getCurrentValueAsString(), "1/16");
+
+    ASSERT_TRUE (cells[3]->getActions().invoke (juce::AccessibilityActionType::press)); // as a click: clears
+    EXPECT_EQ (bar.getSelected(), -1);
+    EXPECT_EQ (reports, (std::vector<int>{3, -1}));
+}
+
+// From the keyboard the arrows, Home and End move the outline from cell to cell (choosing
+// nothing); Space and Return choose the outlined cell as a click does; other keys go to the host.
+TEST (TempoSyncBar, KeysMoveTheOutlineAndChoose)
+{
+    TempoSyncBar bar;
+    bar.setBounds (0, 0, 80, 14);
+    std::vector<int> reports;
+    bar.onSelectionChange = [&reports] (int d) { reports.push_back (d); };
+
+    struct Case
+    {
+        int key;
+        int cell, selected;
+    };
+
+    const Case cases[] = {
+        {juce::KeyPress::rightKey, 1, -1},  {juce::KeyPress::rightKey, 2, -1},
+        {juce::KeyPress::spaceKey, 2, 2},   {juce::KeyPress::endKey, 4, 2},
+        {juce::KeyPress::rightKey, 4, 2},   // at the end already
+        {juce::KeyPress::returnKey, 4, 4},  {juce::KeyPress::returnKey, 4, -1}, // again: clears
+        {juce::KeyPress::homeKey, 0, -1},   {juce::KeyPress::leftKey, 0, -1},
+        {juce::KeyPress::downKey, 1, -1},   {juce::KeyPress::upKey, 0, -1},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.key);
+        EXPECT_TRUE (bar.keyPressed (juce::KeyPress (c.key)));
+        EXPECT_EQ (bar.getKeyboardCell(), c.cell);
+        EXPECT_EQ (bar.getSelected(), c.selected);
+    }
+
+    EXPECT_EQ (reports, (std::vector<int>{2, 4, -1}));
+    EXPECT_FALSE (bar.keyPressed (juce::KeyPress ('x')));
+    EXPECT_FALSE (bar.keyPressed (juce::KeyPress (juce::KeyPress::pageUpKey)));
+    EXPECT_TRUE (bar.getWantsKeyboardFocus());
+    EXPECT_FALSE (bar.getMouseClickGrabsKeyboardFocus());
+}
+
+// The outline shows on the outlined cell only when the keyboard brought focus, starting at the
+// selected cell; a bar the mouse used looks as it always did.
+TEST (TempoSyncBar, FocusOutlineOnlyFromTheKeyboard)
+{
+    TempoSyncBar bar;
+    bar.setBounds (0, 0, 80, 14);
+    bar.setSelected (3);
+    const auto plain = renderComponent (bar, 4.0f);
+
+    bar.focusGained (juce::Component::focusChangedByMouseClick);
+    EXPECT_EQ (differingPixels (plain, renderComponent (bar, 4.0f)), 0);
+
+    bar.focusGained (juce::Component::focusChangedByTabKey);
+    EXPECT_EQ (bar.getKeyboardCell(), 3);
+    const auto outlined = renderComponent (bar, 4.0f);
+    savePicture (outlined, "tempo-bar-focus-outline");
+
+    // Only the outlined cell changes.
+    const auto cellWidth = (80.0f - 4.0f) / 5.0f;
+    int inside = 0, outside = 0;
+
+    for (int y = 0; y < outlined.getHeight(); ++y)
+        for (int x = 0; x < outlined.getWidth(); ++x)
+            if (outlined.getPixelAt (x, y) != plain.getPixelAt (x, y))
+                ++((float) x / 4.0f >= 3.0f * (cellWidth + 1.0f) && (float) x / 4.0f < 4.0f * (cellWidth + 1.0f)
+                       ? inside
+                       : outside);
+
+    EXPECT_GT (inside, 100);
+    EXPECT_EQ (outside, 0);
+
+    bar.focusLost (juce::Component::focusChangedDirectly);
+    EXPECT_EQ (differingPixels (plain, renderComponent (bar, 4.0f)), 0);
 }
 
 TEST (KeptStrokes, FillsExactlyWhatStrokingPaints)

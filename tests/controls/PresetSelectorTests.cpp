@@ -24,6 +24,7 @@ public:
     std::deque<juce::String> names;
     std::deque<bool> answers;
     std::vector<juce::String> questions, messages;
+    std::vector<juce::PopupMenu> openedMenus;
 
     void SetUp() override { makeSelector(); }
 
@@ -58,6 +59,8 @@ public:
             answer (yes);
         };
         selector->showMessage = [this] (const juce::String& m) { messages.push_back (m); };
+        selector->openMenu = [this] (juce::PopupMenu menu, std::function<void (int)>)
+        { openedMenus.push_back (std::move (menu)); };
         selector->setCurrentSlots (state);
     }
 
@@ -329,4 +332,134 @@ TEST_F (PresetSelectorTest, UnreadableFileSaysWhyAndChangesNothing)
 
     EXPECT_TRUE (chosen.empty());
     EXPECT_EQ (selector->getDisplayedText(), "Ring Metal");
+}
+
+// Screen readers see a combo box named "Preset" with the shown name as its value and the tooltip as
+// help, whose press opens the menu; the arrows are buttons whose presses step as clicks on them do.
+TEST_F (PresetSelectorTest, ScreenReadersSeeAComboBoxAndTwoArrowButtons)
+{
+    const auto first = factory().front().name;
+    const auto handler = selector->createAccessibilityHandler();
+    EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::comboBox);
+    EXPECT_EQ (handler->getTitle(), "Preset");
+    EXPECT_EQ (handler->getHelp(), selector->getTooltip());
+    ASSERT_NE (handler->getValueInterface(), nullptr);
+    EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), first);
+
+    struct Case
+    {
+        PresetSelector::Arrow& arrow;
+        const char* title;
+        juce::String after;
+        juce::Rectangle<int> bounds;
+    };
+
+    const Case cases[] = {
+        {selector->getNextArrow(), "Next preset", factory()[1].name, {228, 0, 20, 20}},
+        {selector->getPreviousArrow(), "Previous preset", first, {0, 0, 20, 20}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.title);
+        EXPECT_EQ (c.arrow.getBounds(), c.bounds);
+        bool clicks = true, childClicks = true;
+        c.arrow.getInterceptsMouseClicks (clicks, childClicks);
+        EXPECT_FALSE (clicks); // clicks stay the selector's
+
+        const auto arrow = c.arrow.createAccessibilityHandler();
+        EXPECT_EQ (arrow->getRole(), juce::AccessibilityRole::button);
+        EXPECT_EQ (arrow->getTitle(), c.title);
+        ASSERT_TRUE (arrow->getActions().invoke (juce::AccessibilityActionType::press));
+        EXPECT_EQ (selector->getDisplayedText(), c.after);
+        EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), c.after);
+    }
+
+    EXPECT_EQ (chosen.size(), 2u);
+
+    ASSERT_TRUE (handler->getActions().invoke (juce::AccessibilityActionType::press));
+    ASSERT_TRUE (handler->getActions().invoke (juce::AccessibilityActionType::showMenu));
+    ASSERT_EQ (openedMenus.size(), 2u);
+    EXPECT_EQ (openedMenus[0].getNumItems(), selector->buildMenu().getNumItems());
+    EXPECT_EQ (chosen.size(), 2u);
+}
+
+// From the keyboard: Space and Return on the box open the menu, Up and Down step; on an arrow
+// Space and Return step its way; other keys go to the host.
+TEST_F (PresetSelectorTest, KeysOpenTheMenuStepAndPressTheArrows)
+{
+    const auto first = factory().front().name;
+    const auto last = factory().back().name;
+
+    struct Case
+    {
+        juce::Component& target;
+        int key;
+        juce::String shown;
+    };
+
+    const Case cases[] = {
+        {*selector, juce::KeyPress::downKey, factory()[1].name},
+        {*selector, juce::KeyPress::upKey, first},
+        {*selector, juce::KeyPress::upKey, last}, // wraps
+        {selector->getNextArrow(), juce::KeyPress::spaceKey, first},
+        {selector->getNextArrow(), juce::KeyPress::returnKey, factory()[1].name},
+        {selector->getPreviousArrow(), juce::KeyPress::returnKey, first},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.key);
+        EXPECT_TRUE (c.target.keyPressed (juce::KeyPress (c.key)));
+        EXPECT_EQ (selector->getDisplayedText(), c.shown);
+    }
+
+    EXPECT_TRUE (selector->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_TRUE (selector->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_EQ (openedMenus.size(), 2u);
+
+    EXPECT_FALSE (selector->keyPressed (juce::KeyPress (juce::KeyPress::leftKey)));
+    EXPECT_FALSE (selector->getNextArrow().keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_FALSE (selector->getMouseClickGrabsKeyboardFocus());
+    EXPECT_FALSE (selector->getNextArrow().getMouseClickGrabsKeyboardFocus());
+    EXPECT_TRUE (selector->getNextArrow().getWantsKeyboardFocus());
+}
+
+// The box and each arrow draw a focus outline only while the keyboard brought focus there; a
+// selector the mouse used looks as it always did.
+TEST_F (PresetSelectorTest, FocusOutlinesOnlyFromTheKeyboard)
+{
+    const auto plain = renderComponent (*selector, 4.0f);
+
+    struct Case
+    {
+        juce::Component& target;
+        std::function<bool()> shows;
+        const char* picture;
+    };
+
+    const Case cases[] = {
+        {*selector, [this] { return selector->showsFocusOutline(); }, "preset-selector-focus-outline"},
+        {selector->getPreviousArrow(), [this] { return selector->getPreviousArrow().showsFocusOutline(); },
+         "preset-previous-focus-outline"},
+        {selector->getNextArrow(), [this] { return selector->getNextArrow().showsFocusOutline(); },
+         "preset-next-focus-outline"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.picture);
+        c.target.focusGained (juce::Component::focusChangedByMouseClick);
+        EXPECT_FALSE (c.shows());
+        EXPECT_EQ (differingPixels (plain, renderComponent (*selector, 4.0f)), 0);
+
+        c.target.focusGained (juce::Component::focusChangedByTabKey);
+        EXPECT_TRUE (c.shows());
+        const auto outlined = renderComponent (*selector, 4.0f);
+        savePicture (outlined, c.picture);
+        EXPECT_GT (differingPixels (plain, outlined), 200);
+
+        c.target.focusLost (juce::Component::focusChangedDirectly);
+        EXPECT_EQ (differingPixels (plain, renderComponent (*selector, 4.0f)), 0);
+    }
 }

@@ -55,6 +55,7 @@ std::vector<ExpectedChild> inventory (VantorEditor& e)
     for (int i = 0; i < 3; ++i)
         list.push_back ({e.pannerKnobs[(size_t) i].get(), {500 + 92 * i, 872, 80, 100}});
     list.push_back ({e.presetSelector.get(), {456, 13, 248, 20}});
+    list.push_back ({e.aboutBox.get(), {714, 13, 22, 20}}); // over the "?" box, for the keyboard
     list.push_back ({e.scenesButton.get(), {360, 13, 72, 20}});
     list.push_back ({e.scenePanel.get(), {0, 0, 800, 990}});
     list.push_back ({e.aboutOverlay.get(), {0, 0, 800, 990}});
