@@ -41,15 +41,11 @@ public:
     std::vector<juce::Component*> expectedTabOrder() const
     {
         auto& e = *editor;
-        std::vector<juce::Component*> order{&e.presetSelector->getPreviousArrow(),
-                                            e.presetSelector.get(),
-                                            &e.presetSelector->getNextArrow(),
-                                            e.aboutBox.get(),
-                                            e.amountKnob.get(),
-                                            e.rateKnob.get(),
-                                            e.crushKnob.get(),
-                                            e.pitchKnob.get(),
-                                            e.tempoSyncBar.get()};
+        std::vector<juce::Component*> order{e.scenesButton.get(),   &e.presetSelector->getPreviousArrow(),
+                                            e.presetSelector.get(), &e.presetSelector->getNextArrow(),
+                                            e.aboutBox.get(),       e.amountKnob.get(),
+                                            e.rateKnob.get(),       e.crushKnob.get(),
+                                            e.pitchKnob.get(),      e.tempoSyncBar.get()};
 
         for (const auto* row : {&e.bandFreqKnobs, &e.bandWidthKnobs})
             for (const auto& k : *row)
@@ -107,15 +103,18 @@ std::unique_ptr<juce::AccessibilityHandler> handlerOf (juce::Component& c)
         return scope->createAccessibilityHandler();
     if (auto* box = dynamic_cast<AboutBox*> (&c))
         return box->createAccessibilityHandler();
+    if (auto* button = dynamic_cast<PanelButton*> (&c))
+        return button->createAccessibilityHandler();
 
     return nullptr;
 }
 
-/** What the window's own parts are besides its controls: the read-outs, the About panel and the
-    host's resize corner. */
+/** What the window's own parts are besides its controls: the read-outs, the About panel, the scene
+    panel (whose controls its own tests go through) and the host's resize corner. */
 bool isReadOutOrFrame (juce::Component& c)
 {
     return dynamic_cast<juce::Label*> (&c) != nullptr || dynamic_cast<AboutOverlay*> (&c) != nullptr ||
+           dynamic_cast<ScenePanel*> (&c) != nullptr ||
            dynamic_cast<juce::ResizableCornerComponent*> (&c) != nullptr;
 }
 
@@ -145,7 +144,7 @@ juce::String roleName (juce::AccessibilityRole role)
 
 // Every control of the window, and every part of a control a screen reader reaches on its own,
 // has a handler with a title and the role of its kind: 28 sliders for the knobs and 2 in the pad,
-// 9 toggles, 4 buttons (randomize, the preset arrows, the "?" box), 5 radio buttons in 2 groups, a
+// 9 toggles, 5 buttons (randomize, the preset arrows, the "?" box, "SCENES"), 5 radio buttons in 2 groups, a
 // combo box and 2 pictures.
 TEST_F (EditorAccessibilityTest, EveryControlHasATitledHandlerOfItsRole)
 {
@@ -192,7 +191,7 @@ TEST_F (EditorAccessibilityTest, EveryControlHasATitledHandlerOfItsRole)
 
     visit (*editor);
 
-    const std::map<juce::String, int> expected{{"slider", 30}, {"toggle", 9}, {"button", 4}, {"radio", 5},
+    const std::map<juce::String, int> expected{{"slider", 30}, {"toggle", 9}, {"button", 5}, {"radio", 5},
                                                {"group", 2},   {"combo", 1},  {"image", 2}};
     EXPECT_EQ (roles, expected);
 
@@ -290,7 +289,7 @@ TEST_F (EditorAccessibilityTest, SettingAndPressingThroughHandlersMovesTheParame
 TEST_F (EditorAccessibilityTest, TabFollowsTheReadingOrder)
 {
     const auto expected = expectedTabOrder();
-    ASSERT_EQ (expected.size(), 44u);
+    ASSERT_EQ (expected.size(), 45u);
 
     // (Tab asks the focused control's traverser, which is the window's.)
     auto traverser = editor->amountKnob->createKeyboardFocusTraverser();
