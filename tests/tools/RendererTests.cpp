@@ -191,6 +191,20 @@ TEST_F (RendererTest, ScenesThatHoldNoStepsChangeNoSample)
     EXPECT_TRUE (identical (plain, withScene));
 }
 
+// A preset that plays a scene from the start, with no position: its steps follow --tempo. Scene 1
+// of "Beat Repeat Build" passes the first half bar and stutters from beat 2, which lies at 2 × 60 /
+// 124 s at 124 BPM (at the default 120 it would be a whole second).
+TEST_F (RendererTest, AScenePlayedWithoutATransportFollowsTheTempo)
+{
+    const auto plain = renderWith (
+        {"--seed", "1", "--preset", "Beat Repeat Build", "--set", "scene=0", "--tempo", "124"}, "plain.wav");
+    const auto played =
+        renderWith ({"--seed", "1", "--preset", "Beat Repeat Build", "--tempo", "124"}, "played.wav");
+
+    const auto beatTwo = (int) std::ceil (2.0 * 44100.0 * 60.0 / 124.0);
+    EXPECT_NEAR (firstDifference (plain, played), beatTwo, 1);
+}
+
 TEST_F (RendererTest, HoldAndSyncRepeatTheSlice)
 {
     // Held from the first sample, the first capture holds only the (silent) history; at amount

@@ -75,7 +75,7 @@ juce::String renderHelpText()
                "  --trigger-at SECONDS  a note-on at that time (repeatable)\n"
                "  --hold MODE           hold a glitch in mode 0-5 from the start, as a mode button does\n"
                "  --sync DIVISION       lock the glitch rate to the tempo: 1/2 1/4 1/8 1/16 1/32 (or 0-4)\n"
-               "  --tempo BPM           the tempo for --sync and --scene (120 when --scene has none)\n"
+               "  --tempo BPM           the host's tempo, for --sync and the scenes (else 120 for them)\n"
                "  --scene N             play scene N (1-12; 0 none) for the whole render, as a host\n"
                "                        whose transport runs from bar 1 at --tempo\n"
                "  --sample FILE         loop an audio file into the input, as if dropped on the window\n"

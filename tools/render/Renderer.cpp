@@ -9,7 +9,7 @@
 
 namespace
 {
-/** Reports a fixed tempo to the processor, for --sync. */
+/** Reports a fixed tempo to the processor, and no position, for --tempo without --scene. */
 class TempoPlayHead final : public juce::AudioPlayHead
 {
 public:
@@ -454,8 +454,9 @@ juce::String renderFile (const RenderOptions& options, const std::function<void 
     if (const auto message = collectMidi (o, sampleRate, events); message.isNotEmpty())
         return message;
 
-    // A render that plays a scene has a running transport; the others report the tempo alone
-    // (for --sync) or nothing.
+    // A render that plays a scene has a running transport; the others report the tempo alone (for
+    // --sync, and for the scenes a preset, a state or a MIDI file's keys play from their triggers)
+    // or nothing.
     std::unique_ptr<juce::AudioPlayHead> playHead;
     TransportPlayHead* transport = nullptr;
 
@@ -466,7 +467,7 @@ juce::String renderFile (const RenderOptions& options, const std::function<void 
         playHead = std::move (t);
         processor->setParameterById ("scene", (float) o.scene);
     }
-    else if (o.syncDivision >= 0)
+    else if (o.tempo > 0.0)
     {
         playHead = std::make_unique<TempoPlayHead> (o.tempo);
     }
