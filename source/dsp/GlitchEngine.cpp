@@ -67,7 +67,27 @@ void GlitchEngine::startEvent (const Settings& s, juce::Random& random) noexcept
     const auto len = eventLength (s, random.nextFloat());
     eventRemaining = len;
 
+    restartLoops (s.mode);
+
     switch (s.mode)
+    {
+        case STRT:
+            tapeLength = juce::jlimit (64, ringSize - 1, (int) (s.sampleRate * 1.2f));
+            tapeWritePos = 0;
+            tapeFull = false;
+            tapeReadPos = 0.0f;
+            break;
+        case SCAT:
+            eventRemaining = std::min (0.04f * s.sampleRate, len);
+            break;
+        default:
+            break;
+    }
+}
+
+void GlitchEngine::restartLoops (int mode) noexcept
+{
+    switch (mode)
     {
         case STTR:
             sliceCaptured = false;
@@ -78,16 +98,6 @@ void GlitchEngine::startEvent (const Settings& s, juce::Random& random) noexcept
         case GATE:
             gatePhase = 0.0f;
             break;
-        case STRT:
-            tapeLength = juce::jlimit (64, ringSize - 1, (int) (s.sampleRate * 1.2f));
-            tapeWritePos = 0;
-            tapeFull = false;
-            tapeReadPos = 0.0f;
-            break;
-        case SCAT:
-            eventRemaining = std::min (0.04f * s.sampleRate, len);
-            break;
-        case CRSH:
         default:
             break;
     }
@@ -313,21 +323,7 @@ void GlitchEngine::applyCue (const SceneCue& cue, const Settings& s) noexcept
 
             sceneSettings.sliceLength = juce::jlimit (1, ringSize - 1, cue.event.sliceLength);
             beginSceneBlock (s);
-
-            switch (sceneSettings.mode)
-            {
-                case STTR:
-                    sliceCaptured = false;
-                    break;
-                case MODR:
-                    modPhase = 0.0f;
-                    break;
-                case GATE:
-                    gatePhase = 0.0f;
-                    break;
-                default:
-                    break;
-            }
+            restartLoops (sceneSettings.mode);
             break;
         }
 

@@ -190,6 +190,9 @@ public:
     }
 
 private:
+    /** An event's start for the modes that loop: the stutter captures anew, the modulator and
+        the gate start their cycles. */
+    void restartLoops (int mode) noexcept;
     void superviseFreezeAndHold (const Settings& s, bool hold) noexcept;
     void countDown (const Settings& s, bool hold) noexcept;
     void endEvent() noexcept;
