@@ -6,6 +6,7 @@
 // with --scene-modes every glitch mode with ties, reverse, repeats and swing. Without either the
 // same transport runs and no scene plays.
 #include "presets/Preset.h"
+#include "processor/SteadyTransport.h"
 #include "processor/VantorProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -14,37 +15,6 @@
 
 namespace
 {
-/** A transport from bar 1 in 4/4; the render moves it to each block's first sample. */
-class Transport final : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        const auto ppq = (double) sample * bpm / 60.0 / sampleRate;
-        PositionInfo info;
-        info.setBpm (bpm);
-        info.setIsPlaying (true);
-        info.setPpqPosition (ppq);
-        info.setTimeSignature (juce::AudioPlayHead::TimeSignature{4, 4});
-        info.setPpqPositionOfLastBarStart (std::floor (ppq / 4.0) * 4.0);
-        return info;
-    }
-
-    juce::int64 sample = 0;
-    double bpm = 120.0, sampleRate = 48000.0;
-};
-
-SceneStep step (int mode, int repeat = 0, float level = 1.0f, bool reverse = false, bool tie = false)
-{
-    SceneStep s;
-    s.mode = mode;
-    s.repeat = repeat;
-    s.level = level;
-    s.reverse = reverse;
-    s.tie = tie;
-    return s;
-}
-
 SceneBank stutterScenes()
 {
     SceneBank bank;
@@ -52,8 +22,8 @@ SceneBank stutterScenes()
     s.length = 16;
 
     for (int k = 0; k < 16; ++k)
-        s.steps[(size_t) k] =
-            k % 8 == 7 ? step (SceneStep::off) : step (STTR, k % 4, 1.0f, k % 3 == 0, k % 8 == 2);
+        s.steps[(size_t) k] = k % 8 == 7 ? SceneStep::of (SceneStep::off)
+                                         : SceneStep::of (STTR, k % 4, 1.0f, k % 3 == 0, k % 8 == 2);
 
     return bank;
 }
@@ -64,22 +34,22 @@ SceneBank everyModeScenes()
     auto& s = bank.scenes[0];
     s.length = 16;
     s.swing = 0.2f;
-    const SceneStep steps[] = {step (STTR, 3),
-                               step (STTR, 3, 1.0f, false, true),
-                               step (SceneStep::off),
-                               step (CRSH, 0, 0.7f),
-                               step (MODR),
-                               step (GATE, 0, 0.8f),
-                               step (STRT),
-                               step (SCAT, 0, 0.5f),
-                               step (STTR, 2, 0.6f, true),
-                               step (SceneStep::off),
-                               step (STTR, 5),
-                               step (STTR, 5, 1.0f, false, true),
-                               step (GATE),
-                               step (SceneStep::off),
-                               step (STRT, 0, 0.5f),
-                               step (STTR, 1)};
+    const SceneStep steps[] = {SceneStep::of (STTR, 3),
+                               SceneStep::of (STTR, 3, 1.0f, false, true),
+                               SceneStep::of (SceneStep::off),
+                               SceneStep::of (CRSH, 0, 0.7f),
+                               SceneStep::of (MODR),
+                               SceneStep::of (GATE, 0, 0.8f),
+                               SceneStep::of (STRT),
+                               SceneStep::of (SCAT, 0, 0.5f),
+                               SceneStep::of (STTR, 2, 0.6f, true),
+                               SceneStep::of (SceneStep::off),
+                               SceneStep::of (STTR, 5),
+                               SceneStep::of (STTR, 5, 1.0f, false, true),
+                               SceneStep::of (GATE),
+                               SceneStep::of (SceneStep::off),
+                               SceneStep::of (STRT, 0, 0.5f),
+                               SceneStep::of (STTR, 1)};
 
     for (size_t k = 0; k < std::size (steps); ++k)
         s.steps[k] = steps[k];
@@ -130,8 +100,7 @@ int main (int argc, char** argv)
         processor->setParameterById ("scene", 1.0f);
     }
 
-    Transport transport;
-    transport.sampleRate = rate;
+    SteadyTransport transport (120.0, rate);
     processor->setPlayHead (&transport);
     constexpr int blockSize = 512;
     processor->setRateAndBufferSizeDetails (rate, blockSize);

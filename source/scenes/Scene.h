@@ -35,6 +35,19 @@ struct SceneStep
     bool tie = false;     // continues the step before as one event, with no restart
     float level = 1.0f;   // 0..1: the event's amount
 
+    /** A step of this mode (or off) with these values. */
+    static SceneStep of (int mode, int repeat = 0, float level = 1.0f, bool reverse = false,
+                         bool tie = false) noexcept
+    {
+        SceneStep s;
+        s.mode = mode;
+        s.repeat = repeat;
+        s.level = level;
+        s.reverse = reverse;
+        s.tie = tie;
+        return s;
+    }
+
     bool isOn() const noexcept { return mode != off; }
     bool operator== (const SceneStep& other) const noexcept;
     bool operator!= (const SceneStep& other) const noexcept { return ! (*this == other); }

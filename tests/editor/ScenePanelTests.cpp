@@ -96,16 +96,6 @@ std::unique_ptr<juce::AccessibilityHandler> handlerOf (juce::Component& c)
     return {};
 }
 
-SceneStep stepOf (int mode, int repeat = 0, bool reverse = false, bool tie = false, float level = 1.0f)
-{
-    SceneStep s;
-    s.mode = mode;
-    s.repeat = repeat;
-    s.reverse = reverse;
-    s.tie = tie;
-    s.level = level;
-    return s;
-}
 } // namespace
 
 TEST_F (ScenePanelTest, Pictures)
@@ -229,7 +219,7 @@ TEST_F (ScenePanelTest, ClicksAndDragsOnTheGridChangeTheStepsUnderThem)
          [] (Scene& s)
          {
              for (int k = 4; k <= 6; ++k)
-                 s.steps[(size_t) k] = stepOf (1, 2);
+                 s.steps[(size_t) k] = SceneStep::of (1, 2);
          },
          {{1, 4}, {1, 5}},
          [] (Scene& s)
@@ -241,7 +231,7 @@ TEST_F (ScenePanelTest, ClicksAndDragsOnTheGridChangeTheStepsUnderThem)
          [] (Scene& s)
          {
              for (int k = 0; k < 8; ++k)
-                 s.steps[(size_t) k] = stepOf (0, 1, true);
+                 s.steps[(size_t) k] = SceneStep::of (0, 1, 1.0f, true);
          },
          {{Row::offRow, 2}, {Row::offRow, 4}},
          [] (Scene& s)
@@ -250,7 +240,7 @@ TEST_F (ScenePanelTest, ClicksAndDragsOnTheGridChangeTheStepsUnderThem)
                  s.steps[(size_t) k].mode = SceneStep::off;
          }},
         {"a click on repeat cycles the division",
-         [] (Scene& s) { s.steps[1] = stepOf (0, 5); },
+         [] (Scene& s) { s.steps[1] = SceneStep::of (0, 5); },
          {{Row::repeatRow, 1}},
          [] (Scene& s) { s.steps[1].repeat = 0; }},
         {"a drag on repeat paints the division the press chose",
@@ -464,8 +454,8 @@ TEST_F (ScenePanelTest, CopyPasteAndClear)
               {
                   s.length = 12;
                   s.swing = 0.25f;
-                  s.steps[0] = stepOf (4, 2, true, false, 0.5f);
-                  s.steps[3] = stepOf (5);
+                  s.steps[0] = SceneStep::of (4, 2, 0.5f, true);
+                  s.steps[3] = SceneStep::of (5);
               });
     p.selectScene (0);
     EditorFixture::click (*p.copyButton);
@@ -665,4 +655,3 @@ TEST_F (ScenePanelTest, EveryControlReachesScreenReadersAndTheKeyboard)
     EXPECT_EQ (std::find (order.begin(), order.end(), editor->amountKnob.get()), order.end());
     EXPECT_TRUE (p.isKeyboardFocusContainer());
 }
-

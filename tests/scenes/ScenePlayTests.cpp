@@ -45,17 +45,6 @@ struct TimedMidi
     juce::MidiMessage message;
 };
 
-SceneStep makeStep (int mode, int repeat = 0, float level = 1.0f, bool reverse = false, bool tie = false)
-{
-    SceneStep s;
-    s.mode = mode;
-    s.repeat = repeat;
-    s.level = level;
-    s.reverse = reverse;
-    s.tie = tie;
-    return s;
-}
-
 /** Every mode, ties, reverse, repeats, off steps and swing: what a split could upset. */
 Scene everythingScene()
 {
@@ -63,19 +52,19 @@ Scene everythingScene()
     s.length = 16;
     s.stepSize = sixteenthSteps;
     s.swing = 0.3f;
-    s.steps[0] = makeStep (STTR, 3);
-    s.steps[1] = makeStep (STTR, 3, 1.0f, false, true);
-    s.steps[3] = makeStep (CRSH, 0, 0.8f);
-    s.steps[4] = makeStep (MODR, 0, 0.7f);
-    s.steps[5] = makeStep (GATE, 0, 0.9f);
-    s.steps[6] = makeStep (STRT, 0, 1.0f);
-    s.steps[7] = makeStep (SCAT, 0, 0.6f);
-    s.steps[8] = makeStep (STTR, 2, 0.5f, true);
-    s.steps[10] = makeStep (STTR, 5);
-    s.steps[11] = makeStep (STTR, 5, 1.0f, false, true);
-    s.steps[12] = makeStep (STTR, 5, 1.0f, false, true);
-    s.steps[13] = makeStep (GATE, 0, 1.0f);
-    s.steps[15] = makeStep (STRT, 0, 0.5f);
+    s.steps[0] = SceneStep::of (STTR, 3);
+    s.steps[1] = SceneStep::of (STTR, 3, 1.0f, false, true);
+    s.steps[3] = SceneStep::of (CRSH, 0, 0.8f);
+    s.steps[4] = SceneStep::of (MODR, 0, 0.7f);
+    s.steps[5] = SceneStep::of (GATE, 0, 0.9f);
+    s.steps[6] = SceneStep::of (STRT, 0, 1.0f);
+    s.steps[7] = SceneStep::of (SCAT, 0, 0.6f);
+    s.steps[8] = SceneStep::of (STTR, 2, 0.5f, true);
+    s.steps[10] = SceneStep::of (STTR, 5);
+    s.steps[11] = SceneStep::of (STTR, 5, 1.0f, false, true);
+    s.steps[12] = SceneStep::of (STTR, 5, 1.0f, false, true);
+    s.steps[13] = SceneStep::of (GATE, 0, 1.0f);
+    s.steps[15] = SceneStep::of (STRT, 0, 0.5f);
     return s;
 }
 
@@ -87,7 +76,7 @@ Scene squareScene (int stepSize = sixteenthSteps)
     s.stepSize = stepSize;
 
     for (int k = 0; k < 16; k += 2)
-        s.steps[(size_t) k] = makeStep (STTR);
+        s.steps[(size_t) k] = SceneStep::of (STTR);
 
     return s;
 }
@@ -99,7 +88,7 @@ Scene solidScene()
     s.length = 8;
 
     for (int k = 0; k < 8; ++k)
-        s.steps[(size_t) k] = makeStep (STTR, 1);
+        s.steps[(size_t) k] = SceneStep::of (STTR, 1);
 
     return s;
 }
@@ -455,7 +444,7 @@ TEST_F (ScenePlayTest, ATapeStopStepSlowsTheInputToAHalt)
     Scene tape;
     tape.length = 2;
     tape.stepSize = eighthSteps;
-    tape.steps[0] = makeStep (STRT, 0, 1.0f);
+    tape.steps[0] = SceneStep::of (STRT, 0, 1.0f);
     restart (bankWith (0, tape));
     host.playing = false;
     host.bpm = 120.0;

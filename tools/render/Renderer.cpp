@@ -2,6 +2,7 @@
 
 #include "presets/PresetLibrary.h"
 #include "processor/FileAccess.h"
+#include "processor/SteadyTransport.h"
 #include "processor/VantorProcessor.h"
 #include "processor/state/StateCodec.h"
 #include "render/RenderCleanup.h"
@@ -27,37 +28,6 @@ public:
 
 private:
     double bpm;
-};
-
-/** A host whose transport runs from bar 1 (ppq 0) at a fixed tempo in 4/4, for --scene. The render
-    moves it to each block's first sample. */
-class TransportPlayHead final : public juce::AudioPlayHead
-{
-public:
-    TransportPlayHead (double bpmToReport, double rate)
-        : bpm (bpmToReport)
-        , sampleRate (rate)
-    {
-    }
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        const auto ppq = (double) sample * bpm / 60.0 / sampleRate;
-        PositionInfo info;
-        info.setBpm (bpm);
-        info.setIsPlaying (true);
-        info.setTimeInSamples (sample);
-        info.setTimeInSeconds ((double) sample / sampleRate);
-        info.setPpqPosition (ppq);
-        info.setTimeSignature (juce::AudioPlayHead::TimeSignature{4, 4});
-        info.setPpqPositionOfLastBarStart (std::floor (ppq / 4.0) * 4.0);
-        return info;
-    }
-
-    juce::int64 sample = 0;
-
-private:
-    double bpm, sampleRate;
 };
 
 /** A timed MIDI event, in samples from the start. */
@@ -458,11 +428,11 @@ juce::String renderFile (const RenderOptions& options, const std::function<void 
     // --sync, and for the scenes a preset, a state or a MIDI file's keys play from their triggers)
     // or nothing.
     std::unique_ptr<juce::AudioPlayHead> playHead;
-    TransportPlayHead* transport = nullptr;
+    SteadyTransport* transport = nullptr;
 
     if (o.scene >= 0)
     {
-        auto t = std::make_unique<TransportPlayHead> (o.tempo > 0.0 ? o.tempo : 120.0, sampleRate);
+        auto t = std::make_unique<SteadyTransport> (o.tempo > 0.0 ? o.tempo : 120.0, sampleRate);
         transport = t.get();
         playHead = std::move (t);
         processor->setParameterById ("scene", (float) o.scene);
