@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChainControls.h"
+#include "PairLanes.h"
 
 #include <array>
 #include <cstddef>
@@ -44,15 +45,17 @@ public:
     void process (float& left, float& right, float ratio) noexcept
     {
         const auto w = (size_t) (writePos & bufferMask);
-        lines[0][w] = left;
-        lines[1][w] = right;
+        const auto in = PairLanes::pair (left, right);
+        in.store2 (&frames[2 * w]);
 
-        const auto first = tap (taps[0], ratio);
-        const auto second = tap (taps[1], ratio);
+        if (w == 0)
+            in.store2 (&frames[2 * bufferSize]);
+
+        const auto out = tap (taps[0], ratio) + tap (taps[1], ratio);
 
         writePos = (writePos + 1) & bufferMask;
-        left = first.left + second.left;
-        right = first.right + second.right;
+        left = out.lane0();
+        right = out.lane1();
     }
 
 private:
@@ -62,18 +65,13 @@ private:
         int windowPos = 0; // samples into the tap's window
     };
 
-    struct Pair
-    {
-        float left, right;
-    };
-
-    Pair tap (Tap& tp, float ratio) noexcept
+    /** The tap's windowed pair in lanes 0 (left) and 1 (right). */
+    PairLanes tap (Tap& tp, float ratio) noexcept
     {
         const auto t = tp.windowPos;
         const auto r = tp.readPos;
         const auto i = (int) r;
         const auto k0 = (size_t) (i & bufferMask);
-        const auto k1 = (size_t) ((i + 1) & bufferMask);
         const auto fraction = r - (float) i;
         const auto w = window[(size_t) t];
 
@@ -86,9 +84,10 @@ private:
         if (tp.readPos < 0.0f)
             tp.readPos += (float) bufferSize;
 
-        const auto& l = lines[0];
-        const auto& rr = lines[1];
-        const Pair out{w * (l[k0] + (l[k1] - l[k0]) * fraction), w * (rr[k0] + (rr[k1] - rr[k0]) * fraction)};
+        // Frames k0 and k0 + 1 (the copy of frame 0 past the end stands for frame 0):
+        // {left, right} of each, then between them by the fraction.
+        const auto s = PairLanes::load4 (&frames[2 * k0]);
+        const auto out = PairLanes::all (w) * (s + (s.high() - s) * PairLanes::all (fraction));
 
         if (t + 1 >= windowSize)
         {
@@ -99,7 +98,9 @@ private:
         return out;
     }
 
-    std::array<std::array<float, bufferSize>, 2> lines{};
+    // The two lines as frames of {left, right} (frame k at 2k), so that a tap reads both sides
+    // and both neighbouring frames at once; the last frame repeats frame 0, written with it.
+    std::array<float, 2 * (bufferSize + 1)> frames{};
     std::array<Tap, 2> taps{Tap{0.0f, 0}, Tap{512.0f, 512}};
     int writePos = 0;
     int windowSize = 1024;
