@@ -74,6 +74,8 @@ public:
         // Each grain's two reads in one set of lanes, {left s0, left s1, right s0, right s1}: the
         // left side's output gathers in lane 0 and the right side's in lane 2, grain by grain.
         auto out = PairLanes::all (0.0f);
+        const auto step = (double) ratio; // what g.offset += ratio adds
+        const auto mask = (unsigned) lineMask;
 
         for (auto& g : grains)
         {
@@ -83,11 +85,11 @@ public:
             const auto w = window[(size_t) g.age];
             const auto whole = (int) g.offset;
             const auto fraction = (float) (g.offset - whole);
-            const auto s = PairLanes::load2x2 (lines[0] + ((g.start[0] + whole) & lineMask),
-                                               lines[1] + ((g.start[1] + whole) & lineMask));
+            const auto s = PairLanes::load2x2 (lines[0] + (((unsigned) g.start[0] + (unsigned) whole) & mask),
+                                               lines[1] + (((unsigned) g.start[1] + (unsigned) whole) & mask));
             out = out + PairLanes::all (w) * (s + (s.nextDown() - s) * PairLanes::all (fraction));
 
-            g.offset += ratio;
+            g.offset += step;
             ++g.age;
 
             if (g.age >= grainSize)

@@ -57,6 +57,16 @@ struct PairLanes
 #endif
     }
 
+    /** {p[0], p[1], 0, 0} (any alignment). */
+    static PairLanes load2 (const float* p) noexcept
+    {
+#if KELVANE_PAIR_LANES_SSE2
+        return {_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p)))};
+#else
+        return {{p[0], p[1], 0.0f, 0.0f}};
+#endif
+    }
+
     /** {a[0], a[1], b[0], b[1]} (any alignment). */
     static PairLanes load2x2 (const float* a, const float* b) noexcept
     {
