@@ -41,6 +41,15 @@ public:
     /** The installed coefficients, normalised: b0, b1, b2, a1, a2 (a0 = 1). */
     std::array<float, 5> getNormalised() const noexcept { return c; }
 
+    /** The filter state, for a stage that runs the filter elsewhere for a while (PlainBiquad)
+        and hands it back. */
+    std::array<float, 2> getState() const noexcept { return {s0, s1}; }
+    void setState (const std::array<float, 2>& state) noexcept
+    {
+        s0 = state[0];
+        s1 = state[1];
+    }
+
     /** True when process() would return its input exactly, now and for as long as these
         coefficients stay: numerator equal to denominator with b0 exactly 1, and a cleared state
         (which such a filter keeps at zero). */
@@ -55,6 +64,31 @@ private:
     juce::dsp::IIR::Coefficients<float> normaliser;
     std::array<float, 5> c{1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     float s0 = 0.0f, s1 = 0.0f;
+};
+
+/**
+    A Biquad's normalised coefficients and state as plain values: the same samples as the Biquad
+    it was taken from, for a stage that keeps the filters it runs side by side.
+*/
+struct PlainBiquad
+{
+    std::array<float, 5> c{1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    float s0 = 0.0f, s1 = 0.0f;
+
+    static PlainBiquad of (const Biquad& b) noexcept
+    {
+        const auto state = b.getState();
+        return {b.getNormalised(), state[0], state[1]};
+    }
+
+    /** Biquad::process, operation for operation. */
+    float process (float x) noexcept
+    {
+        const auto y = (c[0] * x) + s0;
+        s0 = (c[1] * x) - (c[3] * y) + s1;
+        s1 = (c[2] * x) - (c[4] * y);
+        return y;
+    }
 };
 
 /**
