@@ -29,7 +29,8 @@ struct PairLanes
     static PairLanes pair (float left, float right) noexcept
     {
 #if KELVANE_PAIR_LANES_SSE2
-        return {_mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right))};
+        // (Built from _mm_set_ss, GCC moves each side out to an integer register and back.)
+        return {_mm_setr_ps (left, right, 0.0f, 0.0f)};
 #else
         return {{left, right, 0.0f, 0.0f}};
 #endif
