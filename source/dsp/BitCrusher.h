@@ -61,22 +61,23 @@ struct BitCrusher
         // roundHalfAwayFromZero on both sides at once, on the magnitude: its whole part, one
         // more from a fraction of a half up, and the sign put back (the same level and the same
         // zero's sign, in fewer steps). A lane at or past 2^23 (or NaN) keeps its value, as there.
-        alignas (16) static constexpr float sign[4]{-0.0f, -0.0f, -0.0f, -0.0f};
-        alignas (16) static constexpr float one[4]{1.0f, 1.0f, 1.0f, 1.0f};
-        alignas (16) static constexpr float half[4]{0.5f, 0.5f, 0.5f, 0.5f};
-        alignas (16) static constexpr float whole23[4]{8388608.0f, 8388608.0f, 8388608.0f, 8388608.0f};
+        // The constants fill lanes 0 and 1 only, which are all that is read: GCC loads a
+        // constant of four equal lanes as one float and spreads it with a shuffle every time.
+        alignas (16) static constexpr float sign[4]{-0.0f, -0.0f, 0.0f, 0.0f};
+        alignas (16) static constexpr float one[4]{1.0f, 1.0f, 0.0f, 0.0f};
+        alignas (16) static constexpr float half[4]{0.5f, 0.5f, 0.0f, 0.0f};
+        alignas (16) static constexpr float whole23[4]{8388608.0f, 8388608.0f, 0.0f, 0.0f};
         const auto signs = _mm_load_ps (sign);
-        const auto x = _mm_mul_ps (PairLanes::pair (l, r).v, _mm_set1_ps (s.steps));
+        const auto x = PairLanes::pair (l * s.steps, r * s.steps).v;
         const auto magnitude = _mm_andnot_ps (signs, x);
         const auto inRange = _mm_cmplt_ps (magnitude, _mm_load_ps (whole23));
         const auto whole = _mm_cvtepi32_ps (_mm_cvttps_epi32 (magnitude));
         const auto up = _mm_and_ps (_mm_cmpge_ps (_mm_sub_ps (magnitude, whole), _mm_load_ps (half)),
                                     _mm_load_ps (one));
         const auto rounded = _mm_or_ps (_mm_add_ps (whole, up), _mm_and_ps (signs, x));
-        const auto q = _mm_or_ps (_mm_and_ps (inRange, rounded), _mm_andnot_ps (inRange, x));
-        const PairLanes out{_mm_mul_ps (q, _mm_set1_ps (s.stepSize))};
-        l = out.lane0();
-        r = out.lane1();
+        const PairLanes q{_mm_or_ps (_mm_and_ps (inRange, rounded), _mm_andnot_ps (inRange, x))};
+        l = q.lane0() * s.stepSize;
+        r = q.lane1() * s.stepSize;
 #else
         l = process (l, s.steps, s.stepSize);
         r = process (r, s.steps, s.stepSize);
