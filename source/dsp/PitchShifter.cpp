@@ -7,7 +7,7 @@
 void PitchShifter::setWindowSize (int samples) noexcept
 {
     windowSize = std::clamp (samples, 2, maxWindowSize);
-    fillHannTable (window, windowSize);
+    fillHannPairs (window, windowSize);
 }
 
 PitchShifter::Settings PitchShifter::Settings::from (const ChainControls& c) noexcept

@@ -73,7 +73,7 @@ private:
         const auto i = (int) r;
         const auto k0 = (size_t) (i & bufferMask);
         const auto fraction = r - (float) i;
-        const auto w = window[(size_t) t];
+        const auto w = PairLanes::load2 (&window[2 * (size_t) t]);
 
         tp.windowPos = t + 1;
         tp.readPos = r + ratio;
@@ -87,7 +87,7 @@ private:
         // Frames k0 and k0 + 1 (the copy of frame 0 past the end stands for frame 0):
         // {left, right} of each, then between them by the fraction.
         const auto s = PairLanes::load4 (&frames[2 * k0]);
-        const auto out = PairLanes::all (w) * (s + (s.high() - s) * PairLanes::all (fraction));
+        const auto out = w * (s + (s.high() - s) * PairLanes::all (fraction));
 
         if (t + 1 >= windowSize)
         {
@@ -106,6 +106,7 @@ private:
     int windowSize = 1024;
 
     // The Hann window for the current size, at the taps' (whole-number) window positions: a table
-    // made with the same arithmetic gives the very values computing them would.
-    std::array<float, maxWindowSize> window{};
+    // made with the same arithmetic gives the very values computing them would. Each value is
+    // there twice, one for each side.
+    std::array<float, 2 * maxWindowSize> window{};
 };
