@@ -72,8 +72,8 @@ struct BitCrusher
         const auto magnitude = _mm_andnot_ps (signs, x);
         const auto inRange = _mm_cmplt_ps (magnitude, _mm_load_ps (whole23));
         const auto whole = _mm_cvtepi32_ps (_mm_cvttps_epi32 (magnitude));
-        const auto up = _mm_and_ps (_mm_cmpge_ps (_mm_sub_ps (magnitude, whole), _mm_load_ps (half)),
-                                    _mm_load_ps (one));
+        const auto up =
+            _mm_and_ps (_mm_cmpge_ps (_mm_sub_ps (magnitude, whole), _mm_load_ps (half)), _mm_load_ps (one));
         const auto rounded = _mm_or_ps (_mm_add_ps (whole, up), _mm_and_ps (signs, x));
         const PairLanes q{_mm_or_ps (_mm_and_ps (inRange, rounded), _mm_andnot_ps (inRange, x))};
         l = q.lane0() * s.stepSize;

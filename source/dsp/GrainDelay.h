@@ -85,8 +85,9 @@ public:
             const auto w = window[(size_t) g.age];
             const auto whole = (int) g.offset;
             const auto fraction = (float) (g.offset - whole);
-            const auto s = PairLanes::load2x2 (lines[0] + (((unsigned) g.start[0] + (unsigned) whole) & mask),
-                                               lines[1] + (((unsigned) g.start[1] + (unsigned) whole) & mask));
+            const auto s =
+                PairLanes::load2x2 (lines[0] + (((unsigned) g.start[0] + (unsigned) whole) & mask),
+                                    lines[1] + (((unsigned) g.start[1] + (unsigned) whole) & mask));
             out = out + PairLanes::all (w) * (s + (s.nextDown() - s) * PairLanes::all (fraction));
 
             g.offset += step;

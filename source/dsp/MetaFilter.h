@@ -67,10 +67,7 @@ public:
     }
 
     /** Audio thread, per sample while the filter switch is on. */
-    void process (float& l, float& r) noexcept
-    {
-        filter.process (l, r);
-    }
+    void process (float& l, float& r) noexcept { filter.process (l, r); }
 
     float getLfoPhase() const noexcept { return lfoPhase; }
     float getEnvelope() const noexcept { return envelope; }

@@ -2,11 +2,18 @@
 
 #include <cstring>
 
+// KELVANE_PAIR_LANES_SSE2=0 on the command line takes the plain C++ lanes on any target (to test
+// them against the SSE2 ones).
+#ifndef KELVANE_PAIR_LANES_SSE2
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #define KELVANE_PAIR_LANES_SSE2 1
-#include <emmintrin.h>
 #else
 #define KELVANE_PAIR_LANES_SSE2 0
+#endif
+#endif
+
+#if KELVANE_PAIR_LANES_SSE2
+#include <emmintrin.h>
 #endif
 
 /**
@@ -105,15 +112,6 @@ struct PairLanes
         return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
 #else
         return v[1];
-#endif
-    }
-
-    float lane2() const noexcept
-    {
-#if KELVANE_PAIR_LANES_SSE2
-        return _mm_cvtss_f32 (_mm_movehl_ps (v, v));
-#else
-        return v[2];
 #endif
     }
 
