@@ -53,8 +53,24 @@ public:
         const auto mid = (l + r) * 0.5f;
         auto side = (l - r) * 0.5f;
 
-        for (int k = 0; k < numWorkingFilters; ++k)
-            side = working[(size_t) k].process (side);
+        // In a row rather than in a loop: a block has at most four, most often one or two.
+        if (numWorkingFilters > 0)
+        {
+            side = working[0].process (side);
+
+            if (numWorkingFilters > 1)
+            {
+                side = working[1].process (side);
+
+                if (numWorkingFilters > 2)
+                {
+                    side = working[2].process (side);
+
+                    if (numWorkingFilters > 3)
+                        side = working[3].process (side);
+                }
+            }
+        }
 
         side = side * scale * 2.0f;
         l = mid + side;
