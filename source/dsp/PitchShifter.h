@@ -44,7 +44,7 @@ public:
     /** One stereo sample in, one out; ratio 2 is an octave up, 0.5 an octave down. */
     void process (float& left, float& right, float ratio) noexcept
     {
-        const auto w = (size_t) (writePos & bufferMask);
+        const auto w = (size_t) writePos; // 0..bufferMask
         const auto in = PairLanes::pair (left, right);
         in.store2 (&frames[2 * w]);
 
