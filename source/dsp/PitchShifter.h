@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 /**
     Granular pitch shifter for a stereo pair: per channel, two Hann-windowed taps, half a window
@@ -78,11 +80,20 @@ private:
         tp.windowPos = t + 1;
         tp.readPos = r + ratio;
 
-        if (tp.readPos >= (float) bufferSize)
-            tp.readPos -= (float) bufferSize;
+        // Within 0..bufferSize (below it), as nearly always, the bits of a float compare as its
+        // value does, and those of any other (negative, -0, past the line, NaN) compare higher:
+        // one test for the usual case, the two wraps for the rest.
+        std::uint32_t bits;
+        std::memcpy (&bits, &tp.readPos, sizeof (bits));
 
-        if (tp.readPos < 0.0f)
-            tp.readPos += (float) bufferSize;
+        if (bits >= lineLengthBits)
+        {
+            if (tp.readPos >= (float) bufferSize)
+                tp.readPos -= (float) bufferSize;
+
+            if (tp.readPos < 0.0f)
+                tp.readPos += (float) bufferSize;
+        }
 
         // Frames k0 and k0 + 1 (the copy of frame 0 past the end stands for frame 0):
         // {left, right} of each, then between them by the fraction.
@@ -101,6 +112,9 @@ private:
     // The two lines as frames of {left, right} (frame k at 2k), so that a tap reads both sides
     // and both neighbouring frames at once; the last frame repeats frame 0, written with it.
     std::array<float, 2 * (bufferSize + 1)> frames{};
+    static constexpr std::uint32_t lineLengthBits = 0x46000000; // the float 8192.0f
+    static_assert (bufferSize == 8192);
+
     std::array<Tap, 2> taps{Tap{0.0f, 0}, Tap{512.0f, 512}};
     int writePos = 0;
     int windowSize = 1024;
