@@ -4,6 +4,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
+#include <cstring>
+
 AutoPanner::Settings AutoPanner::Settings::from (const ChainControls& c, float sampleRate) noexcept
 {
     Settings s;
@@ -62,6 +65,16 @@ void gainsOf (float p, float& left, float& right) noexcept
     right = sineOfQuarterTurn ((p + 1.0f) * pi * 0.25f);
 }
 
+/** True for 0..1 (not -0): the bits of such a float compare as its value does, and those of any
+    other (negative, -0, past 1, NaN) compare higher. */
+bool withinOneCycle (float phase) noexcept
+{
+    constexpr std::uint32_t oneBits = 0x3f800000; // the float 1.0f
+    std::uint32_t bits;
+    std::memcpy (&bits, &phase, sizeof (bits));
+    return bits <= oneBits;
+}
+
 /** The phases of count steps from phase, into phases; returns the last. Four steps at a time
     while none leaves 0..1, where wrapPhase returns its phase as it is: steps of one sign move the
     phase one way, so the four lie between the first and the last. A group that leaves (or meets
@@ -77,7 +90,7 @@ float stepPhases (float phase, float step, float* phases, int count) noexcept
         const auto p2 = p1 + step;
         const auto p3 = p2 + step;
 
-        if (p0 >= 0.0f && p0 <= 1.0f && p3 >= 0.0f && p3 <= 1.0f)
+        if (withinOneCycle (p0) && withinOneCycle (p3))
         {
             phases[n] = p0;
             phases[n + 1] = p1;
