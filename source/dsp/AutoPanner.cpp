@@ -4,6 +4,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
+#include <cstring>
+
 AutoPanner::Settings AutoPanner::Settings::from (const ChainControls& c, float sampleRate) noexcept
 {
     Settings s;
@@ -61,6 +64,57 @@ void gainsOf (float p, float& left, float& right) noexcept
     left = sineOfQuarterTurn ((1.0f - p) * pi * 0.25f);
     right = sineOfQuarterTurn ((p + 1.0f) * pi * 0.25f);
 }
+
+/** True for 0..1 (not -0): the bits of such a float compare as its value does, and those of any
+    other (negative, -0, past 1, NaN) compare higher. */
+bool withinOneCycle (float phase) noexcept
+{
+    constexpr std::uint32_t oneBits = 0x3f800000; // the float 1.0f
+    std::uint32_t bits;
+    std::memcpy (&bits, &phase, sizeof (bits));
+    return bits <= oneBits;
+}
+
+/** The phases of count steps from phase, into phases; returns the last. Four steps at a time
+    while none leaves 0..1, where wrapPhase returns its phase as it is: steps of one sign move the
+    phase one way, so the four lie between the first and the last. A group that leaves (or meets
+    NaN) goes step by step, as every step did before. */
+float stepPhases (float phase, float step, float* phases, int count) noexcept
+{
+    auto n = 0;
+
+    for (; n + 4 <= count; n += 4)
+    {
+        const auto p0 = phase + step;
+        const auto p1 = p0 + step;
+        const auto p2 = p1 + step;
+        const auto p3 = p2 + step;
+
+        if (withinOneCycle (p0) && withinOneCycle (p3))
+        {
+            phases[n] = p0;
+            phases[n + 1] = p1;
+            phases[n + 2] = p2;
+            phases[n + 3] = p3;
+            phase = p3;
+            continue;
+        }
+
+        for (int k = n; k < n + 4; ++k)
+        {
+            phase = wrapPhase (phase + step);
+            phases[k] = phase;
+        }
+    }
+
+    for (; n < count; ++n)
+    {
+        phase = wrapPhase (phase + step);
+        phases[n] = phase;
+    }
+
+    return phase;
+}
 } // namespace
 
 void AutoPanner::computeGains (const Settings& s, int count) noexcept
@@ -89,11 +143,7 @@ void AutoPanner::computeGains (const Settings& s, int count) noexcept
     // series within 1e-6 of the library's functions.
     std::array<float, chunkSize> phases, positions;
 
-    for (int n = 0; n < count; ++n)
-    {
-        phase = wrapPhase (phase + s.step);
-        phases[(size_t) n] = phase;
-    }
+    phase = stepPhases (phase, s.step, phases.data(), count);
 
     // Each loop on its own, so that each runs four samples at a time.
     for (int n = 0; n < count; ++n)

@@ -26,10 +26,10 @@ void GrainDelay::setLineSize (double samples)
     {
         // Left uninitialised here: reset below writes each sample once. Should the allocation
         // fail, the old lines stay as they were.
-        storage.reset (new float[(size_t) size * 2]);
+        storage.reset (new float[((size_t) size + 1) * 2]);
         lineSize = size;
         lineMask = size - 1;
-        lines = {storage.get(), storage.get() + size};
+        lines = {storage.get(), storage.get() + size + 1};
     }
 
     reset();
@@ -65,7 +65,7 @@ void GrainDelay::prepare (double sampleRate, float longestDelayMs)
 
 void GrainDelay::reset() noexcept
 {
-    std::fill_n (storage.get(), (size_t) lineSize * 2, 0.0f);
+    std::fill_n (storage.get(), ((size_t) lineSize + 1) * 2, 0.0f);
 
     writePos = 0;
     spawnCountdown = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChainControls.h"
+#include "PairLanes.h"
 
 #include <juce_core/juce_core.h>
 
@@ -70,7 +71,11 @@ public:
     void process (float& left, float& right, float delay, float feedback, float ratio, float spray,
                   juce::Random& random) noexcept
     {
-        auto outLeft = 0.0f, outRight = 0.0f;
+        // Each grain's two reads in one set of lanes, {left s0, left s1, right s0, right s1}: the
+        // left side's output gathers in lane 0 and the right side's in lane 2, grain by grain.
+        auto out = PairLanes::all (0.0f);
+        const auto step = (double) ratio; // what g.offset += ratio adds
+        const auto mask = (unsigned) lineMask;
 
         for (auto& g : grains)
         {
@@ -80,21 +85,24 @@ public:
             const auto w = window[(size_t) g.age];
             const auto whole = (int) g.offset;
             const auto fraction = (float) (g.offset - whole);
-            const auto l = w * read (lines[0], g.start[0] + whole, fraction);
-            const auto r = w * read (lines[1], g.start[1] + whole, fraction);
+            const auto s =
+                PairLanes::load2x2 (lines[0] + (((unsigned) g.start[0] + (unsigned) whole) & mask),
+                                    lines[1] + (((unsigned) g.start[1] + (unsigned) whole) & mask));
+            out = out + PairLanes::all (w) * (s + (s.nextDown() - s) * PairLanes::all (fraction));
 
-            g.offset += ratio;
+            g.offset += step;
             ++g.age;
-
-            outLeft += l;
-            outRight += r;
 
             if (g.age >= grainSize)
                 g.active = false;
         }
 
-        lines[0][writePos] = left + outLeft * feedback;
-        lines[1][writePos] = right + outRight * feedback;
+        const auto grainsOut = out.evens();
+        const auto written = PairLanes::pair (left, right) + grainsOut * PairLanes::all (feedback);
+        write (writePos, written);
+
+        if (writePos == 0)
+            write (lineSize, written);
 
         if (--spawnCountdown <= 0)
         {
@@ -103,8 +111,8 @@ public:
         }
 
         writePos = (writePos + 1) & lineMask;
-        left = outLeft;
-        right = outRight;
+        left = grainsOut.lane0();
+        right = grainsOut.lane1();
     }
 
 private:
@@ -120,17 +128,18 @@ private:
         int age = 0;                // samples played
     };
 
-    /** The line between whole index i (any value >= 0, wrapped here) and the next, at 0 <= f < 1. */
-    float read (const float* line, int i, float f) const noexcept
+    /** Lanes 0 and 1 of a pair into each line's sample at index i (0..lineSize). */
+    void write (int i, PairLanes pair) noexcept
     {
-        const auto s0 = line[i & lineMask];
-        const auto s1 = line[(i + 1) & lineMask];
-        return s0 + (s1 - s0) * f;
+        lines[0][i] = pair.lane0();
+        lines[1][i] = pair.lane1();
     }
 
     void spawn (float delay, float spray, juce::Random& random) noexcept;
 
-    // Both lines in one allocation: lines[0] and lines[1] point into storage, lineSize each.
+    // Both lines in one allocation: lines[0] and lines[1] point into storage, lineSize + 1 each.
+    // The last sample repeats the first (written with it), so that a read of index lineMask and
+    // the next is one read of two neighbours.
     std::unique_ptr<float[]> storage;
     std::array<float*, 2> lines{};
     int lineSize = 0;

@@ -45,8 +45,7 @@ BiquadCoefficients MetaFilter::design (double sampleRate, float cutoffHz, float 
 
 void MetaFilter::reset() noexcept
 {
-    left.reset();
-    right.reset();
+    filter.reset();
 }
 
 void MetaFilter::resetModulation() noexcept
@@ -86,6 +85,5 @@ float MetaFilter::releaseCoefficient (double sampleRate) noexcept
 void MetaFilter::install (const BiquadCoefficients& c) noexcept
 {
     steppedInstalled = false;
-    left.install (c);
-    right.install (c);
+    filter.install (c);
 }

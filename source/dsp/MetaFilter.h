@@ -67,20 +67,16 @@ public:
     }
 
     /** Audio thread, per sample while the filter switch is on. */
-    void process (float& l, float& r) noexcept
-    {
-        l = left.process (l);
-        r = right.process (r);
-    }
+    void process (float& l, float& r) noexcept { filter.process (l, r); }
 
     float getLfoPhase() const noexcept { return lfoPhase; }
     float getEnvelope() const noexcept { return envelope; }
-    std::array<float, 5> getInstalled() const noexcept { return left.getNormalised(); }
+    std::array<float, 5> getInstalled() const noexcept { return filter.getNormalised(); }
 
 private:
     void install (const BiquadCoefficients& c) noexcept;
 
-    Biquad left, right;
+    StereoBiquad filter; // the left and right filters, with the same coefficients
 
     // What blockStep last designed, while it is still what is installed: a block whose cutoff,
     // resonance, type and rate are the same keeps those coefficients rather than design them again.

@@ -12,11 +12,13 @@ public:
     {
         float dryWet = 1.0f; // 1: the processed pair alone (from 0.999 up)
         float gain = 1.0f;   // linear
+        float dryShare = 0.0f; // 1 - dryWet, worked out once per block
 
         static Settings from (const ChainControls& c) noexcept
         {
             Settings s;
             s.dryWet = c.dryWet;
+            s.dryShare = 1.0f - c.dryWet;
             s.gain = c.gainDb > -100.0f ? std::pow (10.0f, c.gainDb * 0.05f) : 0.0f;
             return s;
         }
@@ -26,8 +28,8 @@ public:
     {
         if (s.dryWet < 0.999f)
         {
-            l = (1.0f - s.dryWet) * dryL + s.dryWet * l;
-            r = (1.0f - s.dryWet) * dryR + s.dryWet * r;
+            l = s.dryShare * dryL + s.dryWet * l;
+            r = s.dryShare * dryR + s.dryWet * r;
         }
 
         applyGain (l, r, s);

@@ -7,7 +7,7 @@
 void PitchShifter::setWindowSize (int samples) noexcept
 {
     windowSize = std::clamp (samples, 2, maxWindowSize);
-    fillHannTable (window, windowSize);
+    fillHannPairs (window, windowSize);
 }
 
 PitchShifter::Settings PitchShifter::Settings::from (const ChainControls& c) noexcept
@@ -26,8 +26,7 @@ void PitchShifter::prepare (double sampleRate) noexcept
 
 void PitchShifter::reset() noexcept
 {
-    for (auto& line : lines)
-        line.fill (0.0f);
+    frames.fill (0.0f);
 
     writePos = 0;
     taps[0] = {0.0f, 0};

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "ChainControls.h"
+#include "PairLanes.h"
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 /**
     Granular pitch shifter for a stereo pair: per channel, two Hann-windowed taps, half a window
@@ -43,16 +46,18 @@ public:
     /** One stereo sample in, one out; ratio 2 is an octave up, 0.5 an octave down. */
     void process (float& left, float& right, float ratio) noexcept
     {
-        const auto w = (size_t) (writePos & bufferMask);
-        lines[0][w] = left;
-        lines[1][w] = right;
+        const auto w = (size_t) writePos; // 0..bufferMask
+        const auto in = PairLanes::pair (left, right);
+        in.store2 (&frames[2 * w]);
 
-        const auto first = tap (taps[0], ratio);
-        const auto second = tap (taps[1], ratio);
+        if (w == 0)
+            in.store2 (&frames[2 * bufferSize]);
+
+        const auto out = tap (taps[0], ratio) + tap (taps[1], ratio);
 
         writePos = (writePos + 1) & bufferMask;
-        left = first.left + second.left;
-        right = first.right + second.right;
+        left = out.lane0();
+        right = out.lane1();
     }
 
 private:
@@ -62,33 +67,38 @@ private:
         int windowPos = 0; // samples into the tap's window
     };
 
-    struct Pair
-    {
-        float left, right;
-    };
-
-    Pair tap (Tap& tp, float ratio) noexcept
+    /** The tap's windowed pair in lanes 0 (left) and 1 (right). */
+    PairLanes tap (Tap& tp, float ratio) noexcept
     {
         const auto t = tp.windowPos;
         const auto r = tp.readPos;
         const auto i = (int) r;
         const auto k0 = (size_t) (i & bufferMask);
-        const auto k1 = (size_t) ((i + 1) & bufferMask);
         const auto fraction = r - (float) i;
-        const auto w = window[(size_t) t];
+        const auto w = PairLanes::load2 (&window[2 * (size_t) t]);
 
         tp.windowPos = t + 1;
         tp.readPos = r + ratio;
 
-        if (tp.readPos >= (float) bufferSize)
-            tp.readPos -= (float) bufferSize;
+        // Within 0..bufferSize (below it), as nearly always, the bits of a float compare as its
+        // value does, and those of any other (negative, -0, past the line, NaN) compare higher:
+        // one test for the usual case, the two wraps for the rest.
+        std::uint32_t bits;
+        std::memcpy (&bits, &tp.readPos, sizeof (bits));
 
-        if (tp.readPos < 0.0f)
-            tp.readPos += (float) bufferSize;
+        if (bits >= lineLengthBits)
+        {
+            if (tp.readPos >= (float) bufferSize)
+                tp.readPos -= (float) bufferSize;
 
-        const auto& l = lines[0];
-        const auto& rr = lines[1];
-        const Pair out{w * (l[k0] + (l[k1] - l[k0]) * fraction), w * (rr[k0] + (rr[k1] - rr[k0]) * fraction)};
+            if (tp.readPos < 0.0f)
+                tp.readPos += (float) bufferSize;
+        }
+
+        // Frames k0 and k0 + 1 (the copy of frame 0 past the end stands for frame 0):
+        // {left, right} of each, then between them by the fraction.
+        const auto s = PairLanes::load4 (&frames[2 * k0]);
+        const auto out = w * (s + (s.high() - s) * PairLanes::all (fraction));
 
         if (t + 1 >= windowSize)
         {
@@ -99,12 +109,18 @@ private:
         return out;
     }
 
-    std::array<std::array<float, bufferSize>, 2> lines{};
+    // The two lines as frames of {left, right} (frame k at 2k), so that a tap reads both sides
+    // and both neighbouring frames at once; the last frame repeats frame 0, written with it.
+    std::array<float, 2 * (bufferSize + 1)> frames{};
+    static constexpr std::uint32_t lineLengthBits = 0x46000000; // the float 8192.0f
+    static_assert (bufferSize == 8192);
+
     std::array<Tap, 2> taps{Tap{0.0f, 0}, Tap{512.0f, 512}};
     int writePos = 0;
     int windowSize = 1024;
 
     // The Hann window for the current size, at the taps' (whole-number) window positions: a table
-    // made with the same arithmetic gives the very values computing them would.
-    std::array<float, maxWindowSize> window{};
+    // made with the same arithmetic gives the very values computing them would. Each value is
+    // there twice, one for each side.
+    std::array<float, 2 * maxWindowSize> window{};
 };

@@ -22,6 +22,8 @@ float SpatialBands::widthScale (const Settings& s) noexcept
 
 void SpatialBands::reset() noexcept
 {
+    handBackStates();
+
     for (auto& f : filters)
         f.reset();
 
@@ -33,13 +35,28 @@ void SpatialBands::findWorkingFilters() noexcept
     numWorkingFilters = 0;
 
     for (int b = 0; b < numBands; ++b)
+    {
         if (! filters[(size_t) b].passesExactly())
+        {
+            working[(size_t) numWorkingFilters] = PlainBiquad::of (filters[(size_t) b]);
             workingFilters[(size_t) numWorkingFilters++] = b;
+        }
+    }
+}
+
+void SpatialBands::handBackStates() noexcept
+{
+    for (int k = 0; k < numWorkingFilters; ++k)
+    {
+        const auto& w = working[(size_t) k];
+        filters[(size_t) workingFilters[(size_t) k]].setState ({w.s0, w.s1});
+    }
 }
 
 void SpatialBands::install (const Coefficients& c) noexcept
 {
     followedInstalled = false;
+    handBackStates();
 
     for (size_t b = 0; b < numBands; ++b)
         filters[b].install (c[b]);

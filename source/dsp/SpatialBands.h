@@ -53,8 +53,24 @@ public:
         const auto mid = (l + r) * 0.5f;
         auto side = (l - r) * 0.5f;
 
-        for (int k = 0; k < numWorkingFilters; ++k)
-            side = filters[(size_t) workingFilters[(size_t) k]].process (side);
+        // In a row rather than in a loop: a block has at most four, most often one or two.
+        if (numWorkingFilters > 0)
+        {
+            side = working[0].process (side);
+
+            if (numWorkingFilters > 1)
+            {
+                side = working[1].process (side);
+
+                if (numWorkingFilters > 2)
+                {
+                    side = working[2].process (side);
+
+                    if (numWorkingFilters > 3)
+                        side = working[3].process (side);
+                }
+            }
+        }
 
         side = side * scale * 2.0f;
         l = mid + side;
@@ -63,6 +79,7 @@ public:
 
 private:
     void findWorkingFilters() noexcept;
+    void handBackStates() noexcept;
 
     std::array<Biquad, numBands> filters;
     // The filters that would not return the side signal unchanged, in band order. A band at width
@@ -70,6 +87,9 @@ private:
     // skipping it then gives the same samples for less work. Updated at every install and reset.
     std::array<int, numBands> workingFilters{0, 1, 2, 3};
     int numWorkingFilters = numBands;
+    // The working filters side by side, in that order, as process() runs them: their states live
+    // here from one install or reset to the next, which hand them back to the filters first.
+    std::array<PlainBiquad, numBands> working{};
 
     // What follow() last designed, while it is still what is installed.
     Settings followed;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 TEST (MetaFilterUnit, TypeBoundaries)
 {
@@ -212,4 +213,47 @@ TEST (Biquad, SamplesMatchTheFrameworkFilterExactly)
     ours.reset();
     reference.reset();
     EXPECT_EQ (ours.process (0.5f), reference.processSample (0.5f));
+}
+
+TEST (StereoBiquad, EachSideMatchesABiquadExactly)
+{
+    // The pair of filters against two Biquads with the same coefficients, on different signals
+    // left and right (one of them with zeros of both signs and large values), across new designs
+    // mid-stream and a reset.
+    juce::Random random (44);
+    using Maker = juce::dsp::IIR::ArrayCoefficients<float>;
+    const BiquadCoefficients designs[] = {
+        Maker::makeLowPass (44100.0, 800.0f, 3.0f), Maker::makeHighPass (48000.0, 60.0f, 0.5f),
+        Maker::makeBandPass (96000.0, 5000.0f, 8.0f), Maker::makeLowPass (48000.0, 20.0f, 20.0f),
+        Maker::makeHighPass (44100.0, 19000.0f, 0.1f)};
+
+    StereoBiquad pair;
+    Biquad left, right;
+    const auto same = [] (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; };
+
+    for (int round = 0; round < 2; ++round)
+    {
+        for (const auto& d : designs)
+        {
+            pair.install (d);
+            left.install (d);
+            right.install (d);
+            ASSERT_EQ (pair.getNormalised(), left.getNormalised());
+
+            for (int i = 0; i < 4000; ++i)
+            {
+                auto l = random.nextFloat() * 2.0f - 1.0f;
+                auto r = i % 97 == 0 ? -0.0f : (i % 89 == 0 ? 3.0e4f : (random.nextFloat() - 0.5f) * 1.0e-3f);
+                const auto wantL = left.process (l);
+                const auto wantR = right.process (r);
+                pair.process (l, r);
+                ASSERT_TRUE (same (l, wantL)) << i;
+                ASSERT_TRUE (same (r, wantR)) << i;
+            }
+        }
+
+        pair.reset();
+        left.reset();
+        right.reset();
+    }
 }
