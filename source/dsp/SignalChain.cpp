@@ -190,6 +190,10 @@ bool SignalChain::run (float* left, float* right, int numSamples, int numChannel
 
         const auto dryL = l, dryR = r;
 
+        // The engine works on a copy of the pair: the pair itself then stays in registers for the
+        // stages after it, where the engine's calls that are not inlined would take its address.
+        auto el = l, er = r;
+
         if (scene)
         {
             while (nextCueAt <= i)
@@ -198,12 +202,15 @@ bool SignalChain::run (float* left, float* right, int numSamples, int numChannel
                 nextCueAt = sceneCues->nextCue (cue) ? cue.offset : std::numeric_limits<int>::max();
             }
 
-            glitch.processScene (l, r, s.glitch, holdActive, random, followEnvelope);
+            glitch.processScene (el, er, s.glitch, holdActive, random, followEnvelope);
         }
         else if (glitchIdle)
-            glitch.record (l, r);
+            glitch.record (el, er);
         else
-            glitch.process (l, r, s.glitch, holdActive, random, followEnvelope);
+            glitch.process (el, er, s.glitch, holdActive, random, followEnvelope);
+
+        l = el;
+        r = er;
 
         if (optionalStages)
         {
