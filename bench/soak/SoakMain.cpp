@@ -67,7 +67,7 @@ public:
     }
 
     bool hasPosition = true;
-    double bpm = 120.0; // 0: the position carries no tempo
+    double bpm = 120.0;   // 0: the position carries no tempo
     bool running = false; // the transport runs: a position in ppq, bars of `numerator` beats
     double ppq = 0.0;
     int numerator = 4;

@@ -108,7 +108,8 @@ void TempoSyncBar::resized()
     const auto cellWidth = ((float) getWidth() - 4.0f) / (float) numCells;
 
     for (int k = 0; k < numCells; ++k)
-        cells[(size_t) k]->setBounds ((int) ((float) k * (cellWidth + 1.0f)), 0, (int) cellWidth, getHeight());
+        cells[(size_t) k]->setBounds ((int) ((float) k * (cellWidth + 1.0f)), 0, (int) cellWidth,
+                                      getHeight());
 }
 
 bool TempoSyncBar::keyPressed (const juce::KeyPress& key)
@@ -178,10 +179,9 @@ std::unique_ptr<juce::AccessibilityHandler> TempoSyncBar::createAccessibilityHan
         const TempoSyncBar& bar;
     };
 
-    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::group,
-                                                         juce::AccessibilityActions(),
-                                                         juce::AccessibilityHandler::Interfaces{
-                                                             std::make_unique<Value> (*this)});
+    return std::make_unique<juce::AccessibilityHandler> (
+        *this, juce::AccessibilityRole::group, juce::AccessibilityActions(),
+        juce::AccessibilityHandler::Interfaces{std::make_unique<Value> (*this)});
 }
 
 void TempoSyncBar::setSelected (int division)

@@ -10,8 +10,8 @@ class OutputStage
 public:
     struct Settings
     {
-        float dryWet = 1.0f; // 1: the processed pair alone (from 0.999 up)
-        float gain = 1.0f;   // linear
+        float dryWet = 1.0f;   // 1: the processed pair alone (from 0.999 up)
+        float gain = 1.0f;     // linear
         float dryShare = 0.0f; // 1 - dryWet, worked out once per block
 
         static Settings from (const ChainControls& c) noexcept

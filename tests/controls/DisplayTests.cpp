@@ -442,12 +442,12 @@ TEST (TempoSyncBar, KeysMoveTheOutlineAndChoose)
     };
 
     const Case cases[] = {
-        {juce::KeyPress::rightKey, 1, -1},  {juce::KeyPress::rightKey, 2, -1},
-        {juce::KeyPress::spaceKey, 2, 2},   {juce::KeyPress::endKey, 4, 2},
-        {juce::KeyPress::rightKey, 4, 2},   // at the end already
-        {juce::KeyPress::returnKey, 4, 4},  {juce::KeyPress::returnKey, 4, -1}, // again: clears
-        {juce::KeyPress::homeKey, 0, -1},   {juce::KeyPress::leftKey, 0, -1},
-        {juce::KeyPress::downKey, 1, -1},   {juce::KeyPress::upKey, 0, -1},
+        {juce::KeyPress::rightKey, 1, -1}, {juce::KeyPress::rightKey, 2, -1},
+        {juce::KeyPress::spaceKey, 2, 2},  {juce::KeyPress::endKey, 4, 2},
+        {juce::KeyPress::rightKey, 4, 2},                                      // at the end already
+        {juce::KeyPress::returnKey, 4, 4}, {juce::KeyPress::returnKey, 4, -1}, // again: clears
+        {juce::KeyPress::homeKey, 0, -1},  {juce::KeyPress::leftKey, 0, -1},
+        {juce::KeyPress::downKey, 1, -1},  {juce::KeyPress::upKey, 0, -1},
     };
 
     for (const auto& c : cases)
@@ -489,7 +489,8 @@ TEST (TempoSyncBar, FocusOutlineOnlyFromTheKeyboard)
     for (int y = 0; y < outlined.getHeight(); ++y)
         for (int x = 0; x < outlined.getWidth(); ++x)
             if (outlined.getPixelAt (x, y) != plain.getPixelAt (x, y))
-                ++((float) x / 4.0f >= 3.0f * (cellWidth + 1.0f) && (float) x / 4.0f < 4.0f * (cellWidth + 1.0f)
+                ++((float) x / 4.0f >= 3.0f * (cellWidth + 1.0f) &&
+                           (float) x / 4.0f < 4.0f * (cellWidth + 1.0f)
                        ? inside
                        : outside);
 

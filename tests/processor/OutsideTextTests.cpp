@@ -53,9 +53,9 @@ TEST (XmlTextTest, NestingIsBoundedHoweverTheTextIsWritten)
         {repeated ("<a/>", 200), true},
         {repeated ("<a/>", mostXmlElementStarts), true},
         {repeated ("<a/>", mostXmlElementStarts + 1), false}, // too many element starts
-        {repeated ("<a x='/>'>", 9), false},           // quoted "/>" closes nothing
-        {repeated ("<a x=\"</a>\">", 9), false},       // nor a quoted closing tag
-        {"<!--" + repeated ("<a>", 20) + "-->", true}, // commented out
+        {repeated ("<a x='/>'>", 9), false},                  // quoted "/>" closes nothing
+        {repeated ("<a x=\"</a>\">", 9), false},              // nor a quoted closing tag
+        {"<!--" + repeated ("<a>", 20) + "-->", true},        // commented out
         {"<![CDATA[" + repeated ("<a>", 20) + "]]>", true},
         {"<?pi " + repeated ("<a>", 20) + "?>", true},
         {"<!-- -->" + repeated ("<a>", 9), false},
