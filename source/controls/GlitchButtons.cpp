@@ -38,11 +38,6 @@ void paintFocusOutline (juce::Graphics& g, const juce::Button& b)
     g.drawRoundedRectangle (b.getLocalBounds().toFloat().reduced (3.0f), 3.0f, 1.5f);
 }
 
-bool isPressKey (const juce::KeyPress& key)
-{
-    return key.getKeyCode() == juce::KeyPress::spaceKey || key.getKeyCode() == juce::KeyPress::returnKey;
-}
-
 /** A button's on/off state as a screen reader reads it. */
 struct ToggleValue final : juce::AccessibilityTextValueInterface
 {
@@ -112,11 +107,9 @@ template <typename ButtonType> struct ButtonHandler final : juce::AccessibilityH
 } // namespace
 
 GlitchModeButton::GlitchModeButton (const juce::String& buttonText, juce::Colour accentColour)
-    : juce::Button (buttonText)
+    : KeyboardFocusOutline (buttonText)
     , accent (accentColour)
 {
-    // Focus comes from the keyboard alone: a click leaves the keys to the host.
-    setMouseClickGrabsKeyboardFocus (false);
 }
 
 GlitchModeButton::~GlitchModeButton() = default;
@@ -145,7 +138,7 @@ void GlitchModeButton::paintButton (juce::Graphics& g, bool highlighted, bool)
 
     paintOutlineAndText (g, *this, border, textColour);
 
-    if (focusFromKeyboard)
+    if (showsFocusOutline())
         paintFocusOutline (g, *this);
 }
 
@@ -169,18 +162,6 @@ bool GlitchModeButton::keyPressed (const juce::KeyPress& key)
 
     press();
     return true;
-}
-
-void GlitchModeButton::focusGained (FocusChangeType cause)
-{
-    focusFromKeyboard = cause == focusChangedByTabKey;
-    juce::Button::focusGained (cause);
-}
-
-void GlitchModeButton::focusLost (FocusChangeType cause)
-{
-    focusFromKeyboard = false;
-    juce::Button::focusLost (cause);
 }
 
 std::unique_ptr<juce::AccessibilityHandler> GlitchModeButton::createAccessibilityHandler()
@@ -211,10 +192,9 @@ void GlitchModeButton::mouseUp (const juce::MouseEvent& e)
 }
 
 GlitchActionButton::GlitchActionButton (const juce::String& buttonText, juce::Colour accentColour)
-    : juce::Button (buttonText)
+    : KeyboardFocusOutline (buttonText)
     , accent (accentColour)
 {
-    setMouseClickGrabsKeyboardFocus (false);
 }
 
 GlitchActionButton::~GlitchActionButton() = default;
@@ -229,7 +209,7 @@ void GlitchActionButton::paintButton (juce::Graphics& g, bool highlighted, bool 
     paintBackground (g, *this, background);
     paintOutlineAndText (g, *this, border, textColour);
 
-    if (focusFromKeyboard)
+    if (showsFocusOutline())
         paintFocusOutline (g, *this);
 }
 
@@ -246,18 +226,6 @@ bool GlitchActionButton::keyPressed (const juce::KeyPress& key)
 
     press();
     return true;
-}
-
-void GlitchActionButton::focusGained (FocusChangeType cause)
-{
-    focusFromKeyboard = cause == focusChangedByTabKey;
-    juce::Button::focusGained (cause);
-}
-
-void GlitchActionButton::focusLost (FocusChangeType cause)
-{
-    focusFromKeyboard = false;
-    juce::Button::focusLost (cause);
 }
 
 std::unique_ptr<juce::AccessibilityHandler> GlitchActionButton::createAccessibilityHandler()

@@ -106,13 +106,10 @@ struct ButtonHandler final : juce::AccessibilityHandler
 
 //==============================================================================
 PanelButton::PanelButton (const juce::String& buttonText, Look buttonLook, juce::Colour accentColour)
-    : juce::Button (buttonText)
+    : KeyboardFocusOutline (buttonText)
     , look (buttonLook)
     , accent (accentColour)
 {
-    // As the knobs: focus comes from the keyboard alone, so a click leaves the keys to the host.
-    setWantsKeyboardFocus (true);
-    setMouseClickGrabsKeyboardFocus (false);
 }
 
 PanelButton::~PanelButton() = default;
@@ -134,21 +131,9 @@ bool PanelButton::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
-void PanelButton::focusGained (FocusChangeType cause)
-{
-    focusFromKeyboard = cause == focusChangedByTabKey;
-    repaint();
-}
-
-void PanelButton::focusLost (FocusChangeType)
-{
-    focusFromKeyboard = false;
-    repaint();
-}
-
 void PanelButton::paintFocusOutline (juce::Graphics& g) const
 {
-    if (focusFromKeyboard)
+    if (showsFocusOutline())
         drawFocusOutline (g, getLocalBounds().toFloat());
 }
 
@@ -371,8 +356,6 @@ SceneValueBox::SceneValueBox (const juce::String& name, int minimum, int maximum
     , pageStep (page)
 {
     setTitle (name);
-    setWantsKeyboardFocus (true);
-    setMouseClickGrabsKeyboardFocus (false);
 }
 
 SceneValueBox::~SceneValueBox() = default;
@@ -456,18 +439,6 @@ bool SceneValueBox::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
-void SceneValueBox::focusGained (FocusChangeType cause)
-{
-    focusFromKeyboard = cause == focusChangedByTabKey;
-    repaint();
-}
-
-void SceneValueBox::focusLost (FocusChangeType)
-{
-    focusFromKeyboard = false;
-    repaint();
-}
-
 void SceneValueBox::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
@@ -505,7 +476,7 @@ void SceneValueBox::paint (juce::Graphics& g)
     g.drawText (getValueText(), juce::Rectangle<float> (arrow, boxY, w - 2.0f * arrow, boxH),
                 juce::Justification::centred, true);
 
-    if (focusFromKeyboard)
+    if (showsFocusOutline())
         drawFocusOutline (g, juce::Rectangle<float> (0.0f, boxY, w, boxH));
 }
 
@@ -560,8 +531,6 @@ struct GridHandler final : juce::AccessibilityHandler
 SceneStepGrid::SceneStepGrid()
 {
     setTitle ("Steps");
-    setWantsKeyboardFocus (true);
-    setMouseClickGrabsKeyboardFocus (false);
 }
 
 SceneStepGrid::~SceneStepGrid() = default;
@@ -813,7 +782,7 @@ bool SceneStepGrid::keyPressed (const juce::KeyPress& key)
         changeLevel (0.1f);
     else if (cursorRow == levelRow && (code == juce::KeyPress::pageDownKey || key.getTextCharacter() == '-'))
         changeLevel (-0.1f);
-    else if (code == juce::KeyPress::spaceKey || code == juce::KeyPress::returnKey)
+    else if (isPressKey (key))
     {
         if (cursorRow == levelRow)
             changeLevel (scene.steps[(size_t) cursorStep].level < 0.5f ? 1.0f : -1.0f);
@@ -826,18 +795,6 @@ bool SceneStepGrid::keyPressed (const juce::KeyPress& key)
         return false;
 
     return true;
-}
-
-void SceneStepGrid::focusGained (FocusChangeType cause)
-{
-    focusFromKeyboard = cause == focusChangedByTabKey;
-    repaint();
-}
-
-void SceneStepGrid::focusLost (FocusChangeType)
-{
-    focusFromKeyboard = false;
-    repaint();
 }
 
 void SceneStepGrid::paint (juce::Graphics& g)
@@ -1002,7 +959,7 @@ void SceneStepGrid::paint (juce::Graphics& g)
     }
 
     // The keyboard's cursor.
-    if (focusFromKeyboard)
+    if (showsFocusOutline())
         drawFocusOutline (g, cellArea (cursorRow, cursorStep).expanded (1.0f));
 }
 
