@@ -1,5 +1,7 @@
 #include "GlitchButtons.h"
 
+#include "ButtonAccessibility.h"
+
 namespace
 {
 constexpr juce::uint32 modeOnBackground = 0xff220e3c;
@@ -38,72 +40,25 @@ void paintFocusOutline (juce::Graphics& g, const juce::Button& b)
     g.drawRoundedRectangle (b.getLocalBounds().toFloat().reduced (3.0f), 3.0f, 1.5f);
 }
 
-/** A button's on/off state as a screen reader reads it. */
-struct ToggleValue final : juce::AccessibilityTextValueInterface
+/** A button as screen readers see it (see ScreenReaderButtonHandler); a latching one with its
+    state as value. Press (and toggle, for a latching one) act as a click does, at once. */
+template <typename ButtonType>
+std::unique_ptr<juce::AccessibilityHandler> createButtonHandler (ButtonType& b, juce::AccessibilityRole role)
 {
-    explicit ToggleValue (const juce::Button& b)
-        : button (b)
-    {
-    }
+    const auto latching = b.getClickingTogglesState();
+    auto actions =
+        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [&b] { b.press(); });
 
-    bool isReadOnly() const override { return true; }
-    juce::String getCurrentValueAsString() const override { return button.getToggleState() ? "On" : "Off"; }
-    void setValueAsString (const juce::String&) override {}
+    if (latching)
+        actions.addAction (juce::AccessibilityActionType::toggle, [&b] { b.press(); });
 
-    const juce::Button& button;
-};
+    auto interfaces = latching
+                          ? juce::AccessibilityHandler::Interfaces{std::make_unique<ButtonStateValue> (b)}
+                          : juce::AccessibilityHandler::Interfaces{};
 
-/** A button as screen readers see it: its text as title (unless it has a title of its own), its
-    tooltip as help; a latching one as checkable, checked while on, with its state as value. Press
-    (and toggle, for a latching one) act as a click does, at once. */
-template <typename ButtonType> struct ButtonHandler final : juce::AccessibilityHandler
-{
-    ButtonHandler (ButtonType& b, juce::AccessibilityRole handlerRole)
-        : juce::AccessibilityHandler (b, handlerRole, actionsFor (b), interfacesFor (b))
-        , button (b)
-    {
-    }
-
-    juce::String getTitle() const override
-    {
-        const auto title = juce::AccessibilityHandler::getTitle();
-        return title.isNotEmpty() ? title : button.getButtonText();
-    }
-
-    juce::String getHelp() const override { return button.getTooltip(); }
-
-    juce::AccessibleState getCurrentState() const override
-    {
-        auto state = juce::AccessibilityHandler::getCurrentState();
-
-        if (! button.getClickingTogglesState())
-            return state;
-
-        state = state.withCheckable();
-        return button.getToggleState() ? state.withChecked() : state;
-    }
-
-    static juce::AccessibilityActions actionsFor (ButtonType& b)
-    {
-        auto actions = juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
-                                                               [&b] { b.press(); });
-
-        if (b.getClickingTogglesState())
-            actions.addAction (juce::AccessibilityActionType::toggle, [&b] { b.press(); });
-
-        return actions;
-    }
-
-    static Interfaces interfacesFor (ButtonType& b)
-    {
-        if (b.getClickingTogglesState())
-            return {std::make_unique<ToggleValue> (b)};
-
-        return {};
-    }
-
-    ButtonType& button;
-};
+    return std::make_unique<ScreenReaderButtonHandler> (b, role, std::move (actions), std::move (interfaces),
+                                                        &juce::Button::getClickingTogglesState);
+}
 } // namespace
 
 GlitchModeButton::GlitchModeButton (const juce::String& buttonText, juce::Colour accentColour)
@@ -166,7 +121,7 @@ bool GlitchModeButton::keyPressed (const juce::KeyPress& key)
 
 std::unique_ptr<juce::AccessibilityHandler> GlitchModeButton::createAccessibilityHandler()
 {
-    return std::make_unique<ButtonHandler<GlitchModeButton>> (*this, juce::AccessibilityRole::toggleButton);
+    return createButtonHandler (*this, juce::AccessibilityRole::toggleButton);
 }
 
 void GlitchModeButton::mouseDown (const juce::MouseEvent& e)
@@ -230,5 +185,5 @@ bool GlitchActionButton::keyPressed (const juce::KeyPress& key)
 
 std::unique_ptr<juce::AccessibilityHandler> GlitchActionButton::createAccessibilityHandler()
 {
-    return std::make_unique<ButtonHandler<GlitchActionButton>> (*this, juce::AccessibilityRole::button);
+    return createButtonHandler (*this, juce::AccessibilityRole::button);
 }

@@ -1,5 +1,6 @@
 #include "ScenePanelControls.h"
 
+#include "ButtonAccessibility.h"
 #include "HeaderPalette.h"
 
 namespace
@@ -41,67 +42,6 @@ void drawFocusOutline (juce::Graphics& g, juce::Rectangle<float> area)
     g.setColour (juce::Colour (focusOutline).withAlpha ((juce::uint8) 200));
     g.drawRoundedRectangle (area.reduced (0.75f), 4.0f, 1.5f);
 }
-
-/** A button's value as a screen reader reads it. */
-struct ButtonValue final : juce::AccessibilityTextValueInterface
-{
-    explicit ButtonValue (PanelButton& b)
-        : button (b)
-    {
-    }
-
-    bool isReadOnly() const override { return true; }
-
-    juce::String getCurrentValueAsString() const override
-    {
-        if (button.valueText)
-            return button.valueText();
-
-        return button.getToggleState() ? "On" : "Off";
-    }
-
-    void setValueAsString (const juce::String&) override {}
-
-    PanelButton& button;
-};
-
-struct ButtonHandler final : juce::AccessibilityHandler
-{
-    explicit ButtonHandler (PanelButton& b)
-        : juce::AccessibilityHandler (
-              b, b.isToggleable() ? juce::AccessibilityRole::toggleButton : juce::AccessibilityRole::button,
-              juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
-                                                      [&b] { b.press(); }),
-              {std::make_unique<ButtonValue> (b)})
-        , button (b)
-    {
-    }
-
-    juce::AccessibleState getCurrentState() const override
-    {
-        auto state = juce::AccessibilityHandler::getCurrentState();
-
-        if (button.isToggleable())
-        {
-            state = state.withCheckable();
-
-            if (button.getToggleState())
-                state = state.withChecked();
-        }
-
-        return state;
-    }
-
-    juce::String getTitle() const override
-    {
-        const auto title = juce::AccessibilityHandler::getTitle();
-        return title.isNotEmpty() ? title : button.getButtonText();
-    }
-
-    juce::String getHelp() const override { return button.getTooltip(); }
-
-    PanelButton& button;
-};
 } // namespace
 
 //==============================================================================
@@ -212,7 +152,12 @@ void PanelButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 
 std::unique_ptr<juce::AccessibilityHandler> PanelButton::createAccessibilityHandler()
 {
-    return std::make_unique<ButtonHandler> (*this);
+    // A toggle button when it shows a state; its value is valueText()'s, else its state.
+    return std::make_unique<ScreenReaderButtonHandler> (
+        *this, isToggleable() ? juce::AccessibilityRole::toggleButton : juce::AccessibilityRole::button,
+        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this] { press(); }),
+        juce::AccessibilityHandler::Interfaces{std::make_unique<ButtonStateValue> (*this, &valueText)},
+        &juce::Button::isToggleable);
 }
 
 //==============================================================================
