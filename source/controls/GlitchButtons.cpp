@@ -1,38 +1,12 @@
 #include "GlitchButtons.h"
 
 #include "ButtonAccessibility.h"
+#include "ButtonLooks.h"
 
 namespace
 {
-constexpr juce::uint32 modeOnBackground = 0xff220e3c;
-constexpr juce::uint32 modeOffBackground = 0xff1a1230;
-constexpr juce::uint32 modeOffBorder = 0xff664499;
-constexpr juce::uint32 modeOffText = 0xffaa88cc;
-constexpr juce::uint32 actionDown = 0xff2a0e48;
-constexpr juce::uint32 actionHover = 0xff1e1038;
-constexpr juce::uint32 actionIdle = 0xff18122e;
 constexpr juce::uint32 focusOutline = 0xc8ddaaff; // the knobs' outline colour
-constexpr float cornerSize = 5.0f;
-constexpr float textHeight = 10.5f;
 
-void paintBackground (juce::Graphics& g, const juce::Button& b, juce::Colour background)
-{
-    g.setColour (background);
-    g.fillRoundedRectangle (0.0f, 0.0f, (float) b.getWidth(), (float) b.getHeight(), cornerSize);
-}
-
-/** Border outline and centred bold text, shared by both buttons. */
-void paintOutlineAndText (juce::Graphics& g, const juce::Button& b, juce::Colour border, juce::Colour text)
-{
-    const auto w = (float) b.getWidth();
-    const auto h = (float) b.getHeight();
-    g.setColour (border);
-    g.drawRoundedRectangle (0.75f, 0.75f, w - 1.5f, h - 1.5f, cornerSize, 1.5f);
-    g.setColour (text);
-    g.setFont (juce::Font (textHeight, juce::Font::bold));
-    g.drawText (b.getButtonText(), juce::Rectangle<int> (0, 0, (int) w, (int) h),
-                juce::Justification::centred, true);
-}
 /** The outline that shows where the keyboard's focus is, inside the border. */
 void paintFocusOutline (juce::Graphics& g, const juce::Button& b)
 {
@@ -71,27 +45,7 @@ GlitchModeButton::~GlitchModeButton() = default;
 
 void GlitchModeButton::paintButton (juce::Graphics& g, bool highlighted, bool)
 {
-    const auto on = getToggleState();
-    auto background = juce::Colour (on ? modeOnBackground : modeOffBackground);
-    auto border = on ? accent : juce::Colour (modeOffBorder);
-    auto textColour = on ? accent : juce::Colour (modeOffText);
-
-    if (highlighted)
-    {
-        background = background.brighter (0.25f);
-        border = border.brighter (0.2f);
-        textColour = textColour.brighter (0.3f);
-    }
-
-    paintBackground (g, *this, background);
-
-    if (on)
-    {
-        g.setColour (accent.withAlpha ((juce::uint8) 18));
-        g.fillRoundedRectangle (2.0f, 2.0f, (float) getWidth() - 4.0f, (float) getHeight() - 4.0f, 4.0f);
-    }
-
-    paintOutlineAndText (g, *this, border, textColour);
+    ButtonLooks::paintLatch (g, *this, accent, highlighted);
 
     if (showsFocusOutline())
         paintFocusOutline (g, *this);
@@ -156,13 +110,8 @@ GlitchActionButton::~GlitchActionButton() = default;
 
 void GlitchActionButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
-    const auto active = down || highlighted;
-    const auto background = juce::Colour (down ? actionDown : highlighted ? actionHover : actionIdle);
-    const auto border = active ? accent : accent.withAlpha ((juce::uint8) 140);
-    const auto textColour = active ? accent : accent.withAlpha ((juce::uint8) 178);
-
-    paintBackground (g, *this, background);
-    paintOutlineAndText (g, *this, border, textColour);
+    // Drawn alike whether enabled or not.
+    ButtonLooks::paintAction (g, *this, accent, highlighted, down, true);
 
     if (showsFocusOutline())
         paintFocusOutline (g, *this);

@@ -1,6 +1,7 @@
 #include "ScenePanelControls.h"
 
 #include "ButtonAccessibility.h"
+#include "ButtonLooks.h"
 #include "HeaderPalette.h"
 
 namespace
@@ -8,13 +9,13 @@ namespace
 using namespace HeaderPalette;
 
 // The mode buttons' and the tempo-sync bar's colours.
-constexpr juce::uint32 latchOnBackground = 0xff220e3c;
-constexpr juce::uint32 idleBackground = 0xff1a1230;
-constexpr juce::uint32 idleBorder = 0xff664499;
-constexpr juce::uint32 idleText = 0xffaa88cc;
-constexpr juce::uint32 actionDown = 0xff2a0e48;
-constexpr juce::uint32 actionHover = 0xff1e1038;
-constexpr juce::uint32 actionIdle = 0xff18122e;
+using ButtonLooks::actionIdle;
+using ButtonLooks::cornerSize;
+using ButtonLooks::idleBackground;
+using ButtonLooks::idleBorder;
+using ButtonLooks::idleText;
+using ButtonLooks::latchOnBackground;
+
 constexpr juce::uint32 violet = 0xffaa44ff;
 constexpr juce::uint32 hotPink = 0xffff2299;
 constexpr juce::uint32 brightText = 0xffeeddff;
@@ -23,8 +24,6 @@ constexpr juce::uint32 cellIdle = 0xff1f1848;
 constexpr juce::uint32 teal = 0xff22ddcc;
 constexpr juce::uint32 orange = 0xffffaa33;
 
-constexpr float cornerSize = 5.0f;
-constexpr float buttonTextHeight = 10.5f;
 constexpr int dragPixelsPerStep = 4;
 
 juce::Colour colour (juce::uint32 argb, float alpha)
@@ -103,48 +102,12 @@ void PanelButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
         }
 
         case Look::latch:
-        {
-            auto background = juce::Colour (on ? latchOnBackground : idleBackground);
-            auto border = on ? accent : juce::Colour (idleBorder);
-            auto textColour = on ? accent : juce::Colour (idleText);
-
-            if (highlighted)
-            {
-                background = background.brighter (0.25f);
-                border = border.brighter (0.2f);
-                textColour = textColour.brighter (0.3f);
-            }
-
-            g.setColour (background);
-            g.fillRoundedRectangle (0.0f, 0.0f, w, h, cornerSize);
-
-            if (on)
-            {
-                g.setColour (accent.withAlpha ((juce::uint8) 18));
-                g.fillRoundedRectangle (2.0f, 2.0f, w - 4.0f, h - 4.0f, 4.0f);
-            }
-
-            g.setColour (border);
-            g.drawRoundedRectangle (0.75f, 0.75f, w - 1.5f, h - 1.5f, cornerSize, 1.5f);
-            g.setColour (textColour);
-            g.setFont (bold (buttonTextHeight));
-            g.drawText (getButtonText(), textArea, juce::Justification::centred, true);
+            ButtonLooks::paintLatch (g, *this, accent, highlighted);
             break;
-        }
 
         case Look::action:
-        {
-            const auto active = (down || highlighted) && isEnabled();
-            const auto dim = isEnabled() ? 1.0f : 0.45f;
-            g.setColour (juce::Colour (down ? actionDown : highlighted ? actionHover : actionIdle));
-            g.fillRoundedRectangle (0.0f, 0.0f, w, h, cornerSize);
-            g.setColour (active ? accent : accent.withAlpha ((juce::uint8) 140).withMultipliedAlpha (dim));
-            g.drawRoundedRectangle (0.75f, 0.75f, w - 1.5f, h - 1.5f, cornerSize, 1.5f);
-            g.setColour (active ? accent : accent.withAlpha ((juce::uint8) 178).withMultipliedAlpha (dim));
-            g.setFont (bold (buttonTextHeight));
-            g.drawText (getButtonText(), textArea, juce::Justification::centred, true);
+            ButtonLooks::paintAction (g, *this, accent, highlighted, down, isEnabled());
             break;
-        }
     }
 
     paintFocusOutline (g);
