@@ -66,11 +66,7 @@ void GlitchModeButton::press()
 
 bool GlitchModeButton::keyPressed (const juce::KeyPress& key)
 {
-    if (! isPressKey (key))
-        return false; // every other key goes on to the host
-
-    press();
-    return true;
+    return pressOnPressKey (key, [this] { press(); });
 }
 
 std::unique_ptr<juce::AccessibilityHandler> GlitchModeButton::createAccessibilityHandler()
@@ -125,11 +121,7 @@ void GlitchActionButton::press()
 
 bool GlitchActionButton::keyPressed (const juce::KeyPress& key)
 {
-    if (! isPressKey (key))
-        return false;
-
-    press();
-    return true;
+    return pressOnPressKey (key, [this] { press(); });
 }
 
 std::unique_ptr<juce::AccessibilityHandler> GlitchActionButton::createAccessibilityHandler()

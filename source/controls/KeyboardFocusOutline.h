@@ -62,6 +62,17 @@ inline bool isPressKey (const juce::KeyPress& key) noexcept
     return key.getKeyCode() == juce::KeyPress::spaceKey || key.getKeyCode() == juce::KeyPress::returnKey;
 }
 
+/** A pressable control's keys: Space and Return run press and are used; every other key goes on
+    to the host (false). */
+template <typename Press> bool pressOnPressKey (const juce::KeyPress& key, Press&& press)
+{
+    if (! isPressKey (key))
+        return false;
+
+    press();
+    return true;
+}
+
 /** A plain button as screen readers see it, for a control that paints its own: pressing it runs
     press, as Space and Return do. */
 inline std::unique_ptr<juce::AccessibilityHandler> createPressableButtonHandler (juce::Component& component,

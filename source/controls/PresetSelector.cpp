@@ -584,11 +584,7 @@ void PresetSelector::Arrow::paint (juce::Graphics& g)
 
 bool PresetSelector::Arrow::keyPressed (const juce::KeyPress& key)
 {
-    if (! isPressKey (key))
-        return false;
-
-    press();
-    return true;
+    return pressOnPressKey (key, [this] { press(); });
 }
 
 std::unique_ptr<juce::AccessibilityHandler> PresetSelector::Arrow::createAccessibilityHandler()

@@ -124,11 +124,7 @@ void AboutBox::paint (juce::Graphics& g)
 
 bool AboutBox::keyPressed (const juce::KeyPress& key)
 {
-    if (! isPressKey (key))
-        return false;
-
-    press();
-    return true;
+    return pressOnPressKey (key, [this] { press(); });
 }
 
 std::unique_ptr<juce::AccessibilityHandler> AboutBox::createAccessibilityHandler()
