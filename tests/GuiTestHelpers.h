@@ -66,6 +66,32 @@ inline int differingPixels (const juce::Image& a, const juce::Image& b)
     return n;
 }
 
+/** Focus a click gives a control shows no outline and leaves the pixels render() paints as they
+    were; focus Tab gives shows it, changing more than minimumChanged pixels (saved as a picture,
+    of the clip's part when there is one); losing focus leaves the pixels as at first. Returns the
+    outlined pixels. */
+template <typename Control, typename Render>
+juce::Image expectFocusOutlineOnlyFromTheKeyboard (Control& control, Render render, const char* picture,
+                                                   int minimumChanged, juce::Rectangle<int> clip = {})
+{
+    SCOPED_TRACE (picture);
+    const juce::Image plain = render();
+
+    control.focusGained (juce::Component::focusChangedByMouseClick);
+    EXPECT_FALSE (control.showsFocusOutline());
+    EXPECT_EQ (differingPixels (plain, render()), 0);
+
+    control.focusGained (juce::Component::focusChangedByTabKey);
+    EXPECT_TRUE (control.showsFocusOutline());
+    const juce::Image outlined = render();
+    savePicture (clip.isEmpty() ? outlined : outlined.getClippedImage (clip), picture);
+    EXPECT_GT (differingPixels (plain, outlined), minimumChanged);
+
+    control.focusLost (juce::Component::focusChangedDirectly);
+    EXPECT_EQ (differingPixels (plain, render()), 0);
+    return outlined;
+}
+
 /** Source-over blend of a colour onto an opaque one, as the renderer does (to within rounding). */
 inline juce::Colour over (juce::Colour top, juce::Colour opaqueBottom)
 {

@@ -1,36 +1,12 @@
 #include "GlitchButtons.h"
 
+#include "ButtonAccessibility.h"
+#include "ButtonLooks.h"
+
 namespace
 {
-constexpr juce::uint32 modeOnBackground = 0xff220e3c;
-constexpr juce::uint32 modeOffBackground = 0xff1a1230;
-constexpr juce::uint32 modeOffBorder = 0xff664499;
-constexpr juce::uint32 modeOffText = 0xffaa88cc;
-constexpr juce::uint32 actionDown = 0xff2a0e48;
-constexpr juce::uint32 actionHover = 0xff1e1038;
-constexpr juce::uint32 actionIdle = 0xff18122e;
 constexpr juce::uint32 focusOutline = 0xc8ddaaff; // the knobs' outline colour
-constexpr float cornerSize = 5.0f;
-constexpr float textHeight = 10.5f;
 
-void paintBackground (juce::Graphics& g, const juce::Button& b, juce::Colour background)
-{
-    g.setColour (background);
-    g.fillRoundedRectangle (0.0f, 0.0f, (float) b.getWidth(), (float) b.getHeight(), cornerSize);
-}
-
-/** Border outline and centred bold text, shared by both buttons. */
-void paintOutlineAndText (juce::Graphics& g, const juce::Button& b, juce::Colour border, juce::Colour text)
-{
-    const auto w = (float) b.getWidth();
-    const auto h = (float) b.getHeight();
-    g.setColour (border);
-    g.drawRoundedRectangle (0.75f, 0.75f, w - 1.5f, h - 1.5f, cornerSize, 1.5f);
-    g.setColour (text);
-    g.setFont (juce::Font (textHeight, juce::Font::bold));
-    g.drawText (b.getButtonText(), juce::Rectangle<int> (0, 0, (int) w, (int) h),
-                juce::Justification::centred, true);
-}
 /** The outline that shows where the keyboard's focus is, inside the border. */
 void paintFocusOutline (juce::Graphics& g, const juce::Button& b)
 {
@@ -38,114 +14,40 @@ void paintFocusOutline (juce::Graphics& g, const juce::Button& b)
     g.drawRoundedRectangle (b.getLocalBounds().toFloat().reduced (3.0f), 3.0f, 1.5f);
 }
 
-bool isPressKey (const juce::KeyPress& key)
+/** A button as screen readers see it (see ScreenReaderButtonHandler); a latching one with its
+    state as value. Press (and toggle, for a latching one) act as a click does, at once. */
+template <typename ButtonType>
+std::unique_ptr<juce::AccessibilityHandler> createButtonHandler (ButtonType& b, juce::AccessibilityRole role)
 {
-    return key.getKeyCode() == juce::KeyPress::spaceKey || key.getKeyCode() == juce::KeyPress::returnKey;
+    const auto latching = b.getClickingTogglesState();
+    auto actions =
+        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [&b] { b.press(); });
+
+    if (latching)
+        actions.addAction (juce::AccessibilityActionType::toggle, [&b] { b.press(); });
+
+    auto interfaces = latching
+                          ? juce::AccessibilityHandler::Interfaces{std::make_unique<ButtonStateValue> (b)}
+                          : juce::AccessibilityHandler::Interfaces{};
+
+    return std::make_unique<ScreenReaderButtonHandler> (b, role, std::move (actions), std::move (interfaces),
+                                                        &juce::Button::getClickingTogglesState);
 }
-
-/** A button's on/off state as a screen reader reads it. */
-struct ToggleValue final : juce::AccessibilityTextValueInterface
-{
-    explicit ToggleValue (const juce::Button& b)
-        : button (b)
-    {
-    }
-
-    bool isReadOnly() const override { return true; }
-    juce::String getCurrentValueAsString() const override { return button.getToggleState() ? "On" : "Off"; }
-    void setValueAsString (const juce::String&) override {}
-
-    const juce::Button& button;
-};
-
-/** A button as screen readers see it: its text as title (unless it has a title of its own), its
-    tooltip as help; a latching one as checkable, checked while on, with its state as value. Press
-    (and toggle, for a latching one) act as a click does, at once. */
-template <typename ButtonType> struct ButtonHandler final : juce::AccessibilityHandler
-{
-    ButtonHandler (ButtonType& b, juce::AccessibilityRole handlerRole)
-        : juce::AccessibilityHandler (b, handlerRole, actionsFor (b), interfacesFor (b))
-        , button (b)
-    {
-    }
-
-    juce::String getTitle() const override
-    {
-        const auto title = juce::AccessibilityHandler::getTitle();
-        return title.isNotEmpty() ? title : button.getButtonText();
-    }
-
-    juce::String getHelp() const override { return button.getTooltip(); }
-
-    juce::AccessibleState getCurrentState() const override
-    {
-        auto state = juce::AccessibilityHandler::getCurrentState();
-
-        if (! button.getClickingTogglesState())
-            return state;
-
-        state = state.withCheckable();
-        return button.getToggleState() ? state.withChecked() : state;
-    }
-
-    static juce::AccessibilityActions actionsFor (ButtonType& b)
-    {
-        auto actions = juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
-                                                               [&b] { b.press(); });
-
-        if (b.getClickingTogglesState())
-            actions.addAction (juce::AccessibilityActionType::toggle, [&b] { b.press(); });
-
-        return actions;
-    }
-
-    static Interfaces interfacesFor (ButtonType& b)
-    {
-        if (b.getClickingTogglesState())
-            return {std::make_unique<ToggleValue> (b)};
-
-        return {};
-    }
-
-    ButtonType& button;
-};
 } // namespace
 
 GlitchModeButton::GlitchModeButton (const juce::String& buttonText, juce::Colour accentColour)
-    : juce::Button (buttonText)
+    : KeyboardFocusOutline (buttonText)
     , accent (accentColour)
 {
-    // Focus comes from the keyboard alone: a click leaves the keys to the host.
-    setMouseClickGrabsKeyboardFocus (false);
 }
 
 GlitchModeButton::~GlitchModeButton() = default;
 
 void GlitchModeButton::paintButton (juce::Graphics& g, bool highlighted, bool)
 {
-    const auto on = getToggleState();
-    auto background = juce::Colour (on ? modeOnBackground : modeOffBackground);
-    auto border = on ? accent : juce::Colour (modeOffBorder);
-    auto textColour = on ? accent : juce::Colour (modeOffText);
+    ButtonLooks::paintLatch (g, *this, accent, highlighted);
 
-    if (highlighted)
-    {
-        background = background.brighter (0.25f);
-        border = border.brighter (0.2f);
-        textColour = textColour.brighter (0.3f);
-    }
-
-    paintBackground (g, *this, background);
-
-    if (on)
-    {
-        g.setColour (accent.withAlpha ((juce::uint8) 18));
-        g.fillRoundedRectangle (2.0f, 2.0f, (float) getWidth() - 4.0f, (float) getHeight() - 4.0f, 4.0f);
-    }
-
-    paintOutlineAndText (g, *this, border, textColour);
-
-    if (focusFromKeyboard)
+    if (showsFocusOutline())
         paintFocusOutline (g, *this);
 }
 
@@ -164,28 +66,12 @@ void GlitchModeButton::press()
 
 bool GlitchModeButton::keyPressed (const juce::KeyPress& key)
 {
-    if (! isPressKey (key))
-        return false; // every other key goes on to the host
-
-    press();
-    return true;
-}
-
-void GlitchModeButton::focusGained (FocusChangeType cause)
-{
-    focusFromKeyboard = cause == focusChangedByTabKey;
-    juce::Button::focusGained (cause);
-}
-
-void GlitchModeButton::focusLost (FocusChangeType cause)
-{
-    focusFromKeyboard = false;
-    juce::Button::focusLost (cause);
+    return pressOnPressKey (key, [this] { press(); });
 }
 
 std::unique_ptr<juce::AccessibilityHandler> GlitchModeButton::createAccessibilityHandler()
 {
-    return std::make_unique<ButtonHandler<GlitchModeButton>> (*this, juce::AccessibilityRole::toggleButton);
+    return createButtonHandler (*this, juce::AccessibilityRole::toggleButton);
 }
 
 void GlitchModeButton::mouseDown (const juce::MouseEvent& e)
@@ -211,25 +97,19 @@ void GlitchModeButton::mouseUp (const juce::MouseEvent& e)
 }
 
 GlitchActionButton::GlitchActionButton (const juce::String& buttonText, juce::Colour accentColour)
-    : juce::Button (buttonText)
+    : KeyboardFocusOutline (buttonText)
     , accent (accentColour)
 {
-    setMouseClickGrabsKeyboardFocus (false);
 }
 
 GlitchActionButton::~GlitchActionButton() = default;
 
 void GlitchActionButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
-    const auto active = down || highlighted;
-    const auto background = juce::Colour (down ? actionDown : highlighted ? actionHover : actionIdle);
-    const auto border = active ? accent : accent.withAlpha ((juce::uint8) 140);
-    const auto textColour = active ? accent : accent.withAlpha ((juce::uint8) 178);
+    // Drawn alike whether enabled or not.
+    ButtonLooks::paintAction (g, *this, accent, highlighted, down, true);
 
-    paintBackground (g, *this, background);
-    paintOutlineAndText (g, *this, border, textColour);
-
-    if (focusFromKeyboard)
+    if (showsFocusOutline())
         paintFocusOutline (g, *this);
 }
 
@@ -241,26 +121,10 @@ void GlitchActionButton::press()
 
 bool GlitchActionButton::keyPressed (const juce::KeyPress& key)
 {
-    if (! isPressKey (key))
-        return false;
-
-    press();
-    return true;
-}
-
-void GlitchActionButton::focusGained (FocusChangeType cause)
-{
-    focusFromKeyboard = cause == focusChangedByTabKey;
-    juce::Button::focusGained (cause);
-}
-
-void GlitchActionButton::focusLost (FocusChangeType cause)
-{
-    focusFromKeyboard = false;
-    juce::Button::focusLost (cause);
+    return pressOnPressKey (key, [this] { press(); });
 }
 
 std::unique_ptr<juce::AccessibilityHandler> GlitchActionButton::createAccessibilityHandler()
 {
-    return std::make_unique<ButtonHandler<GlitchActionButton>> (*this, juce::AccessibilityRole::button);
+    return createButtonHandler (*this, juce::AccessibilityRole::button);
 }

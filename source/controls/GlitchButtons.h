@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KeyboardFocusOutline.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -8,7 +10,7 @@
     toggle on click. From the keyboard, once Tab has brought focus to it, Space and Return press it
     (a focus outline shows then, and only then); a click leaves the keys to the host. Screen
     readers see a toggle button with its text and its state. Message thread only. */
-class GlitchModeButton final : public juce::Button
+class GlitchModeButton final : public KeyboardFocusOutline<juce::Button>
 {
 public:
     GlitchModeButton (const juce::String& text, juce::Colour accent);
@@ -17,14 +19,9 @@ public:
     /** What a click does, at once: the button flips (when it toggles) and its onClick runs. */
     void press();
 
-    /** True while focus came to the button from the keyboard: the outline shows. */
-    bool showsFocusOutline() const noexcept { return focusFromKeyboard; }
-
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted,
                       bool shouldDrawButtonAsDown) override;
     bool keyPressed (const juce::KeyPress&) override;
-    void focusGained (FocusChangeType) override;
-    void focusLost (FocusChangeType) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     /** When set, called on a mouse-down with the framework's popup-menu gesture (a right-click),
@@ -37,14 +34,13 @@ public:
 private:
     juce::Colour accent;
     bool popupClick = false; // from a mouse-down that opened the popup menu to the next mouse-down
-    bool focusFromKeyboard = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlitchModeButton)
 };
 
 /** Momentary button with hover and press looks. Keys, focus and screen readers as for
     GlitchModeButton; screen readers see a button. Message thread only. */
-class GlitchActionButton final : public juce::Button
+class GlitchActionButton final : public KeyboardFocusOutline<juce::Button>
 {
 public:
     GlitchActionButton (const juce::String& text, juce::Colour accent);
@@ -53,18 +49,13 @@ public:
     /** What a click does, at once: its onClick runs. */
     void press();
 
-    bool showsFocusOutline() const noexcept { return focusFromKeyboard; }
-
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted,
                       bool shouldDrawButtonAsDown) override;
     bool keyPressed (const juce::KeyPress&) override;
-    void focusGained (FocusChangeType) override;
-    void focusLost (FocusChangeType) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
     juce::Colour accent;
-    bool focusFromKeyboard = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlitchActionButton)
 };

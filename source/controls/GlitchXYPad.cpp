@@ -41,8 +41,6 @@ GlitchXYPad::GlitchXYPad()
     // The two sliders are the pad's own for screen readers; the keyboard stops at the pad once,
     // and only when Tab brings it there.
     setFocusContainerType (FocusContainerType::focusContainer);
-    setWantsKeyboardFocus (true);
-    setMouseClickGrabsKeyboardFocus (false);
 }
 
 GlitchXYPad::~GlitchXYPad() = default;
@@ -184,18 +182,6 @@ bool GlitchXYPad::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
-void GlitchXYPad::focusGained (FocusChangeType cause)
-{
-    focusFromKeyboard = cause == focusChangedByTabKey;
-    repaint();
-}
-
-void GlitchXYPad::focusLost (FocusChangeType)
-{
-    focusFromKeyboard = false;
-    repaint();
-}
-
 void GlitchXYPad::resized()
 {
     for (auto& slider : axisSliders)
@@ -308,7 +294,7 @@ void GlitchXYPad::paint (juce::Graphics& g)
                 juce::Rectangle<int> (4, 4, 60, 12), juce::Justification::centredLeft, true);
 
     // The focus outline, when the keyboard brought focus here (never for the mouse).
-    if (focusFromKeyboard)
+    if (showsFocusOutline())
     {
         g.setColour (juce::Colour (focusOutline));
         g.drawRoundedRectangle (3.0f, 3.0f, w - 6.0f, h - 6.0f, cornerSize - 3.0f, 1.5f);

@@ -2,6 +2,8 @@
 
 #include "DisplayPainting.h"
 
+#include "KeyboardFocusOutline.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -16,7 +18,7 @@
     shows then, and only then; a click leaves the keys to the host. Screen readers see a group of
     two sliders, x and y, that they can set. Message thread only.
 */
-class GlitchXYPad final : public juce::Component
+class GlitchXYPad final : public KeyboardFocusOutline<juce::Component>
 {
 public:
     enum class Axis
@@ -46,8 +48,6 @@ public:
     /** The value text of an axis. */
     juce::String getValueText (Axis) const;
 
-    bool showsFocusOutline() const noexcept { return focusFromKeyboard; }
-
     /** Clamps both to 0..1, stores them and repaints when they moved; never calls
         onPositionChange. */
     void setPosition (float newX, float newY);
@@ -59,8 +59,6 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
-    void focusGained (FocusChangeType) override;
-    void focusLost (FocusChangeType) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     /** One axis as screen readers find it: a child slider that paints nothing and leaves the mouse
@@ -86,7 +84,6 @@ private:
 
     float x = 0.09f;
     float y = 0.0f;
-    bool focusFromKeyboard = false;
     std::array<std::unique_ptr<AxisSlider>, 2> axisSliders;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlitchXYPad)

@@ -45,11 +45,6 @@ void drawFocusOutline (juce::Graphics& g, juce::Rectangle<float> box)
     g.drawRoundedRectangle (box.reduced (1.5f), cornerSize - 1.0f, 1.5f);
 }
 
-bool isPressKey (const juce::KeyPress& key)
-{
-    return key.getKeyCode() == juce::KeyPress::spaceKey || key.getKeyCode() == juce::KeyPress::returnKey;
-}
-
 juce::String quoted (const juce::String& name)
 {
     return juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9c")) + name +
@@ -65,10 +60,6 @@ PresetSelector::PresetSelector (PresetLibrary presetLibrary)
     setTitle ("Preset");
     addAndMakeVisible (previousArrow);
     addAndMakeVisible (nextArrow);
-
-    // Focus comes from the keyboard alone: a click leaves the keys to the host.
-    setWantsKeyboardFocus (true);
-    setMouseClickGrabsKeyboardFocus (false);
 
     askForName = [this] (const juce::String& suggestion, std::function<void (const juce::String&)> done)
     {
@@ -429,7 +420,7 @@ void PresetSelector::paint (juce::Graphics& g)
     drawArrow (g, next, 1.0f);
 
     // The focus outline, when the keyboard brought focus here (never for the mouse).
-    if (focusFromKeyboard)
+    if (showsFocusOutline())
         drawFocusOutline (g, nameBox);
 
     // A small chevron at the box's right end: the box opens a menu.
@@ -530,18 +521,6 @@ bool PresetSelector::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
-void PresetSelector::focusGained (FocusChangeType cause)
-{
-    focusFromKeyboard = cause == focusChangedByTabKey;
-    repaint();
-}
-
-void PresetSelector::focusLost (FocusChangeType)
-{
-    focusFromKeyboard = false;
-    repaint();
-}
-
 std::unique_ptr<juce::AccessibilityHandler> PresetSelector::createAccessibilityHandler()
 {
     // The name the box shows, as the combo box's value; pressing it opens the menu.
@@ -586,8 +565,6 @@ PresetSelector::Arrow::Arrow (PresetSelector& s, int stepDirection)
 {
     setTitle (stepDirection < 0 ? "Previous preset" : "Next preset");
     setInterceptsMouseClicks (false, false);
-    setWantsKeyboardFocus (true);
-    setMouseClickGrabsKeyboardFocus (false);
 }
 
 void PresetSelector::Arrow::press()
@@ -601,34 +578,16 @@ void PresetSelector::Arrow::press()
 void PresetSelector::Arrow::paint (juce::Graphics& g)
 {
     // The arrow itself is the selector's; only the outline is the arrow's own.
-    if (focusFromKeyboard)
+    if (showsFocusOutline())
         drawFocusOutline (g, getLocalBounds().toFloat());
 }
 
 bool PresetSelector::Arrow::keyPressed (const juce::KeyPress& key)
 {
-    if (! isPressKey (key))
-        return false;
-
-    press();
-    return true;
-}
-
-void PresetSelector::Arrow::focusGained (FocusChangeType cause)
-{
-    focusFromKeyboard = cause == focusChangedByTabKey;
-    repaint();
-}
-
-void PresetSelector::Arrow::focusLost (FocusChangeType)
-{
-    focusFromKeyboard = false;
-    repaint();
+    return pressOnPressKey (key, [this] { press(); });
 }
 
 std::unique_ptr<juce::AccessibilityHandler> PresetSelector::Arrow::createAccessibilityHandler()
 {
-    return std::make_unique<juce::AccessibilityHandler> (
-        *this, juce::AccessibilityRole::button,
-        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this] { press(); }));
+    return createPressableButtonHandler (*this, [this] { press(); });
 }

@@ -2,6 +2,8 @@
 
 #include "presets/PresetLibrary.h"
 
+#include "KeyboardFocusOutline.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -16,7 +18,7 @@
     host. Screen readers see a combo box with the name as its value, and the arrows as buttons.
     Message thread only.
 */
-class PresetSelector final : public juce::Component, public juce::SettableTooltipClient
+class PresetSelector final : public KeyboardFocusOutline<juce::Component>, public juce::SettableTooltipClient
 {
 public:
     static constexpr int designWidth = 248;
@@ -80,31 +82,23 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
-    void focusGained (FocusChangeType) override;
-    void focusLost (FocusChangeType) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
-
-    bool showsFocusOutline() const noexcept { return focusFromKeyboard; }
 
     /** One of the two arrows as the keyboard and screen readers find it: a child over the arrow
         that leaves the mouse to the selector and paints only its focus outline. */
-    struct Arrow final : juce::Component
+    struct Arrow final : KeyboardFocusOutline<juce::Component>
     {
         Arrow (PresetSelector&, int direction);
 
         /** Steps, as a click on the arrow does. */
         void press();
-        bool showsFocusOutline() const noexcept { return focusFromKeyboard; }
 
         void paint (juce::Graphics&) override;
         bool keyPressed (const juce::KeyPress&) override;
-        void focusGained (FocusChangeType) override;
-        void focusLost (FocusChangeType) override;
         std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
         PresetSelector& selector;
         const int direction; // -1 previous, +1 next
-        bool focusFromKeyboard = false;
     };
 
     Arrow& getPreviousArrow() noexcept { return previousArrow; }
@@ -131,7 +125,6 @@ private:
     int lastScene = 0;
     bool changed = false, haveSlots = false;
     std::unique_ptr<juce::LookAndFeel> menuLook; // the menu's colours, made when it first opens
-    bool focusFromKeyboard = false;
     Arrow previousArrow{*this, -1}, nextArrow{*this, 1};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetSelector)

@@ -36,11 +36,6 @@ RotaryKnob::RotaryKnob (const juce::String& name, float minimum, float maximum, 
 {
     setSize (80, 100);
     setTitle (name);
-
-    // Focus comes from the keyboard alone: a click leaves the keys to the host (its transport's
-    // space bar and arrows), as before.
-    setWantsKeyboardFocus (true);
-    setMouseClickGrabsKeyboardFocus (false);
 }
 
 RotaryKnob::~RotaryKnob()
@@ -112,18 +107,6 @@ bool RotaryKnob::keyPressed (const juce::KeyPress& key)
         return false; // every other key goes on to the host
 
     return true;
-}
-
-void RotaryKnob::focusGained (FocusChangeType cause)
-{
-    focusFromKeyboard = cause == focusChangedByTabKey;
-    repaint();
-}
-
-void RotaryKnob::focusLost (FocusChangeType)
-{
-    focusFromKeyboard = false;
-    repaint();
 }
 
 std::unique_ptr<juce::AccessibilityHandler> RotaryKnob::createAccessibilityHandler()
@@ -378,7 +361,7 @@ void RotaryKnob::paint (juce::Graphics& g)
     g.drawText (knobName, juce::Rectangle<int> (0, 4, (int) w, 12), juce::Justification::centred, true);
 
     // The focus outline, when the keyboard brought focus here (never for the mouse).
-    if (focusFromKeyboard)
+    if (showsFocusOutline())
     {
         g.setColour (colour (rimLight, 200));
         g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (1.0f), 6.0f, 1.5f);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KeyboardFocusOutline.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -13,7 +15,7 @@
     only then. Screen readers see a slider with the knob's name, its tooltip and its value text.
     Message thread only.
 */
-class RotaryKnob final : public juce::Component, public juce::SettableTooltipClient
+class RotaryKnob final : public KeyboardFocusOutline<juce::Component>, public juce::SettableTooltipClient
 {
 public:
     RotaryKnob (const juce::String& name, float minValue, float maxValue, float initialValue);
@@ -49,17 +51,12 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     bool keyPressed (const juce::KeyPress&) override;
-    void focusGained (FocusChangeType) override;
-    void focusLost (FocusChangeType) override;
     void paint (juce::Graphics&) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     /** Moves the knob as one gesture (onDragStart, the change, onDragEnd): a key, or a screen
         reader setting its value. */
     void changeAsAGesture (float newValue);
-
-    /** True while focus came to the knob from the keyboard: the outline shows. */
-    bool showsFocusOutline() const noexcept { return focusFromKeyboard; }
 
     float getMinimum() const noexcept { return minValue; }
     float getMaximum() const noexcept { return maxValue; }
@@ -78,7 +75,6 @@ private:
     bool hovered = false;
     bool dragOpen = false;   // between a mouse-down and its mouse-up
     bool popupClick = false; // from a mouse-down that opened the popup menu to the next mouse-down
-    bool focusFromKeyboard = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RotaryKnob)
 };

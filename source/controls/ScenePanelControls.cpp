@@ -1,5 +1,7 @@
 #include "ScenePanelControls.h"
 
+#include "ButtonAccessibility.h"
+#include "ButtonLooks.h"
 #include "HeaderPalette.h"
 
 namespace
@@ -7,13 +9,13 @@ namespace
 using namespace HeaderPalette;
 
 // The mode buttons' and the tempo-sync bar's colours.
-constexpr juce::uint32 latchOnBackground = 0xff220e3c;
-constexpr juce::uint32 idleBackground = 0xff1a1230;
-constexpr juce::uint32 idleBorder = 0xff664499;
-constexpr juce::uint32 idleText = 0xffaa88cc;
-constexpr juce::uint32 actionDown = 0xff2a0e48;
-constexpr juce::uint32 actionHover = 0xff1e1038;
-constexpr juce::uint32 actionIdle = 0xff18122e;
+using ButtonLooks::actionIdle;
+using ButtonLooks::cornerSize;
+using ButtonLooks::idleBackground;
+using ButtonLooks::idleBorder;
+using ButtonLooks::idleText;
+using ButtonLooks::latchOnBackground;
+
 constexpr juce::uint32 violet = 0xffaa44ff;
 constexpr juce::uint32 hotPink = 0xffff2299;
 constexpr juce::uint32 brightText = 0xffeeddff;
@@ -22,8 +24,6 @@ constexpr juce::uint32 cellIdle = 0xff1f1848;
 constexpr juce::uint32 teal = 0xff22ddcc;
 constexpr juce::uint32 orange = 0xffffaa33;
 
-constexpr float cornerSize = 5.0f;
-constexpr float buttonTextHeight = 10.5f;
 constexpr int dragPixelsPerStep = 4;
 
 juce::Colour colour (juce::uint32 argb, float alpha)
@@ -41,78 +41,14 @@ void drawFocusOutline (juce::Graphics& g, juce::Rectangle<float> area)
     g.setColour (juce::Colour (focusOutline).withAlpha ((juce::uint8) 200));
     g.drawRoundedRectangle (area.reduced (0.75f), 4.0f, 1.5f);
 }
-
-/** A button's value as a screen reader reads it. */
-struct ButtonValue final : juce::AccessibilityTextValueInterface
-{
-    explicit ButtonValue (PanelButton& b)
-        : button (b)
-    {
-    }
-
-    bool isReadOnly() const override { return true; }
-
-    juce::String getCurrentValueAsString() const override
-    {
-        if (button.valueText)
-            return button.valueText();
-
-        return button.getToggleState() ? "On" : "Off";
-    }
-
-    void setValueAsString (const juce::String&) override {}
-
-    PanelButton& button;
-};
-
-struct ButtonHandler final : juce::AccessibilityHandler
-{
-    explicit ButtonHandler (PanelButton& b)
-        : juce::AccessibilityHandler (
-              b, b.isToggleable() ? juce::AccessibilityRole::toggleButton : juce::AccessibilityRole::button,
-              juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
-                                                      [&b] { b.press(); }),
-              {std::make_unique<ButtonValue> (b)})
-        , button (b)
-    {
-    }
-
-    juce::AccessibleState getCurrentState() const override
-    {
-        auto state = juce::AccessibilityHandler::getCurrentState();
-
-        if (button.isToggleable())
-        {
-            state = state.withCheckable();
-
-            if (button.getToggleState())
-                state = state.withChecked();
-        }
-
-        return state;
-    }
-
-    juce::String getTitle() const override
-    {
-        const auto title = juce::AccessibilityHandler::getTitle();
-        return title.isNotEmpty() ? title : button.getButtonText();
-    }
-
-    juce::String getHelp() const override { return button.getTooltip(); }
-
-    PanelButton& button;
-};
 } // namespace
 
 //==============================================================================
 PanelButton::PanelButton (const juce::String& buttonText, Look buttonLook, juce::Colour accentColour)
-    : juce::Button (buttonText)
+    : KeyboardFocusOutline (buttonText)
     , look (buttonLook)
     , accent (accentColour)
 {
-    // As the knobs: focus comes from the keyboard alone, so a click leaves the keys to the host.
-    setWantsKeyboardFocus (true);
-    setMouseClickGrabsKeyboardFocus (false);
 }
 
 PanelButton::~PanelButton() = default;
@@ -134,21 +70,9 @@ bool PanelButton::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
-void PanelButton::focusGained (FocusChangeType cause)
-{
-    focusFromKeyboard = cause == focusChangedByTabKey;
-    repaint();
-}
-
-void PanelButton::focusLost (FocusChangeType)
-{
-    focusFromKeyboard = false;
-    repaint();
-}
-
 void PanelButton::paintFocusOutline (juce::Graphics& g) const
 {
-    if (focusFromKeyboard)
+    if (showsFocusOutline())
         drawFocusOutline (g, getLocalBounds().toFloat());
 }
 
@@ -178,48 +102,12 @@ void PanelButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
         }
 
         case Look::latch:
-        {
-            auto background = juce::Colour (on ? latchOnBackground : idleBackground);
-            auto border = on ? accent : juce::Colour (idleBorder);
-            auto textColour = on ? accent : juce::Colour (idleText);
-
-            if (highlighted)
-            {
-                background = background.brighter (0.25f);
-                border = border.brighter (0.2f);
-                textColour = textColour.brighter (0.3f);
-            }
-
-            g.setColour (background);
-            g.fillRoundedRectangle (0.0f, 0.0f, w, h, cornerSize);
-
-            if (on)
-            {
-                g.setColour (accent.withAlpha ((juce::uint8) 18));
-                g.fillRoundedRectangle (2.0f, 2.0f, w - 4.0f, h - 4.0f, 4.0f);
-            }
-
-            g.setColour (border);
-            g.drawRoundedRectangle (0.75f, 0.75f, w - 1.5f, h - 1.5f, cornerSize, 1.5f);
-            g.setColour (textColour);
-            g.setFont (bold (buttonTextHeight));
-            g.drawText (getButtonText(), textArea, juce::Justification::centred, true);
+            ButtonLooks::paintLatch (g, *this, accent, highlighted);
             break;
-        }
 
         case Look::action:
-        {
-            const auto active = (down || highlighted) && isEnabled();
-            const auto dim = isEnabled() ? 1.0f : 0.45f;
-            g.setColour (juce::Colour (down ? actionDown : highlighted ? actionHover : actionIdle));
-            g.fillRoundedRectangle (0.0f, 0.0f, w, h, cornerSize);
-            g.setColour (active ? accent : accent.withAlpha ((juce::uint8) 140).withMultipliedAlpha (dim));
-            g.drawRoundedRectangle (0.75f, 0.75f, w - 1.5f, h - 1.5f, cornerSize, 1.5f);
-            g.setColour (active ? accent : accent.withAlpha ((juce::uint8) 178).withMultipliedAlpha (dim));
-            g.setFont (bold (buttonTextHeight));
-            g.drawText (getButtonText(), textArea, juce::Justification::centred, true);
+            ButtonLooks::paintAction (g, *this, accent, highlighted, down, isEnabled());
             break;
-        }
     }
 
     paintFocusOutline (g);
@@ -227,7 +115,12 @@ void PanelButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 
 std::unique_ptr<juce::AccessibilityHandler> PanelButton::createAccessibilityHandler()
 {
-    return std::make_unique<ButtonHandler> (*this);
+    // A toggle button when it shows a state; its value is valueText()'s, else its state.
+    return std::make_unique<ScreenReaderButtonHandler> (
+        *this, isToggleable() ? juce::AccessibilityRole::toggleButton : juce::AccessibilityRole::button,
+        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this] { press(); }),
+        juce::AccessibilityHandler::Interfaces{std::make_unique<ButtonStateValue> (*this, &valueText)},
+        &juce::Button::isToggleable);
 }
 
 //==============================================================================
@@ -371,8 +264,6 @@ SceneValueBox::SceneValueBox (const juce::String& name, int minimum, int maximum
     , pageStep (page)
 {
     setTitle (name);
-    setWantsKeyboardFocus (true);
-    setMouseClickGrabsKeyboardFocus (false);
 }
 
 SceneValueBox::~SceneValueBox() = default;
@@ -456,18 +347,6 @@ bool SceneValueBox::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
-void SceneValueBox::focusGained (FocusChangeType cause)
-{
-    focusFromKeyboard = cause == focusChangedByTabKey;
-    repaint();
-}
-
-void SceneValueBox::focusLost (FocusChangeType)
-{
-    focusFromKeyboard = false;
-    repaint();
-}
-
 void SceneValueBox::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
@@ -505,7 +384,7 @@ void SceneValueBox::paint (juce::Graphics& g)
     g.drawText (getValueText(), juce::Rectangle<float> (arrow, boxY, w - 2.0f * arrow, boxH),
                 juce::Justification::centred, true);
 
-    if (focusFromKeyboard)
+    if (showsFocusOutline())
         drawFocusOutline (g, juce::Rectangle<float> (0.0f, boxY, w, boxH));
 }
 
@@ -560,8 +439,6 @@ struct GridHandler final : juce::AccessibilityHandler
 SceneStepGrid::SceneStepGrid()
 {
     setTitle ("Steps");
-    setWantsKeyboardFocus (true);
-    setMouseClickGrabsKeyboardFocus (false);
 }
 
 SceneStepGrid::~SceneStepGrid() = default;
@@ -813,7 +690,7 @@ bool SceneStepGrid::keyPressed (const juce::KeyPress& key)
         changeLevel (0.1f);
     else if (cursorRow == levelRow && (code == juce::KeyPress::pageDownKey || key.getTextCharacter() == '-'))
         changeLevel (-0.1f);
-    else if (code == juce::KeyPress::spaceKey || code == juce::KeyPress::returnKey)
+    else if (isPressKey (key))
     {
         if (cursorRow == levelRow)
             changeLevel (scene.steps[(size_t) cursorStep].level < 0.5f ? 1.0f : -1.0f);
@@ -826,18 +703,6 @@ bool SceneStepGrid::keyPressed (const juce::KeyPress& key)
         return false;
 
     return true;
-}
-
-void SceneStepGrid::focusGained (FocusChangeType cause)
-{
-    focusFromKeyboard = cause == focusChangedByTabKey;
-    repaint();
-}
-
-void SceneStepGrid::focusLost (FocusChangeType)
-{
-    focusFromKeyboard = false;
-    repaint();
 }
 
 void SceneStepGrid::paint (juce::Graphics& g)
@@ -1002,7 +867,7 @@ void SceneStepGrid::paint (juce::Graphics& g)
     }
 
     // The keyboard's cursor.
-    if (focusFromKeyboard)
+    if (showsFocusOutline())
         drawFocusOutline (g, cellArea (cursorRow, cursorStep).expanded (1.0f));
 }
 

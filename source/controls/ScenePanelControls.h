@@ -2,6 +2,8 @@
 
 #include "scenes/Scene.h"
 
+#include "KeyboardFocusOutline.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -13,7 +15,7 @@
     shows a state) with its text, its tooltip as help and valueText() as its value. Message thread
     only.
 */
-class PanelButton : public juce::Button
+class PanelButton : public KeyboardFocusOutline<juce::Button>
 {
 public:
     enum class Look
@@ -32,12 +34,7 @@ public:
     /** Runs onClick at once, as a click would: Space, Enter and a screen reader's press. */
     void press();
 
-    /** True while focus came to the button from the keyboard: the outline shows. */
-    bool showsFocusOutline() const noexcept { return focusFromKeyboard; }
-
     bool keyPressed (const juce::KeyPress&) override;
-    void focusGained (FocusChangeType) override;
-    void focusLost (FocusChangeType) override;
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted,
                       bool shouldDrawButtonAsDown) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
@@ -48,7 +45,6 @@ protected:
 private:
     Look look;
     juce::Colour accent;
-    bool focusFromKeyboard = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PanelButton)
 };
@@ -83,7 +79,7 @@ private:
     keyboard: the arrows by one, Page Up and Page Down by pageStep, Home and End to the ends. Screen
     readers see a slider with its name, tooltip and text. Message thread only.
 */
-class SceneValueBox final : public juce::Component, public juce::SettableTooltipClient
+class SceneValueBox final : public KeyboardFocusOutline<juce::Component>, public juce::SettableTooltipClient
 {
 public:
     SceneValueBox (const juce::String& name, int minimum, int maximum, int initialValue, int pageStep);
@@ -105,14 +101,11 @@ public:
 
     int getMinimum() const noexcept { return minValue; }
     int getMaximum() const noexcept { return maxValue; }
-    bool showsFocusOutline() const noexcept { return focusFromKeyboard; }
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     bool keyPressed (const juce::KeyPress&) override;
-    void focusGained (FocusChangeType) override;
-    void focusLost (FocusChangeType) override;
     void paint (juce::Graphics&) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
@@ -124,7 +117,7 @@ private:
     juce::String boxName;
     int minValue, maxValue, value, pageStep;
     int dragStartY = 0, dragStartValue = 0;
-    bool dragging = false, focusFromKeyboard = false;
+    bool dragging = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SceneValueBox)
 };
@@ -140,7 +133,7 @@ private:
     acts on it as a click; on the level row Page Up and Page Down (and + and -) move the level by a
     tenth. Message thread only.
 */
-class SceneStepGrid final : public juce::Component, public juce::SettableTooltipClient
+class SceneStepGrid final : public KeyboardFocusOutline<juce::Component>, public juce::SettableTooltipClient
 {
 public:
     enum Row
@@ -203,8 +196,6 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
-    void focusGained (FocusChangeType) override;
-    void focusLost (FocusChangeType) override;
     void paint (juce::Graphics&) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
@@ -234,7 +225,6 @@ private:
     bool paintFlag = false;
     int paintRow = 0;
     int cursorRow = 0, cursorStep = 0;
-    bool focusFromKeyboard = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SceneStepGrid)
 };

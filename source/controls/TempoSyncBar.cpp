@@ -60,8 +60,6 @@ TempoSyncBar::TempoSyncBar()
 
     // The cells are the bar's own for screen readers; the keyboard stops at the bar once.
     setFocusContainerType (FocusContainerType::focusContainer);
-    setWantsKeyboardFocus (true);
-    setMouseClickGrabsKeyboardFocus (false);
 }
 
 TempoSyncBar::~TempoSyncBar() = default;
@@ -124,7 +122,7 @@ bool TempoSyncBar::keyPressed (const juce::KeyPress& key)
         moveKeyboardCell (0);
     else if (code == juce::KeyPress::endKey)
         moveKeyboardCell (numCells - 1);
-    else if (code == juce::KeyPress::spaceKey || code == juce::KeyPress::returnKey)
+    else if (isPressKey (key))
         choose (keyboardCell);
     else
         return false; // every other key goes on to the host
@@ -144,19 +142,11 @@ void TempoSyncBar::moveKeyboardCell (int cell)
 
 void TempoSyncBar::focusGained (FocusChangeType cause)
 {
-    focusFromKeyboard = cause == focusChangedByTabKey;
-
     // The outline starts on the selected cell, if there is one.
     if (selected >= 0)
         keyboardCell = selected;
 
-    repaint();
-}
-
-void TempoSyncBar::focusLost (FocusChangeType)
-{
-    focusFromKeyboard = false;
-    repaint();
+    KeyboardFocusOutline::focusGained (cause);
 }
 
 std::unique_ptr<juce::AccessibilityHandler> TempoSyncBar::createAccessibilityHandler()
@@ -224,7 +214,7 @@ void TempoSyncBar::paint (juce::Graphics& g)
     }
 
     // The outline of the cell the keyboard points at, when the keyboard brought focus here.
-    if (focusFromKeyboard)
+    if (showsFocusOutline())
     {
         const auto x = (float) keyboardCell * (cellWidth + 1.0f);
         g.setColour (juce::Colour (focusOutline));

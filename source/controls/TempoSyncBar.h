@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KeyboardFocusOutline.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -13,7 +15,7 @@
     Return choose the outlined cell as a click would; a click leaves the keys to the host. Screen
     readers see a group of five radio buttons. Message thread only.
 */
-class TempoSyncBar final : public juce::Component
+class TempoSyncBar final : public KeyboardFocusOutline<juce::Component>
 {
 public:
     static constexpr int numCells = 5;
@@ -35,7 +37,6 @@ public:
 
     /** The cell the keyboard points at (outlined while focus came from the keyboard). */
     int getKeyboardCell() const noexcept { return keyboardCell; }
-    bool showsFocusOutline() const noexcept { return focusFromKeyboard; }
 
     /** A cell's name as screen readers read it ("1/16" for the cell drawn "/16"). */
     static juce::String cellTitle (int cell);
@@ -45,7 +46,6 @@ public:
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
     void focusGained (FocusChangeType) override;
-    void focusLost (FocusChangeType) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     /** One cell as screen readers find it: a child that paints nothing and leaves the mouse to the
@@ -68,7 +68,6 @@ private:
 
     int selected = -1;
     int keyboardCell = 0;
-    bool focusFromKeyboard = false;
     std::array<std::unique_ptr<Cell>, numCells> cells;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TempoSyncBar)

@@ -29,11 +29,6 @@ constexpr const char* featureText = "Six glitch engines with XY pad and MIDI con
 constexpr const char* makerText = "\xc2\xa9 2026 Torvessa"; // UTF-8
 constexpr const char* hintText = "click anywhere to close";
 
-bool isPressKey (const juce::KeyPress& key)
-{
-    return key.getKeyCode() == juce::KeyPress::spaceKey || key.getKeyCode() == juce::KeyPress::returnKey;
-}
-
 void text (juce::Graphics& g, const juce::String& s, float x, float y, float w, float h,
            juce::Justification j = juce::Justification::left)
 {
@@ -104,8 +99,6 @@ AboutBox::AboutBox()
 {
     setTitle ("About");
     setInterceptsMouseClicks (false, false);
-    setWantsKeyboardFocus (true);
-    setMouseClickGrabsKeyboardFocus (false);
 }
 
 void AboutBox::press()
@@ -116,15 +109,13 @@ void AboutBox::press()
 
 void AboutBox::takeFocusBack()
 {
-    focusComingBack = true;
-    grabKeyboardFocus();
-    focusComingBack = false;
+    grabKeyboardFocusWithOutline();
 }
 
 void AboutBox::paint (juce::Graphics& g)
 {
     // The box itself is the editor's; only the outline is this component's own.
-    if (focusFromKeyboard)
+    if (showsFocusOutline())
     {
         g.setColour (juce::Colour (focusOutline));
         g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (0.75f), 3.0f, 1.5f);
@@ -133,30 +124,12 @@ void AboutBox::paint (juce::Graphics& g)
 
 bool AboutBox::keyPressed (const juce::KeyPress& key)
 {
-    if (! isPressKey (key))
-        return false;
-
-    press();
-    return true;
-}
-
-void AboutBox::focusGained (FocusChangeType cause)
-{
-    focusFromKeyboard = cause == focusChangedByTabKey || focusComingBack;
-    repaint();
-}
-
-void AboutBox::focusLost (FocusChangeType)
-{
-    focusFromKeyboard = false;
-    repaint();
+    return pressOnPressKey (key, [this] { press(); });
 }
 
 std::unique_ptr<juce::AccessibilityHandler> AboutBox::createAccessibilityHandler()
 {
-    return std::make_unique<juce::AccessibilityHandler> (
-        *this, juce::AccessibilityRole::button,
-        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this] { press(); }));
+    return createPressableButtonHandler (*this, [this] { press(); });
 }
 
 void AboutOverlay::paint (juce::Graphics& g)

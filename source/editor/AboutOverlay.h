@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/KeyboardFocusOutline.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -33,7 +35,7 @@ private:
     paints, which leaves the mouse to the editor (whose click opens the panel) and paints only its
     focus outline, when the keyboard brought focus. Space and Return open the panel as a click
     does; screen readers see a button. Message thread only. */
-class AboutBox final : public juce::Component
+class AboutBox final : public KeyboardFocusOutline<juce::Component>
 {
 public:
     AboutBox();
@@ -44,18 +46,12 @@ public:
     void press();
     /** Brings the focus back from the panel a key closed, with its outline. */
     void takeFocusBack();
-    bool showsFocusOutline() const noexcept { return focusFromKeyboard; }
 
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
-    void focusGained (FocusChangeType) override;
-    void focusLost (FocusChangeType) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
-    bool focusFromKeyboard = false;
-    bool focusComingBack = false;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AboutBox)
 };
 

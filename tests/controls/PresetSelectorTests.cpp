@@ -429,37 +429,19 @@ TEST_F (PresetSelectorTest, KeysOpenTheMenuStepAndPressTheArrows)
 // selector the mouse used looks as it always did.
 TEST_F (PresetSelectorTest, FocusOutlinesOnlyFromTheKeyboard)
 {
-    const auto plain = renderComponent (*selector, 4.0f);
-
     struct Case
     {
-        juce::Component& target;
-        std::function<bool()> shows;
+        KeyboardFocusOutline<juce::Component>& target;
         const char* picture;
     };
 
     const Case cases[] = {
-        {*selector, [this] { return selector->showsFocusOutline(); }, "preset-selector-focus-outline"},
-        {selector->getPreviousArrow(), [this] { return selector->getPreviousArrow().showsFocusOutline(); },
-         "preset-previous-focus-outline"},
-        {selector->getNextArrow(), [this] { return selector->getNextArrow().showsFocusOutline(); },
-         "preset-next-focus-outline"},
+        {*selector, "preset-selector-focus-outline"},
+        {selector->getPreviousArrow(), "preset-previous-focus-outline"},
+        {selector->getNextArrow(), "preset-next-focus-outline"},
     };
 
     for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.picture);
-        c.target.focusGained (juce::Component::focusChangedByMouseClick);
-        EXPECT_FALSE (c.shows());
-        EXPECT_EQ (differingPixels (plain, renderComponent (*selector, 4.0f)), 0);
-
-        c.target.focusGained (juce::Component::focusChangedByTabKey);
-        EXPECT_TRUE (c.shows());
-        const auto outlined = renderComponent (*selector, 4.0f);
-        savePicture (outlined, c.picture);
-        EXPECT_GT (differingPixels (plain, outlined), 200);
-
-        c.target.focusLost (juce::Component::focusChangedDirectly);
-        EXPECT_EQ (differingPixels (plain, renderComponent (*selector, 4.0f)), 0);
-    }
+        expectFocusOutlineOnlyFromTheKeyboard (
+            c.target, [this] { return renderComponent (*selector, 4.0f); }, c.picture, 200);
 }

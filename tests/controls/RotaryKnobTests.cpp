@@ -305,18 +305,6 @@ TEST (RotaryKnob, KeysMoveItInStepsAsGestures)
 TEST (RotaryKnob, FocusOutlineOnlyFromTheKeyboard)
 {
     RotaryKnob knob ("AMOUNT", 0.0f, 1.0f, 0.3f);
-    const auto plain = renderComponent (knob, 2.0f);
-
-    knob.focusGained (juce::Component::focusChangedByMouseClick);
-    EXPECT_FALSE (knob.showsFocusOutline());
-    EXPECT_EQ (differingPixels (plain, renderComponent (knob, 2.0f)), 0);
-
-    knob.focusGained (juce::Component::focusChangedByTabKey);
-    EXPECT_TRUE (knob.showsFocusOutline());
-    const auto outlined = renderComponent (knob, 2.0f);
-    savePicture (outlined, "knob-focus-outline");
-    EXPECT_GT (differingPixels (plain, outlined), 200);
-
-    knob.focusLost (juce::Component::focusChangedDirectly);
-    EXPECT_EQ (differingPixels (plain, renderComponent (knob, 2.0f)), 0);
+    expectFocusOutlineOnlyFromTheKeyboard (
+        knob, [&] { return renderComponent (knob, 2.0f); }, "knob-focus-outline", 200);
 }

@@ -237,26 +237,10 @@ TEST (GlitchButtons, FocusOutlineOnlyFromTheKeyboard)
     GlitchActionButton action ("RANDOMIZE", juce::Colour (0xffbb44ff));
     action.setBounds (0, 0, 330, 34);
 
-    const auto check = [] (auto& b, const char* picture)
-    {
-        const auto plain = renderComponent (b, 2.0f);
-
-        b.focusGained (juce::Component::focusChangedByMouseClick);
-        EXPECT_FALSE (b.showsFocusOutline());
-        EXPECT_EQ (differingPixels (plain, renderComponent (b, 2.0f)), 0);
-
-        b.focusGained (juce::Component::focusChangedByTabKey);
-        EXPECT_TRUE (b.showsFocusOutline());
-        const auto outlined = renderComponent (b, 2.0f);
-        savePicture (outlined, picture);
-        EXPECT_GT (differingPixels (plain, outlined), 500);
-
-        b.focusLost (juce::Component::focusChangedDirectly);
-        EXPECT_EQ (differingPixels (plain, renderComponent (b, 2.0f)), 0);
-    };
-
-    check (mode, "mode-button-focus-outline");
-    check (action, "action-button-focus-outline");
+    expectFocusOutlineOnlyFromTheKeyboard (
+        mode, [&] { return renderComponent (mode, 2.0f); }, "mode-button-focus-outline", 500);
+    expectFocusOutlineOnlyFromTheKeyboard (
+        action, [&] { return renderComponent (action, 2.0f); }, "action-button-focus-outline", 500);
 }
 
 namespace
@@ -395,17 +379,6 @@ TEST (GlitchXYPad, FocusOutlineOnlyFromTheKeyboard)
     GlitchXYPad pad;
     pad.setBounds (0, 0, 330, 276);
     pad.setPosition (0.3f, 0.6f);
-    const auto plain = renderComponent (pad, 2.0f);
-
-    pad.focusGained (juce::Component::focusChangedByMouseClick);
-    EXPECT_EQ (differingPixels (plain, renderComponent (pad, 2.0f)), 0);
-
-    pad.focusGained (juce::Component::focusChangedByTabKey);
-    EXPECT_TRUE (pad.showsFocusOutline());
-    const auto outlined = renderComponent (pad, 2.0f);
-    savePicture (outlined, "xypad-focus-outline");
-    EXPECT_GT (differingPixels (plain, outlined), 2000);
-
-    pad.focusLost (juce::Component::focusChangedDirectly);
-    EXPECT_EQ (differingPixels (plain, renderComponent (pad, 2.0f)), 0);
+    expectFocusOutlineOnlyFromTheKeyboard (
+        pad, [&] { return renderComponent (pad, 2.0f); }, "xypad-focus-outline", 2000);
 }

@@ -481,16 +481,8 @@ TEST_F (EditorAccessibilityTest, TheAboutBoxOutlineOnlyFromTheKeyboard)
 {
     auto& box = *editor->aboutBox;
     const auto plain = renderEditor();
-
-    box.focusGained (juce::Component::focusChangedByMouseClick);
-    EXPECT_FALSE (box.showsFocusOutline());
-    EXPECT_EQ (differingPixels (plain, renderEditor()), 0);
-
-    box.focusGained (juce::Component::focusChangedByTabKey);
-    EXPECT_TRUE (box.showsFocusOutline());
-    const auto outlined = renderEditor();
-    savePicture (outlined.getClippedImage ({690, 0, 110, 50}), "about-box-focus-outline");
-    EXPECT_GT (differingPixels (plain, outlined), 40);
+    const auto outlined = expectFocusOutlineOnlyFromTheKeyboard (
+        box, [this] { return renderEditor(); }, "about-box-focus-outline", 40, {690, 0, 110, 50});
 
     // Only the box changed.
     for (int y = 0; y < plain.getHeight(); ++y)
@@ -503,7 +495,4 @@ TEST_F (EditorAccessibilityTest, TheAboutBoxOutlineOnlyFromTheKeyboard)
             }
         }
     }
-
-    box.focusLost (juce::Component::focusChangedDirectly);
-    EXPECT_EQ (differingPixels (plain, renderEditor()), 0);
 }

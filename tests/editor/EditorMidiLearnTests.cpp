@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "ParameterIndex.h"
 
 #include <cstring>
 
@@ -15,16 +16,6 @@ juce::MouseEvent rightMouseAt (juce::Component& c, float x, float y)
                              juce::MouseInputSource::defaultOrientation,
                              juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
                              juce::MouseInputSource::defaultTiltY, &c, &c, now, position, now, 1, false);
-}
-
-int indexOf (const char* id)
-{
-    for (const auto& info : parameterTable)
-        if (std::strcmp (info.id, id) == 0)
-            return parameterIndexOf (info);
-
-    ADD_FAILURE() << "no parameter " << id;
-    return -1;
 }
 
 /** One line of a menu as it shows. */

@@ -1,4 +1,5 @@
 #include "AllocationCounter.h"
+#include "ParameterIndex.h"
 #include "ProcessorFixture.h"
 
 #include <atomic>
@@ -8,17 +9,6 @@
 namespace
 {
 using MidiLearnTest = ProcessorFixture;
-
-/** The index of a parameter in the processor's list, by its ID. */
-int indexOf (const char* id)
-{
-    for (const auto& info : parameterTable)
-        if (std::strcmp (info.id, id) == 0)
-            return parameterIndexOf (info);
-
-    ADD_FAILURE() << "no parameter " << id;
-    return -1;
-}
 
 int slotOf (const char* id)
 {
