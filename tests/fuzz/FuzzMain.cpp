@@ -13,6 +13,15 @@ bool (*run) (const std::uint8_t*, std::size_t) = nullptr;
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
+    // The framework keeps a list of what it deletes at shutdown, made with the first such object
+    // (a timer's thread, once a processor starts its timer). Made after the initialiser below, the
+    // list would be destroyed at exit before the initialiser's shutdown empties it (a double free):
+    // one object made first puts the list in place, and the shutdown deletes it with the rest.
+    struct MadeBeforeTheFramework final : juce::DeletedAtShutdown
+    {
+    };
+    new MadeBeforeTheFramework();
+
     // The processor and the loaders expect the framework to be running, as in the plug-in.
     static const juce::ScopedJuceInitialiser_GUI framework;
 
