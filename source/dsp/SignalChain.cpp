@@ -92,26 +92,26 @@ bool SignalChain::process (float* left, float* right, int numSamples, int numCha
     // right side is the chain's own, so its samples go as they are made).
     if (right != nullptr)
     {
-        if (! allFinite (left, numSamples) || ! allFinite (right, numSamples))
+        if (! allFinite (left, right, numSamples))
         {
             for (int i = 0; i < numSamples; ++i)
                 finite = keepFinite (left[i], right[i]) && finite;
         }
 
-        for (int i = 0; i < numSamples; ++i)
-            taps.push ((left[i] + right[i]) * 0.5f);
+        taps.pushStereo (left, right, numSamples);
     }
 
     return finite;
 }
 
-bool SignalChain::allFinite (const float* samples, int numSamples) noexcept
+bool SignalChain::allFinite (const float* left, const float* right, int numSamples) noexcept
 {
-    // Without an early exit, and counted in an int, so that the loop runs four samples at a time.
+    // Both sides in one pass, without an early exit, and counted in an int, so that the loop runs
+    // four samples at a time.
     auto notFinite = 0;
 
     for (int i = 0; i < numSamples; ++i)
-        notFinite |= ! isFinite (samples[i]);
+        notFinite |= (! isFinite (left[i])) | (! isFinite (right[i]));
 
     return notFinite == 0;
 }

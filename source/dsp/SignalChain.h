@@ -86,7 +86,7 @@ public:
 
 private:
     static void sanitise (float* samples, int numSamples) noexcept;
-    static bool allFinite (const float* samples, int numSamples) noexcept;
+    static bool allFinite (const float* left, const float* right, int numSamples) noexcept;
     static bool keepFinite (float& l, float& r) noexcept;
 
     // A block a scene plays in, out of line: the other blocks' loops compile as they would
