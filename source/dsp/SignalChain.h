@@ -96,7 +96,16 @@ private:
                                      const std::atomic<bool>& holdActive, juce::Random& random,
                                      SceneCueSource* sceneCues) noexcept;
 
-    template <bool optionalStages, bool glitchIdle, bool scene = false>
+    // The optional stages a loop runs, for a loop specialised on them: each known on or off for
+    // the whole block, or (testedStages) each tested once per block.
+    static constexpr unsigned pitchStage = 1, filterStage = 2, grainStage = 4, testedStages = 8;
+
+    /** The loop with the optional stages for the block's settings: one specialised on the
+        pitch shifter, the metafilter and the grain delay being on or off. */
+    bool runStages (float* left, float* right, int numSamples, int numChannels, const Settings& s,
+                    SamplePlayer& sample, const std::atomic<bool>& holdActive, juce::Random& random) noexcept;
+
+    template <bool optionalStages, bool glitchIdle, bool scene = false, unsigned stages = testedStages>
     bool run (float* left, float* right, int numSamples, int numChannels, const Settings& s,
               SamplePlayer& sample, const std::atomic<bool>& holdActive, juce::Random& random) noexcept;
 
