@@ -61,7 +61,7 @@ float GlitchEngine::eventLength (const Settings& s, float u) noexcept
     return std::min (len, 0.3f * s.sampleRate);
 }
 
-void GlitchEngine::startEvent (const Settings& s, juce::Random& random) noexcept
+void GlitchEngine::startEvent (const Settings& s, ChainRandom& random) noexcept
 {
     eventActive = true;
     const auto len = eventLength (s, random.nextFloat());
@@ -103,7 +103,7 @@ void GlitchEngine::restartLoops (int mode) noexcept
     }
 }
 
-void GlitchEngine::transform (float& l, float& r, const Settings& s, juce::Random& random) noexcept
+void GlitchEngine::transform (float& l, float& r, const Settings& s, ChainRandom& random) noexcept
 {
     switch (s.mode)
     {
@@ -253,7 +253,7 @@ void GlitchEngine::stretch (float& l, float& r, const Settings& s) noexcept
         tapeReadPos = std::isfinite (tapeReadPos) ? std::fmod (tapeReadPos, (float) tapeLength) : 0.0f;
 }
 
-void GlitchEngine::scatter (float& l, float& r, const Settings& s, juce::Random& random) noexcept
+void GlitchEngine::scatter (float& l, float& r, const Settings& s, ChainRandom& random) noexcept
 {
     ++scatterCounter;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChainControls.h"
+#include "ChainRandom.h"
 #include "SceneCues.h"
 
 #include <juce_core/juce_core.h>
@@ -81,7 +82,7 @@ public:
     void prepare() noexcept;
 
     /** Starts (or restarts) an event with a fresh random length and the mode's initialisation. */
-    void startEvent (const Settings& s, juce::Random& random) noexcept;
+    void startEvent (const Settings& s, ChainRandom& random) noexcept;
 
     /** True when no event runs and none can start in a block of these settings: no freeze, no
         auto-trigger that may fire (a trigger starts its event before the block's first sample,
@@ -104,7 +105,7 @@ public:
         before any event logic, with the engine's unprocessed input. */
     template <typename AfterHistoryWrite>
     void process (float& l, float& r, const Settings& s, const std::atomic<bool>& holdActive,
-                  juce::Random& random, AfterHistoryWrite&& afterHistoryWrite) noexcept
+                  ChainRandom& random, AfterHistoryWrite&& afterHistoryWrite) noexcept
     {
         historyLeft[(size_t) historyWritePos] = l;
         historyRight[(size_t) historyWritePos] = r;
@@ -150,7 +151,7 @@ public:
         input. */
     template <typename AfterHistoryWrite>
     void processScene (float& l, float& r, const Settings& s, const std::atomic<bool>& holdActive,
-                       juce::Random& random, AfterHistoryWrite&& afterHistoryWrite) noexcept
+                       ChainRandom& random, AfterHistoryWrite&& afterHistoryWrite) noexcept
     {
         if (! sceneOwned)
         {
@@ -196,13 +197,13 @@ private:
     void superviseFreezeAndHold (const Settings& s, bool hold) noexcept;
     void countDown (const Settings& s, bool hold) noexcept;
     void endEvent() noexcept;
-    void transform (float& l, float& r, const Settings& s, juce::Random& random) noexcept;
+    void transform (float& l, float& r, const Settings& s, ChainRandom& random) noexcept;
     void stutter (float& l, float& r, const Settings& s) noexcept;
     void crush (float& x, const Settings& s) noexcept;
     void modulate (float& l, float& r, const Settings& s) noexcept;
     void gate (float& l, float& r, const Settings& s) noexcept;
     void stretch (float& l, float& r, const Settings& s) noexcept;
-    void scatter (float& l, float& r, const Settings& s, juce::Random& random) noexcept;
+    void scatter (float& l, float& r, const Settings& s, ChainRandom& random) noexcept;
     void captureSlice() noexcept;
     void tapeStop (float& l, float& r) noexcept;
     void finishSceneEvent() noexcept;

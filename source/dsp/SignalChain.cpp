@@ -79,14 +79,19 @@ bool SignalChain::process (float* left, float* right, int numSamples, int numCha
     if (right != nullptr)
         sanitise (right, numSamples);
 
+    // The block's draws inline, from the generator's seed, which goes back to it after the
+    // samples.
+    ChainRandom draws (random.getSeed());
     const auto idle = glitch.staysIdle (s.glitch);
     auto finite =
         sceneCues != nullptr || glitch.inScene()
-            ? runScene (left, right, numSamples, numChannels, s, sample, holdActive, random, sceneCues)
+            ? runScene (left, right, numSamples, numChannels, s, sample, holdActive, draws, sceneCues)
         : plain
-            ? (idle ? run<false, true> (left, right, numSamples, numChannels, s, sample, holdActive, random)
-                    : run<false, false> (left, right, numSamples, numChannels, s, sample, holdActive, random))
-            : runStages (left, right, numSamples, numChannels, s, sample, holdActive, random);
+            ? (idle ? run<false, true> (left, right, numSamples, numChannels, s, sample, holdActive, draws)
+                    : run<false, false> (left, right, numSamples, numChannels, s, sample, holdActive, draws))
+            : runStages (left, right, numSamples, numChannels, s, sample, holdActive, draws);
+
+    random.setSeed (draws.getSeed());
 
     // A stereo block's output goes to the taps here, once it is all there (a one-channel block's
     // right side is the chain's own, so its samples go as they are made).
@@ -134,7 +139,7 @@ void SignalChain::sanitise (float* samples, int numSamples) noexcept
 }
 
 bool SignalChain::runScene (float* left, float* right, int numSamples, int numChannels, const Settings& s,
-                            SamplePlayer& sample, const std::atomic<bool>& holdActive, juce::Random& random,
+                            SamplePlayer& sample, const std::atomic<bool>& holdActive, ChainRandom& random,
                             SceneCueSource* sceneCues) noexcept
 {
     blockCues = sceneCues;
@@ -146,7 +151,7 @@ bool SignalChain::runScene (float* left, float* right, int numSamples, int numCh
 
 bool SignalChain::runStages (float* left, float* right, int numSamples, int numChannels, const Settings& s,
                              SamplePlayer& sample, const std::atomic<bool>& holdActive,
-                             juce::Random& random) noexcept
+                             ChainRandom& random) noexcept
 {
     const auto stages = (s.pitch.on ? pitchStage : 0u) | (s.filter.on ? filterStage : 0u) |
                         (s.grain.on ? grainStage : 0u);
@@ -183,7 +188,7 @@ bool SignalChain::runStages (float* left, float* right, int numSamples, int numC
 template <bool optionalStages, bool glitchIdle, bool scene, unsigned stages>
 bool SignalChain::run (float* left, float* right, int numSamples, int numChannels, const Settings& s,
                        SamplePlayer& sample, const std::atomic<bool>& holdActive,
-                       juce::Random& random) noexcept
+                       ChainRandom& random) noexcept
 {
     const auto stereo = right != nullptr;
     auto finite = true;

@@ -63,7 +63,9 @@ public:
     /** Starts (or restarts) a glitch event before the block's first sample. */
     void startEvent (const Settings& s, juce::Random& random) noexcept
     {
-        glitch.startEvent (s.glitch, random);
+        ChainRandom draws (random.getSeed());
+        glitch.startEvent (s.glitch, draws);
+        random.setSeed (draws.getSeed());
     }
 
     /** Runs the block in place on left (and right, when not null: a stereo block). Returns false
@@ -93,7 +95,7 @@ private:
     // without it.
     [[gnu::noinline]] bool runScene (float* left, float* right, int numSamples, int numChannels,
                                      const Settings& s, SamplePlayer& sample,
-                                     const std::atomic<bool>& holdActive, juce::Random& random,
+                                     const std::atomic<bool>& holdActive, ChainRandom& random,
                                      SceneCueSource* sceneCues) noexcept;
 
     // The optional stages a loop runs, for a loop specialised on them: each known on or off for
@@ -103,11 +105,11 @@ private:
     /** The loop with the optional stages for the block's settings: one specialised on the
         pitch shifter, the metafilter and the grain delay being on or off. */
     bool runStages (float* left, float* right, int numSamples, int numChannels, const Settings& s,
-                    SamplePlayer& sample, const std::atomic<bool>& holdActive, juce::Random& random) noexcept;
+                    SamplePlayer& sample, const std::atomic<bool>& holdActive, ChainRandom& random) noexcept;
 
     template <bool optionalStages, bool glitchIdle, bool scene = false, unsigned stages = testedStages>
     bool run (float* left, float* right, int numSamples, int numChannels, const Settings& s,
-              SamplePlayer& sample, const std::atomic<bool>& holdActive, juce::Random& random) noexcept;
+              SamplePlayer& sample, const std::atomic<bool>& holdActive, ChainRandom& random) noexcept;
 
     AnalysisTaps& taps;
     SceneCueSource* blockCues = nullptr; // the cues of the block runScene runs
