@@ -38,6 +38,7 @@ void GlitchEngine::Settings::derive() noexcept
     scatterPeriod = std::max (1, (int) (20.0f / std::max (rate, 0.1f)));
     scatterFlipChance = amount * 0.15f * rate;
     autoTriggerChance = rate * amount / sampleRate;
+    autoTriggerArmed = autoTriggerOn && amount > 0.001f && ! autoTriggerBlocked;
 }
 
 void GlitchEngine::prepare() noexcept

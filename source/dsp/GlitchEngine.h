@@ -61,6 +61,7 @@ public:
         int scatterPeriod = 20;
         float autoTriggerChance = 0.0f; // per idle sample
         float scatterFlipChance = 0.0f;
+        bool autoTriggerArmed = false; // on, not blocked, and an amount above 0.001: trials run
 
     private:
         friend class GlitchEngine;
@@ -89,8 +90,7 @@ public:
         and hold only renews a running event). Such a block only records its input. */
     bool staysIdle (const Settings& s) const noexcept
     {
-        return ! eventActive && ! s.freeze &&
-               ! (s.autoTriggerOn && s.amount > 0.001f && ! s.autoTriggerBlocked);
+        return ! eventActive && ! s.freeze && ! s.autoTriggerArmed;
     }
 
     /** One sample of a block that staysIdle: the history write alone, the pair unchanged. */
@@ -116,7 +116,7 @@ public:
         const auto hold = holdActive.load (std::memory_order_relaxed);
         superviseFreezeAndHold (s, hold);
 
-        if (s.autoTriggerOn && s.amount > 0.001f && ! eventActive && ! s.autoTriggerBlocked)
+        if (s.autoTriggerArmed && ! eventActive)
             if (s.autoTriggerChance > random.nextFloat())
                 startEvent (s, random);
 
