@@ -153,6 +153,10 @@ bool SignalChain::runStages (float* left, float* right, int numSamples, int numC
                              SamplePlayer& sample, const std::atomic<bool>& holdActive,
                              ChainRandom& random) noexcept
 {
+    // A one-channel block, rarer, runs the loop that tests each stage.
+    if (right == nullptr)
+        return run<true, false> (left, right, numSamples, numChannels, s, sample, holdActive, random);
+
     const auto stages = (s.pitch.on ? pitchStage : 0u) | (s.filter.on ? filterStage : 0u) |
                         (s.grain.on ? grainStage : 0u);
 
@@ -190,11 +194,11 @@ bool SignalChain::run (float* left, float* right, int numSamples, int numChannel
                        SamplePlayer& sample, const std::atomic<bool>& holdActive,
                        ChainRandom& random) noexcept
 {
-    const auto stereo = right != nullptr;
-    auto finite = true;
-
-    // The block's stage switches, read once: those a specialised loop knows are constants.
+    // The block's stage switches, read once: those a specialised loop knows are constants (and
+    // its blocks are stereo).
     constexpr auto tested = (stages & testedStages) != 0;
+    const auto stereo = ! tested || right != nullptr;
+    auto finite = true;
     const auto pitchOn = optionalStages && (tested ? s.pitch.on : (stages & pitchStage) != 0);
     const auto filterOn = optionalStages && (tested ? s.filter.on : (stages & filterStage) != 0);
     const auto grainOn = optionalStages && (tested ? s.grain.on : (stages & grainStage) != 0);

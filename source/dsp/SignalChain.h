@@ -99,11 +99,12 @@ private:
                                      SceneCueSource* sceneCues) noexcept;
 
     // The optional stages a loop runs, for a loop specialised on them: each known on or off for
-    // the whole block, or (testedStages) each tested once per block.
+    // the whole block of a stereo block, or (testedStages) each tested once per block, for a block
+    // of either width.
     static constexpr unsigned pitchStage = 1, filterStage = 2, grainStage = 4, testedStages = 8;
 
-    /** The loop with the optional stages for the block's settings: one specialised on the
-        pitch shifter, the metafilter and the grain delay being on or off. */
+    /** The loop with the optional stages for the block's settings: for a stereo block, one
+        specialised on the pitch shifter, the metafilter and the grain delay being on or off. */
     bool runStages (float* left, float* right, int numSamples, int numChannels, const Settings& s,
                     SamplePlayer& sample, const std::atomic<bool>& holdActive, ChainRandom& random) noexcept;
 
