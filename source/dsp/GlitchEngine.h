@@ -122,7 +122,12 @@ public:
 
         if (eventActive)
         {
-            transform (l, r, s, random);
+            // The stutter, the usual event, without the transform's dispatch.
+            if (s.mode == STTR)
+                stutter (l, r, s);
+            else
+                transform (l, r, s, random);
+
             countDown (s, hold);
         }
     }
