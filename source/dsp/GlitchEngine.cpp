@@ -143,7 +143,7 @@ void GlitchEngine::captureSlice() noexcept
     }
 }
 
-void GlitchEngine::stutter (float& l, float& r, const Settings& s) noexcept
+void GlitchEngine::stutterAtAnEdge (float& l, float& r, const Settings& s) noexcept
 {
     if (! sliceCaptured || sliceLength != s.sliceLength)
     {

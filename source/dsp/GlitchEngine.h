@@ -204,6 +204,7 @@ private:
     void endEvent() noexcept;
     void transform (float& l, float& r, const Settings& s, ChainRandom& random) noexcept;
     void stutter (float& l, float& r, const Settings& s) noexcept;
+    void stutterAtAnEdge (float& l, float& r, const Settings& s) noexcept;
     void crush (float& x, const Settings& s) noexcept;
     void modulate (float& l, float& r, const Settings& s) noexcept;
     void gate (float& l, float& r, const Settings& s) noexcept;
@@ -258,6 +259,22 @@ private:
 };
 
 // Per-sample steps, inline so that the sample loop pays no call for them.
+inline void GlitchEngine::stutter (float& l, float& r, const Settings& s) noexcept
+{
+    // Within a captured slice of the block's length, short of its last sample: the next sample
+    // alone. A capture, the slice's last sample and its wrap take the call.
+    if (sliceCaptured && sliceLength == s.sliceLength && slicePos + 1 < sliceLength)
+    {
+        const auto k = (size_t) (s.reverse ? sliceLength - 1 - slicePos : slicePos);
+        l = sliceLeft[k];
+        r = sliceRight[k];
+        ++slicePos;
+        return;
+    }
+
+    stutterAtAnEdge (l, r, s);
+}
+
 inline void GlitchEngine::endEvent() noexcept
 {
     eventActive = false;
