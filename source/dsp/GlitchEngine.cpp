@@ -3,6 +3,9 @@
 
 #include "BitCrusher.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace
 {
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
@@ -133,14 +136,16 @@ void GlitchEngine::transform (float& l, float& r, const Settings& s, ChainRandom
 
 void GlitchEngine::captureSlice() noexcept
 {
-    const auto start = historyWritePos - sliceLength;
+    // The last sliceLength samples of the history, in at most two stretches: up to the ring's
+    // end, then from its start.
+    const auto start = (size_t) ((historyWritePos - sliceLength) & ringMask);
+    const auto length = (size_t) sliceLength;
+    const auto first = std::min (length, (size_t) ringSize - start);
 
-    for (int j = 0; j < sliceLength; ++j)
-    {
-        const auto k = (size_t) ((start + j) & ringMask);
-        sliceLeft[(size_t) j] = historyLeft[k];
-        sliceRight[(size_t) j] = historyRight[k];
-    }
+    std::copy_n (historyLeft.begin() + (std::ptrdiff_t) start, first, sliceLeft.begin());
+    std::copy_n (historyRight.begin() + (std::ptrdiff_t) start, first, sliceRight.begin());
+    std::copy_n (historyLeft.begin(), length - first, sliceLeft.begin() + (std::ptrdiff_t) first);
+    std::copy_n (historyRight.begin(), length - first, sliceRight.begin() + (std::ptrdiff_t) first);
 }
 
 void GlitchEngine::stutterAtAnEdge (float& l, float& r, const Settings& s) noexcept
