@@ -114,11 +114,18 @@ public:
         afterHistoryWrite (l, r);
 
         const auto hold = holdActive.load (std::memory_order_relaxed);
-        superviseFreezeAndHold (s, hold);
 
-        if (s.autoTriggerArmed && ! eventActive)
-            if (s.autoTriggerChance > random.nextFloat())
+        if (eventActive)
+            endUnheldRenewal (s, hold);
+
+        // No event: freeze starts one, or else the auto-trigger's trial may.
+        if (! eventActive)
+        {
+            if (s.freeze)
+                startFreeze (s);
+            else if (s.autoTriggerArmed && s.autoTriggerChance > random.nextFloat())
                 startEvent (s, random);
+        }
 
         if (eventActive)
         {
@@ -199,7 +206,8 @@ private:
     /** An event's start for the modes that loop: the stutter captures anew, the modulator and
         the gate start their cycles. */
     void restartLoops (int mode) noexcept;
-    void superviseFreezeAndHold (const Settings& s, bool hold) noexcept;
+    void endUnheldRenewal (const Settings& s, bool hold) noexcept;
+    void startFreeze (const Settings& s) noexcept;
     void countDown (const Settings& s, bool hold) noexcept;
     void endEvent() noexcept;
     void transform (float& l, float& r, const Settings& s, ChainRandom& random) noexcept;
@@ -281,21 +289,21 @@ inline void GlitchEngine::endEvent() noexcept
     tapeFull = false;
 }
 
-inline void GlitchEngine::superviseFreezeAndHold (const Settings& s, bool hold) noexcept
+inline void GlitchEngine::endUnheldRenewal (const Settings& s, bool hold) noexcept
 {
     // Only freeze starts and renewals leave more than a second; an ordinary event runs to its end.
-    if (eventActive && ! s.freeze && ! hold && eventRemaining > s.sampleRate)
+    if (! s.freeze && ! hold && eventRemaining > s.sampleRate)
     {
         endEvent();
         eventRemaining = 0.0f;
     }
+}
 
-    if (! eventActive && s.freeze)
-    {
-        eventActive = true;
-        sliceCaptured = false;
-        eventRemaining = 9999.0f * s.sampleRate;
-    }
+inline void GlitchEngine::startFreeze (const Settings& s) noexcept
+{
+    eventActive = true;
+    sliceCaptured = false;
+    eventRemaining = 9999.0f * s.sampleRate;
 }
 
 inline void GlitchEngine::countDown (const Settings& s, bool hold) noexcept
