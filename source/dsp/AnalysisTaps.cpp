@@ -30,13 +30,16 @@ void AnalysisTaps::pushStereo (const float* left, const float* right, int numSam
         for (int j = 0; j < count; ++j)
             mono[j] = (left[i + j] + right[i + j]) * 0.5f;
 
-        // The scope ring in at most two stretches, each without the index's mask.
+        // The scope ring in at most two stretches, each without the index's mask, through a
+        // pointer of its own: the compiler reloads members around every atomic store.
         for (int j = 0; j < count;)
         {
             const auto stretch = std::min (count - j, scopeSize - scopeWritePos);
+            auto* const ring = scope.data() + scopeWritePos;
+            const auto* const from = mono + j;
 
             for (int k = 0; k < stretch; ++k)
-                scope[(size_t) (scopeWritePos + k)].store (mono[j + k], std::memory_order_relaxed);
+                ring[k].store (from[k], std::memory_order_relaxed);
 
             j += stretch;
             scopeWritePos = (scopeWritePos + stretch) & (scopeSize - 1);
