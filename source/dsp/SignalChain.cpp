@@ -74,10 +74,10 @@ bool SignalChain::process (float* left, float* right, int numSamples, int numCha
     // A sample that is not finite (from the host, or in a loaded file) would stay in every
     // filter and delay it reaches: it enters as silence. The host's are made so here, a loaded
     // sample's as it is added.
-    sanitise (left, numSamples);
-
     if (right != nullptr)
-        sanitise (right, numSamples);
+        sanitise (left, right, numSamples);
+    else
+        sanitise (left, numSamples);
 
     // The block's draws inline, from the generator's seed, which goes back to it after the
     // samples.
@@ -136,6 +136,16 @@ void SignalChain::sanitise (float* samples, int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
         samples[i] = finiteOrZero (samples[i]);
+}
+
+void SignalChain::sanitise (float* left, float* right, int numSamples) noexcept
+{
+    // Both sides in one pass.
+    for (int i = 0; i < numSamples; ++i)
+    {
+        left[i] = finiteOrZero (left[i]);
+        right[i] = finiteOrZero (right[i]);
+    }
 }
 
 bool SignalChain::runScene (float* left, float* right, int numSamples, int numChannels, const Settings& s,

@@ -88,6 +88,7 @@ public:
 
 private:
     static void sanitise (float* samples, int numSamples) noexcept;
+    static void sanitise (float* left, float* right, int numSamples) noexcept;
     static bool allFinite (const float* left, const float* right, int numSamples) noexcept;
     static bool keepFinite (float& l, float& r) noexcept;
 
