@@ -26,7 +26,16 @@ public:
 
     static void process (float& l, float& r, float dryL, float dryR, const Settings& s) noexcept
     {
-        if (s.dryWet < 0.999f)
+        process (l, r, dryL, dryR, s, blends (s));
+    }
+
+    /** Whether a block's pairs are blended with the dry pair: a dry/wet under 0.999. */
+    static bool blends (const Settings& s) noexcept { return s.dryWet < 0.999f; }
+
+    /** process() with blends (s), which the caller works out once a block. */
+    static void process (float& l, float& r, float dryL, float dryR, const Settings& s, bool blend) noexcept
+    {
+        if (blend)
         {
             l = s.dryShare * dryL + s.dryWet * l;
             r = s.dryShare * dryR + s.dryWet * r;

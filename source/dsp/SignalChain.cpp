@@ -215,6 +215,7 @@ bool SignalChain::run (float* left, float* right, int numSamples, int numChannel
     const auto crusherOn = optionalStages && s.crusher.on;
     const auto envelopeOn = optionalStages && s.filter.envelopeOn;
     const auto samplePlays = optionalStages && sample.isPlaying(); // fixed for the block
+    const auto blendsDry = OutputStage::blends (s.output);
 
     // A scene's cues, taken one ahead: nextCueAt is the sample of the one in hand.
     SceneCue cue;
@@ -309,7 +310,7 @@ bool SignalChain::run (float* left, float* right, int numSamples, int numChannel
                 }
 
                 panner.process (l, r, chunkIndex);
-                OutputStage::process (l, r, dryL, dryR, s.output);
+                OutputStage::process (l, r, dryL, dryR, s.output, blendsDry);
             }
             else
             {
