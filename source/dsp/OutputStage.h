@@ -24,15 +24,11 @@ public:
         }
     };
 
-    static void process (float& l, float& r, float dryL, float dryR, const Settings& s) noexcept
-    {
-        process (l, r, dryL, dryR, s, blends (s));
-    }
-
     /** Whether a block's pairs are blended with the dry pair: a dry/wet under 0.999. */
     static bool blends (const Settings& s) noexcept { return s.dryWet < 0.999f; }
 
-    /** process() with blends (s), which the caller works out once a block. */
+    /** The blend (when blend, which the caller works out once a block as blends (s)) and the
+        gain. */
     static void process (float& l, float& r, float dryL, float dryR, const Settings& s, bool blend) noexcept
     {
         if (blend)
