@@ -116,7 +116,7 @@ bool SignalChain::allFinite (const float* left, const float* right, int numSampl
     auto notFinite = 0;
 
     for (int i = 0; i < numSamples; ++i)
-        notFinite |= (! isFinite (left[i])) | (! isFinite (right[i]));
+        notFinite |= (int) ! isFinite (left[i]) | (int) ! isFinite (right[i]);
 
     return notFinite == 0;
 }
@@ -230,7 +230,7 @@ bool SignalChain::run (float* left, float* right, int numSamples, int numChannel
             nextCueAt = cue.offset;
     }
 
-    const auto followEnvelope = [this, &s, envelopeOn] (float l, float r)
+    const auto followEnvelope = [&] (float l, float r)
     {
         if (envelopeOn)
             metaFilter.followEnvelope (l, r, s.filter.attack, s.filter.release);
