@@ -1,5 +1,7 @@
 #include "AnalysisTaps.h"
 
+#include <algorithm>
+
 AnalysisTaps::AnalysisTaps (Levels& levels, std::atomic<bool>& ready, Scope& scopeRing)
     : spectrumLevels (levels)
     , spectrumReady (ready)
@@ -15,6 +17,45 @@ void AnalysisTaps::reset() noexcept
 {
     fftFifo.fill (0.0f);
     fftFifoIndex = 0;
+}
+
+void AnalysisTaps::pushStereo (const float* left, const float* right, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples;)
+    {
+        // Up to the frame's end, so that the frame runs at the very sample push() would run it.
+        const auto count = std::min (numSamples - i, fftSize - fftFifoIndex);
+        auto* const mono = fftFifo.data() + fftFifoIndex;
+
+        for (int j = 0; j < count; ++j)
+            mono[j] = (left[i + j] + right[i + j]) * 0.5f;
+
+        // The scope ring in at most two stretches, each without the index's mask, through a
+        // pointer of its own: the compiler reloads members around every atomic store.
+        for (int j = 0; j < count;)
+        {
+            const auto stretch = std::min (count - j, scopeSize - scopeWritePos);
+            auto* const ring = scope.data() + scopeWritePos;
+            const auto* const from = mono + j;
+
+            for (int k = 0; k < stretch; ++k)
+                ring[k].store (from[k], std::memory_order_relaxed);
+
+            j += stretch;
+            scopeWritePos = (scopeWritePos + stretch) & (scopeSize - 1);
+        }
+
+        i += count;
+        fftFifoIndex += count;
+
+        if (fftFifoIndex == fftSize)
+        {
+            if (spectrumShown)
+                runSpectrumFrame();
+
+            fftFifoIndex = 0;
+        }
+    }
 }
 
 void AnalysisTaps::runSpectrumFrame() noexcept

@@ -36,6 +36,11 @@ public:
         later is given the very frames it would have had with the transform always on. */
     void setSpectrumShown (bool shown) noexcept { spectrumShown = shown; }
 
+    /** A stereo block's output into both taps, as push ((left[i] + right[i]) * 0.5f) for each i
+        would put it: the mono samples are made in the frame's buffer a stretch at a time, then
+        copied to the scope ring. */
+    void pushStereo (const float* left, const float* right, int numSamples) noexcept;
+
     /** One mono output sample into both taps. */
     void push (float mono) noexcept
     {

@@ -3,6 +3,9 @@
 
 #include "BitCrusher.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace
 {
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
@@ -38,6 +41,7 @@ void GlitchEngine::Settings::derive() noexcept
     scatterPeriod = std::max (1, (int) (20.0f / std::max (rate, 0.1f)));
     scatterFlipChance = amount * 0.15f * rate;
     autoTriggerChance = rate * amount / sampleRate;
+    autoTriggerArmed = autoTriggerOn && amount > 0.001f && ! autoTriggerBlocked;
 }
 
 void GlitchEngine::prepare() noexcept
@@ -61,7 +65,7 @@ float GlitchEngine::eventLength (const Settings& s, float u) noexcept
     return std::min (len, 0.3f * s.sampleRate);
 }
 
-void GlitchEngine::startEvent (const Settings& s, juce::Random& random) noexcept
+void GlitchEngine::startEvent (const Settings& s, ChainRandom& random) noexcept
 {
     eventActive = true;
     const auto len = eventLength (s, random.nextFloat());
@@ -103,7 +107,7 @@ void GlitchEngine::restartLoops (int mode) noexcept
     }
 }
 
-void GlitchEngine::transform (float& l, float& r, const Settings& s, juce::Random& random) noexcept
+void GlitchEngine::transform (float& l, float& r, const Settings& s, ChainRandom& random) noexcept
 {
     switch (s.mode)
     {
@@ -132,17 +136,19 @@ void GlitchEngine::transform (float& l, float& r, const Settings& s, juce::Rando
 
 void GlitchEngine::captureSlice() noexcept
 {
-    const auto start = historyWritePos - sliceLength;
+    // The last sliceLength samples of the history, in at most two stretches: up to the ring's
+    // end, then from its start.
+    const auto start = (size_t) ((historyWritePos - sliceLength) & ringMask);
+    const auto length = (size_t) sliceLength;
+    const auto first = std::min (length, (size_t) ringSize - start);
 
-    for (int j = 0; j < sliceLength; ++j)
-    {
-        const auto k = (size_t) ((start + j) & ringMask);
-        sliceLeft[(size_t) j] = historyLeft[k];
-        sliceRight[(size_t) j] = historyRight[k];
-    }
+    std::copy_n (historyLeft.begin() + (std::ptrdiff_t) start, first, sliceLeft.begin());
+    std::copy_n (historyRight.begin() + (std::ptrdiff_t) start, first, sliceRight.begin());
+    std::copy_n (historyLeft.begin(), length - first, sliceLeft.begin() + (std::ptrdiff_t) first);
+    std::copy_n (historyRight.begin(), length - first, sliceRight.begin() + (std::ptrdiff_t) first);
 }
 
-void GlitchEngine::stutter (float& l, float& r, const Settings& s) noexcept
+void GlitchEngine::stutterAtAnEdge (float& l, float& r, const Settings& s) noexcept
 {
     if (! sliceCaptured || sliceLength != s.sliceLength)
     {
@@ -253,7 +259,7 @@ void GlitchEngine::stretch (float& l, float& r, const Settings& s) noexcept
         tapeReadPos = std::isfinite (tapeReadPos) ? std::fmod (tapeReadPos, (float) tapeLength) : 0.0f;
 }
 
-void GlitchEngine::scatter (float& l, float& r, const Settings& s, juce::Random& random) noexcept
+void GlitchEngine::scatter (float& l, float& r, const Settings& s, ChainRandom& random) noexcept
 {
     ++scatterCounter;
 

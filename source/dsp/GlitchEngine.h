@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChainControls.h"
+#include "ChainRandom.h"
 #include "SceneCues.h"
 
 #include <juce_core/juce_core.h>
@@ -60,6 +61,7 @@ public:
         int scatterPeriod = 20;
         float autoTriggerChance = 0.0f; // per idle sample
         float scatterFlipChance = 0.0f;
+        bool autoTriggerArmed = false; // on, not blocked, and an amount above 0.001: trials run
 
     private:
         friend class GlitchEngine;
@@ -81,15 +83,14 @@ public:
     void prepare() noexcept;
 
     /** Starts (or restarts) an event with a fresh random length and the mode's initialisation. */
-    void startEvent (const Settings& s, juce::Random& random) noexcept;
+    void startEvent (const Settings& s, ChainRandom& random) noexcept;
 
     /** True when no event runs and none can start in a block of these settings: no freeze, no
         auto-trigger that may fire (a trigger starts its event before the block's first sample,
         and hold only renews a running event). Such a block only records its input. */
     bool staysIdle (const Settings& s) const noexcept
     {
-        return ! eventActive && ! s.freeze &&
-               ! (s.autoTriggerOn && s.amount > 0.001f && ! s.autoTriggerBlocked);
+        return ! eventActive && ! s.freeze && ! s.autoTriggerArmed;
     }
 
     /** One sample of a block that staysIdle: the history write alone, the pair unchanged. */
@@ -104,7 +105,7 @@ public:
         before any event logic, with the engine's unprocessed input. */
     template <typename AfterHistoryWrite>
     void process (float& l, float& r, const Settings& s, const std::atomic<bool>& holdActive,
-                  juce::Random& random, AfterHistoryWrite&& afterHistoryWrite) noexcept
+                  ChainRandom& random, AfterHistoryWrite&& afterHistoryWrite) noexcept
     {
         historyLeft[(size_t) historyWritePos] = l;
         historyRight[(size_t) historyWritePos] = r;
@@ -113,15 +114,27 @@ public:
         afterHistoryWrite (l, r);
 
         const auto hold = holdActive.load (std::memory_order_relaxed);
-        superviseFreezeAndHold (s, hold);
 
-        if (s.autoTriggerOn && s.amount > 0.001f && ! eventActive && ! s.autoTriggerBlocked)
-            if (s.autoTriggerChance > random.nextFloat())
+        if (eventActive)
+            endUnheldRenewal (s, hold);
+
+        // No event: freeze starts one, or else the auto-trigger's trial may.
+        if (! eventActive)
+        {
+            if (s.freeze)
+                startFreeze (s);
+            else if (s.autoTriggerArmed && s.autoTriggerChance > random.nextFloat())
                 startEvent (s, random);
+        }
 
         if (eventActive)
         {
-            transform (l, r, s, random);
+            // The stutter, the usual event, without the transform's dispatch.
+            if (s.mode == STTR)
+                stutter (l, r, s);
+            else
+                transform (l, r, s, random);
+
             countDown (s, hold);
         }
     }
@@ -150,7 +163,7 @@ public:
         input. */
     template <typename AfterHistoryWrite>
     void processScene (float& l, float& r, const Settings& s, const std::atomic<bool>& holdActive,
-                       juce::Random& random, AfterHistoryWrite&& afterHistoryWrite) noexcept
+                       ChainRandom& random, AfterHistoryWrite&& afterHistoryWrite) noexcept
     {
         if (! sceneOwned)
         {
@@ -193,16 +206,18 @@ private:
     /** An event's start for the modes that loop: the stutter captures anew, the modulator and
         the gate start their cycles. */
     void restartLoops (int mode) noexcept;
-    void superviseFreezeAndHold (const Settings& s, bool hold) noexcept;
+    void endUnheldRenewal (const Settings& s, bool hold) noexcept;
+    void startFreeze (const Settings& s) noexcept;
     void countDown (const Settings& s, bool hold) noexcept;
     void endEvent() noexcept;
-    void transform (float& l, float& r, const Settings& s, juce::Random& random) noexcept;
+    void transform (float& l, float& r, const Settings& s, ChainRandom& random) noexcept;
     void stutter (float& l, float& r, const Settings& s) noexcept;
+    void stutterAtAnEdge (float& l, float& r, const Settings& s) noexcept;
     void crush (float& x, const Settings& s) noexcept;
     void modulate (float& l, float& r, const Settings& s) noexcept;
     void gate (float& l, float& r, const Settings& s) noexcept;
     void stretch (float& l, float& r, const Settings& s) noexcept;
-    void scatter (float& l, float& r, const Settings& s, juce::Random& random) noexcept;
+    void scatter (float& l, float& r, const Settings& s, ChainRandom& random) noexcept;
     void captureSlice() noexcept;
     void tapeStop (float& l, float& r) noexcept;
     void finishSceneEvent() noexcept;
@@ -252,27 +267,43 @@ private:
 };
 
 // Per-sample steps, inline so that the sample loop pays no call for them.
+inline void GlitchEngine::stutter (float& l, float& r, const Settings& s) noexcept
+{
+    // Within a captured slice of the block's length, short of its last sample: the next sample
+    // alone. A capture, the slice's last sample and its wrap take the call.
+    if (sliceCaptured && sliceLength == s.sliceLength && slicePos + 1 < sliceLength)
+    {
+        const auto k = (size_t) (s.reverse ? sliceLength - 1 - slicePos : slicePos);
+        l = sliceLeft[k];
+        r = sliceRight[k];
+        ++slicePos;
+        return;
+    }
+
+    stutterAtAnEdge (l, r, s);
+}
+
 inline void GlitchEngine::endEvent() noexcept
 {
     eventActive = false;
     tapeFull = false;
 }
 
-inline void GlitchEngine::superviseFreezeAndHold (const Settings& s, bool hold) noexcept
+inline void GlitchEngine::endUnheldRenewal (const Settings& s, bool hold) noexcept
 {
     // Only freeze starts and renewals leave more than a second; an ordinary event runs to its end.
-    if (eventActive && ! s.freeze && ! hold && eventRemaining > s.sampleRate)
+    if (! s.freeze && ! hold && eventRemaining > s.sampleRate)
     {
         endEvent();
         eventRemaining = 0.0f;
     }
+}
 
-    if (! eventActive && s.freeze)
-    {
-        eventActive = true;
-        sliceCaptured = false;
-        eventRemaining = 9999.0f * s.sampleRate;
-    }
+inline void GlitchEngine::startFreeze (const Settings& s) noexcept
+{
+    eventActive = true;
+    sliceCaptured = false;
+    eventRemaining = 9999.0f * s.sampleRate;
 }
 
 inline void GlitchEngine::countDown (const Settings& s, bool hold) noexcept

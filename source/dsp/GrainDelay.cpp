@@ -72,7 +72,7 @@ void GrainDelay::reset() noexcept
     grains.fill ({});
 }
 
-void GrainDelay::spawn (float delay, float spray, juce::Random& random) noexcept
+void GrainDelay::spawn (float delay, float spray, ChainRandom& random) noexcept
 {
     for (auto& g : grains)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChainControls.h"
+#include "ChainRandom.h"
 #include "PairLanes.h"
 
 #include <juce_core/juce_core.h>
@@ -69,7 +70,7 @@ public:
         it). delay and spray are in samples, ratio is the grain playback speed. A new grain draws
         its left scatter before its right one. */
     void process (float& left, float& right, float delay, float feedback, float ratio, float spray,
-                  juce::Random& random) noexcept
+                  ChainRandom& random) noexcept
     {
         // Each grain's two reads in one set of lanes, {left s0, left s1, right s0, right s1}: the
         // left side's output gathers in lane 0 and the right side's in lane 2, grain by grain.
@@ -135,7 +136,7 @@ private:
         lines[1][i] = pair.lane1();
     }
 
-    void spawn (float delay, float spray, juce::Random& random) noexcept;
+    void spawn (float delay, float spray, ChainRandom& random) noexcept;
 
     // Both lines in one allocation: lines[0] and lines[1] point into storage, lineSize + 1 each.
     // The last sample repeats the first (written with it), so that a read of index lineMask and

@@ -24,9 +24,14 @@ public:
         }
     };
 
-    static void process (float& l, float& r, float dryL, float dryR, const Settings& s) noexcept
+    /** Whether a block's pairs are blended with the dry pair: a dry/wet under 0.999. */
+    static bool blends (const Settings& s) noexcept { return s.dryWet < 0.999f; }
+
+    /** The blend (when blend, which the caller works out once a block as blends (s)) and the
+        gain. */
+    static void process (float& l, float& r, float dryL, float dryR, const Settings& s, bool blend) noexcept
     {
-        if (s.dryWet < 0.999f)
+        if (blend)
         {
             l = s.dryShare * dryL + s.dryWet * l;
             r = s.dryShare * dryR + s.dryWet * r;

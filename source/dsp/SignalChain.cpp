@@ -74,44 +74,49 @@ bool SignalChain::process (float* left, float* right, int numSamples, int numCha
     // A sample that is not finite (from the host, or in a loaded file) would stay in every
     // filter and delay it reaches: it enters as silence. The host's are made so here, a loaded
     // sample's as it is added.
-    sanitise (left, numSamples);
-
     if (right != nullptr)
-        sanitise (right, numSamples);
+        sanitise (left, right, numSamples);
+    else
+        sanitise (left, numSamples);
 
+    // The block's draws inline, from the generator's seed, which goes back to it after the
+    // samples.
+    ChainRandom draws (random.getSeed());
     const auto idle = glitch.staysIdle (s.glitch);
     auto finite =
         sceneCues != nullptr || glitch.inScene()
-            ? runScene (left, right, numSamples, numChannels, s, sample, holdActive, random, sceneCues)
+            ? runScene (left, right, numSamples, numChannels, s, sample, holdActive, draws, sceneCues)
         : plain
-            ? (idle ? run<false, true> (left, right, numSamples, numChannels, s, sample, holdActive, random)
-                    : run<false, false> (left, right, numSamples, numChannels, s, sample, holdActive, random))
-            : run<true, false> (left, right, numSamples, numChannels, s, sample, holdActive, random);
+            ? (idle ? run<false, true> (left, right, numSamples, numChannels, s, sample, holdActive, draws)
+                    : run<false, false> (left, right, numSamples, numChannels, s, sample, holdActive, draws))
+            : runStages (left, right, numSamples, numChannels, s, sample, holdActive, draws);
+
+    random.setSeed (draws.getSeed());
 
     // A stereo block's output goes to the taps here, once it is all there (a one-channel block's
     // right side is the chain's own, so its samples go as they are made).
     if (right != nullptr)
     {
-        if (! allFinite (left, numSamples) || ! allFinite (right, numSamples))
+        if (! allFinite (left, right, numSamples))
         {
             for (int i = 0; i < numSamples; ++i)
                 finite = keepFinite (left[i], right[i]) && finite;
         }
 
-        for (int i = 0; i < numSamples; ++i)
-            taps.push ((left[i] + right[i]) * 0.5f);
+        taps.pushStereo (left, right, numSamples);
     }
 
     return finite;
 }
 
-bool SignalChain::allFinite (const float* samples, int numSamples) noexcept
+bool SignalChain::allFinite (const float* left, const float* right, int numSamples) noexcept
 {
-    // Without an early exit, and counted in an int, so that the loop runs four samples at a time.
+    // Both sides in one pass, without an early exit, and counted in an int, so that the loop runs
+    // four samples at a time.
     auto notFinite = 0;
 
     for (int i = 0; i < numSamples; ++i)
-        notFinite |= ! isFinite (samples[i]);
+        notFinite |= (int) ! isFinite (left[i]) | (int) ! isFinite (right[i]);
 
     return notFinite == 0;
 }
@@ -133,8 +138,18 @@ void SignalChain::sanitise (float* samples, int numSamples) noexcept
         samples[i] = finiteOrZero (samples[i]);
 }
 
+void SignalChain::sanitise (float* left, float* right, int numSamples) noexcept
+{
+    // Both sides in one pass.
+    for (int i = 0; i < numSamples; ++i)
+    {
+        left[i] = finiteOrZero (left[i]);
+        right[i] = finiteOrZero (right[i]);
+    }
+}
+
 bool SignalChain::runScene (float* left, float* right, int numSamples, int numChannels, const Settings& s,
-                            SamplePlayer& sample, const std::atomic<bool>& holdActive, juce::Random& random,
+                            SamplePlayer& sample, const std::atomic<bool>& holdActive, ChainRandom& random,
                             SceneCueSource* sceneCues) noexcept
 {
     blockCues = sceneCues;
@@ -144,13 +159,63 @@ bool SignalChain::runScene (float* left, float* right, int numSamples, int numCh
     return finite;
 }
 
-template <bool optionalStages, bool glitchIdle, bool scene>
+bool SignalChain::runStages (float* left, float* right, int numSamples, int numChannels, const Settings& s,
+                             SamplePlayer& sample, const std::atomic<bool>& holdActive,
+                             ChainRandom& random) noexcept
+{
+    // A one-channel block, rarer, runs the loop that tests each stage.
+    if (right == nullptr)
+        return run<true, false> (left, right, numSamples, numChannels, s, sample, holdActive, random);
+
+    const auto stages = (s.pitch.on ? pitchStage : 0u) | (s.filter.on ? filterStage : 0u) |
+                        (s.grain.on ? grainStage : 0u);
+
+    switch (stages)
+    {
+        case 0:
+            return run<true, false, false, 0> (left, right, numSamples, numChannels, s, sample, holdActive,
+                                                random);
+        case pitchStage:
+            return run<true, false, false, pitchStage> (left, right, numSamples, numChannels, s, sample,
+                                                         holdActive, random);
+        case filterStage:
+            return run<true, false, false, filterStage> (left, right, numSamples, numChannels, s, sample,
+                                                          holdActive, random);
+        case pitchStage | filterStage:
+            return run<true, false, false, pitchStage | filterStage> (left, right, numSamples, numChannels, s,
+                                                                       sample, holdActive, random);
+        case grainStage:
+            return run<true, false, false, grainStage> (left, right, numSamples, numChannels, s, sample,
+                                                         holdActive, random);
+        case pitchStage | grainStage:
+            return run<true, false, false, pitchStage | grainStage> (left, right, numSamples, numChannels, s,
+                                                                      sample, holdActive, random);
+        case filterStage | grainStage:
+            return run<true, false, false, filterStage | grainStage> (left, right, numSamples, numChannels, s,
+                                                                       sample, holdActive, random);
+        default:
+            return run<true, false, false, pitchStage | filterStage | grainStage> (
+                left, right, numSamples, numChannels, s, sample, holdActive, random);
+    }
+}
+
+template <bool optionalStages, bool glitchIdle, bool scene, unsigned stages>
 bool SignalChain::run (float* left, float* right, int numSamples, int numChannels, const Settings& s,
                        SamplePlayer& sample, const std::atomic<bool>& holdActive,
-                       juce::Random& random) noexcept
+                       ChainRandom& random) noexcept
 {
-    const auto stereo = right != nullptr;
+    // The block's stage switches, read once: those a specialised loop knows are constants (and
+    // its blocks are stereo).
+    constexpr auto tested = (stages & testedStages) != 0;
+    const auto stereo = ! tested || right != nullptr;
     auto finite = true;
+    const auto pitchOn = optionalStages && (tested ? s.pitch.on : (stages & pitchStage) != 0);
+    const auto filterOn = optionalStages && (tested ? s.filter.on : (stages & filterStage) != 0);
+    const auto grainOn = optionalStages && (tested ? s.grain.on : (stages & grainStage) != 0);
+    const auto crusherOn = optionalStages && s.crusher.on;
+    const auto envelopeOn = optionalStages && s.filter.envelopeOn;
+    const auto samplePlays = optionalStages && sample.isPlaying(); // fixed for the block
+    const auto blendsDry = OutputStage::blends (s.output);
 
     // A scene's cues, taken one ahead: nextCueAt is the sample of the one in hand.
     SceneCue cue;
@@ -165,99 +230,104 @@ bool SignalChain::run (float* left, float* right, int numSamples, int numChannel
             nextCueAt = cue.offset;
     }
 
-    const auto followEnvelope = [this, &s] (float l, float r)
+    const auto followEnvelope = [&] (float l, float r)
     {
-        if (optionalStages && s.filter.envelopeOn)
+        if (envelopeOn)
             metaFilter.followEnvelope (l, r, s.filter.attack, s.filter.release);
     };
 
-    for (int i = 0; i < numSamples; ++i)
+    // The samples in the panner's chunks, each chunk's gains worked out ahead of its samples.
+    const auto chunkSize = optionalStages ? AutoPanner::chunkSize : numSamples;
+
+    for (int chunkStart = 0; chunkStart < numSamples; chunkStart += chunkSize)
     {
-        const auto chunkIndex = i % AutoPanner::chunkSize;
-
-        if (optionalStages && chunkIndex == 0)
-            panner.computeGains (s.panner, std::min (AutoPanner::chunkSize, numSamples - i));
-
-        auto l = left[i];
-        auto r = stereo ? right[i] : l;
-
-        if (optionalStages && sample.isPlaying())
-        {
-            sample.addTo (l, r, numChannels);
-            l = finiteOrZero (l);
-            r = finiteOrZero (r);
-        }
-
-        const auto dryL = l, dryR = r;
-
-        // The engine works on a copy of the pair: the pair itself then stays in registers for the
-        // stages after it, where the engine's calls that are not inlined would take its address.
-        auto el = l, er = r;
-
-        if (scene)
-        {
-            while (nextCueAt <= i)
-            {
-                glitch.applyCue (cue, s.glitch);
-                nextCueAt = sceneCues->nextCue (cue) ? cue.offset : std::numeric_limits<int>::max();
-            }
-
-            glitch.processScene (el, er, s.glitch, holdActive, random, followEnvelope);
-        }
-        else if (glitchIdle)
-            glitch.record (el, er);
-        else
-            glitch.process (el, er, s.glitch, holdActive, random, followEnvelope);
-
-        l = el;
-        r = er;
+        const auto chunkLength = std::min (chunkSize, numSamples - chunkStart);
 
         if (optionalStages)
+            panner.computeGains (s.panner, chunkLength);
+
+        for (int chunkIndex = 0; chunkIndex < chunkLength; ++chunkIndex)
         {
-            if (s.crusher.on)
+            const auto i = chunkStart + chunkIndex;
+            auto l = left[i];
+            auto r = stereo ? right[i] : l;
+
+            if (samplePlays)
+            {
+                sample.addTo (l, r, numChannels);
+                l = finiteOrZero (l);
+                r = finiteOrZero (r);
+            }
+
+            const auto dryL = l, dryR = r;
+
+            // The engine works on a copy of the pair: the pair itself then stays in registers for
+            // the stages after it, where the engine's calls that are not inlined would take its
+            // address.
+            auto el = l, er = r;
+
+            if (scene)
+            {
+                while (nextCueAt <= i)
+                {
+                    glitch.applyCue (cue, s.glitch);
+                    nextCueAt = sceneCues->nextCue (cue) ? cue.offset : std::numeric_limits<int>::max();
+                }
+
+                glitch.processScene (el, er, s.glitch, holdActive, random, followEnvelope);
+            }
+            else if (glitchIdle)
+                glitch.record (el, er);
+            else
+                glitch.process (el, er, s.glitch, holdActive, random, followEnvelope);
+
+            l = el;
+            r = er;
+
+            if (crusherOn)
                 BitCrusher::process (l, r, s.crusher);
 
-            if (s.pitch.on)
+            if (pitchOn)
                 pitchShifter.process (l, r, s.pitch.ratio);
 
-            if (s.filter.on)
+            if (filterOn)
                 metaFilter.process (l, r);
-        }
 
-        if (stereo)
-            spatialBands.process (l, r, s.widthScale);
-        else
-            r = l;
+            if (stereo)
+                spatialBands.process (l, r, s.widthScale);
+            else
+                r = l;
 
-        if (optionalStages)
-        {
-            if (s.grain.on)
+            if (optionalStages)
             {
-                auto gl = l, gr = r;
-                grainDelay.process (gl, gr, s.grain.delay, s.grain.feedback, s.grain.ratio, s.grain.spray,
-                                    random);
-                l = (1.0f - s.grain.mix) * l + s.grain.mix * gl;
-                r = (1.0f - s.grain.mix) * r + s.grain.mix * gr;
+                if (grainOn)
+                {
+                    auto gl = l, gr = r;
+                    grainDelay.process (gl, gr, s.grain.delay, s.grain.feedback, s.grain.ratio, s.grain.spray,
+                                        random);
+                    l = (1.0f - s.grain.mix) * l + s.grain.mix * gl;
+                    r = (1.0f - s.grain.mix) * r + s.grain.mix * gr;
+                }
+
+                panner.process (l, r, chunkIndex);
+                OutputStage::process (l, r, dryL, dryR, s.output, blendsDry);
+            }
+            else
+            {
+                OutputStage::applyGain (l, r, s.output);
             }
 
-            panner.process (l, r, chunkIndex);
-            OutputStage::process (l, r, dryL, dryR, s.output);
-        }
-        else
-        {
-            OutputStage::applyGain (l, r, s.output);
-        }
-
-        if (stereo)
-        {
-            left[i] = l;
-            right[i] = r;
-        }
-        else
-        {
-            finite = keepFinite (l, r) && finite;
-            left[i] = l;
-            taps.push ((l + r) * 0.5f);
+            if (stereo)
+            {
+                left[i] = l;
+                right[i] = r;
+            }
+            else
+            {
+                finite = keepFinite (l, r) && finite;
+                left[i] = l;
+                taps.push ((l + r) * 0.5f);
+            }
         }
     }
 

@@ -63,7 +63,9 @@ public:
     /** Starts (or restarts) a glitch event before the block's first sample. */
     void startEvent (const Settings& s, juce::Random& random) noexcept
     {
-        glitch.startEvent (s.glitch, random);
+        ChainRandom draws (random.getSeed());
+        glitch.startEvent (s.glitch, draws);
+        random.setSeed (draws.getSeed());
     }
 
     /** Runs the block in place on left (and right, when not null: a stereo block). Returns false
@@ -86,19 +88,30 @@ public:
 
 private:
     static void sanitise (float* samples, int numSamples) noexcept;
-    static bool allFinite (const float* samples, int numSamples) noexcept;
+    static void sanitise (float* left, float* right, int numSamples) noexcept;
+    static bool allFinite (const float* left, const float* right, int numSamples) noexcept;
     static bool keepFinite (float& l, float& r) noexcept;
 
     // A block a scene plays in, out of line: the other blocks' loops compile as they would
     // without it.
     [[gnu::noinline]] bool runScene (float* left, float* right, int numSamples, int numChannels,
                                      const Settings& s, SamplePlayer& sample,
-                                     const std::atomic<bool>& holdActive, juce::Random& random,
+                                     const std::atomic<bool>& holdActive, ChainRandom& random,
                                      SceneCueSource* sceneCues) noexcept;
 
-    template <bool optionalStages, bool glitchIdle, bool scene = false>
+    // The optional stages a loop runs, for a loop specialised on them: each known on or off for
+    // the whole block of a stereo block, or (testedStages) each tested once per block, for a block
+    // of either width.
+    static constexpr unsigned pitchStage = 1, filterStage = 2, grainStage = 4, testedStages = 8;
+
+    /** The loop with the optional stages for the block's settings: for a stereo block, one
+        specialised on the pitch shifter, the metafilter and the grain delay being on or off. */
+    bool runStages (float* left, float* right, int numSamples, int numChannels, const Settings& s,
+                    SamplePlayer& sample, const std::atomic<bool>& holdActive, ChainRandom& random) noexcept;
+
+    template <bool optionalStages, bool glitchIdle, bool scene = false, unsigned stages = testedStages>
     bool run (float* left, float* right, int numSamples, int numChannels, const Settings& s,
-              SamplePlayer& sample, const std::atomic<bool>& holdActive, juce::Random& random) noexcept;
+              SamplePlayer& sample, const std::atomic<bool>& holdActive, ChainRandom& random) noexcept;
 
     AnalysisTaps& taps;
     SceneCueSource* blockCues = nullptr; // the cues of the block runScene runs

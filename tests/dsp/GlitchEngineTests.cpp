@@ -57,7 +57,7 @@ TEST (GlitchEngineUnit, SettingsComeFromTheControls)
 TEST (GlitchEngineUnit, AnIdleEnginePassesTheSignal)
 {
     auto engine = std::make_unique<GlitchEngine>();
-    juce::Random random (1);
+    ChainRandom random (1);
     std::atomic<bool> hold{false};
     const auto s = GlitchEngine::Settings::from (controls (1.0f, 10.0f, 0.0f), 48000.0f);
 
@@ -79,7 +79,7 @@ TEST (GlitchEngineUnit, AStutterPlaysTheSliceBeforeItAndEndsUnlessHeld)
     {
         SCOPED_TRACE (held);
         auto engine = std::make_unique<GlitchEngine>();
-        juce::Random random (2);
+        ChainRandom random (2);
         std::atomic<bool> hold{held};
         const auto s = GlitchEngine::Settings::from (controls (1.0f, 4.0f, 0.0f), 48000.0f); // slice 12000
 

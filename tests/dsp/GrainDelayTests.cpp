@@ -38,7 +38,7 @@ TEST (GrainDelayLineTest, ASizedLinePlaysWhatTheLargestLinePlays)
         largest->setLineSize (GrainDelay::maxLineSize);
         ASSERT_LT (sized->getLineSize(), largest->getLineSize());
 
-        juce::Random randomA (5), randomB (5);
+        ChainRandom randomA (5), randomB (5);
         const auto delay = c.delayMs * 0.001f * (float) c.rate;
         const auto spray = c.spray * 0.05f * (float) c.rate;
         const auto total = 4 * sized->getLineSize();
@@ -77,7 +77,7 @@ TEST (GrainDelayUnit, ASteadyInputComesBackAtItsLevel)
         SCOPED_TRACE (ratio);
         auto delay = std::make_unique<GrainDelay>();
         delay->prepare (48000.0, 1000.0f);
-        juce::Random random (3);
+        ChainRandom random (3);
         ChainControls c;
         c.grainMix = 1.0f;
         c.grainTimeMs = 100.0f;
