@@ -26,8 +26,7 @@ public:
     {
         seed = (seed * 0x5deece66dULL + 11) & 0xffffffffffffULL;
         const auto bits = (std::uint32_t) (seed >> 16); // the draw's int, as unsigned
-        const auto result =
-            (float) bits / ((float) std::numeric_limits<std::uint32_t>::max() + 1.0f);
+        const auto result = (float) bits / ((float) std::numeric_limits<std::uint32_t>::max() + 1.0f);
         return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
     }
 

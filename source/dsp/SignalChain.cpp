@@ -167,32 +167,32 @@ bool SignalChain::runStages (float* left, float* right, int numSamples, int numC
     if (right == nullptr)
         return run<true, false> (left, right, numSamples, numChannels, s, sample, holdActive, random);
 
-    const auto stages = (s.pitch.on ? pitchStage : 0u) | (s.filter.on ? filterStage : 0u) |
-                        (s.grain.on ? grainStage : 0u);
+    const auto stages =
+        (s.pitch.on ? pitchStage : 0u) | (s.filter.on ? filterStage : 0u) | (s.grain.on ? grainStage : 0u);
 
     switch (stages)
     {
         case 0:
             return run<true, false, false, 0> (left, right, numSamples, numChannels, s, sample, holdActive,
-                                                random);
+                                               random);
         case pitchStage:
             return run<true, false, false, pitchStage> (left, right, numSamples, numChannels, s, sample,
-                                                         holdActive, random);
+                                                        holdActive, random);
         case filterStage:
             return run<true, false, false, filterStage> (left, right, numSamples, numChannels, s, sample,
-                                                          holdActive, random);
+                                                         holdActive, random);
         case pitchStage | filterStage:
             return run<true, false, false, pitchStage | filterStage> (left, right, numSamples, numChannels, s,
-                                                                       sample, holdActive, random);
+                                                                      sample, holdActive, random);
         case grainStage:
             return run<true, false, false, grainStage> (left, right, numSamples, numChannels, s, sample,
-                                                         holdActive, random);
+                                                        holdActive, random);
         case pitchStage | grainStage:
             return run<true, false, false, pitchStage | grainStage> (left, right, numSamples, numChannels, s,
-                                                                      sample, holdActive, random);
+                                                                     sample, holdActive, random);
         case filterStage | grainStage:
             return run<true, false, false, filterStage | grainStage> (left, right, numSamples, numChannels, s,
-                                                                       sample, holdActive, random);
+                                                                      sample, holdActive, random);
         default:
             return run<true, false, false, pitchStage | filterStage | grainStage> (
                 left, right, numSamples, numChannels, s, sample, holdActive, random);

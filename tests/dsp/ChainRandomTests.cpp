@@ -8,9 +8,9 @@
 // behind: a seeded render repeats whichever of the two made its draws.
 TEST (ChainRandomUnit, DrawsAsTheFrameworkGeneratorDoes)
 {
-    for (const juce::int64 seed : {juce::int64 {0}, juce::int64 {1}, juce::int64 {11}, juce::int64 {-1},
-                                   juce::int64 {0x7fffffffffffffff}, juce::int64 {-0x123456789abcdef},
-                                   juce::int64 {0xffffffffffff}, juce::int64 {987654321}})
+    for (const juce::int64 seed :
+         {juce::int64{0}, juce::int64{1}, juce::int64{11}, juce::int64{-1}, juce::int64{0x7fffffffffffffff},
+          juce::int64{-0x123456789abcdef}, juce::int64{0xffffffffffff}, juce::int64{987654321}})
     {
         SCOPED_TRACE (seed);
         juce::Random framework (seed);
