@@ -89,7 +89,7 @@ bool SignalChain::process (float* left, float* right, int numSamples, int numCha
         : plain
             ? (idle ? run<false, true> (left, right, numSamples, numChannels, s, sample, holdActive, draws)
                     : run<false, false> (left, right, numSamples, numChannels, s, sample, holdActive, draws))
-            : runStages (left, right, numSamples, numChannels, s, sample, holdActive, draws);
+            : runStages<false> (left, right, numSamples, numChannels, s, sample, holdActive, draws);
 
     random.setSeed (draws.getSeed());
 
@@ -153,19 +153,19 @@ bool SignalChain::runScene (float* left, float* right, int numSamples, int numCh
                             SceneCueSource* sceneCues) noexcept
 {
     blockCues = sceneCues;
-    const auto finite =
-        run<true, false, true> (left, right, numSamples, numChannels, s, sample, holdActive, random);
+    const auto finite = runStages<true> (left, right, numSamples, numChannels, s, sample, holdActive, random);
     blockCues = nullptr;
     return finite;
 }
 
+template <bool scene>
 bool SignalChain::runStages (float* left, float* right, int numSamples, int numChannels, const Settings& s,
                              SamplePlayer& sample, const std::atomic<bool>& holdActive,
                              ChainRandom& random) noexcept
 {
     // A one-channel block, rarer, runs the loop that tests each stage.
     if (right == nullptr)
-        return run<true, false> (left, right, numSamples, numChannels, s, sample, holdActive, random);
+        return run<true, false, scene> (left, right, numSamples, numChannels, s, sample, holdActive, random);
 
     const auto stages =
         (s.pitch.on ? pitchStage : 0u) | (s.filter.on ? filterStage : 0u) | (s.grain.on ? grainStage : 0u);
@@ -173,28 +173,28 @@ bool SignalChain::runStages (float* left, float* right, int numSamples, int numC
     switch (stages)
     {
         case 0:
-            return run<true, false, false, 0> (left, right, numSamples, numChannels, s, sample, holdActive,
+            return run<true, false, scene, 0> (left, right, numSamples, numChannels, s, sample, holdActive,
                                                random);
         case pitchStage:
-            return run<true, false, false, pitchStage> (left, right, numSamples, numChannels, s, sample,
+            return run<true, false, scene, pitchStage> (left, right, numSamples, numChannels, s, sample,
                                                         holdActive, random);
         case filterStage:
-            return run<true, false, false, filterStage> (left, right, numSamples, numChannels, s, sample,
+            return run<true, false, scene, filterStage> (left, right, numSamples, numChannels, s, sample,
                                                          holdActive, random);
         case pitchStage | filterStage:
-            return run<true, false, false, pitchStage | filterStage> (left, right, numSamples, numChannels, s,
+            return run<true, false, scene, pitchStage | filterStage> (left, right, numSamples, numChannels, s,
                                                                       sample, holdActive, random);
         case grainStage:
-            return run<true, false, false, grainStage> (left, right, numSamples, numChannels, s, sample,
+            return run<true, false, scene, grainStage> (left, right, numSamples, numChannels, s, sample,
                                                         holdActive, random);
         case pitchStage | grainStage:
-            return run<true, false, false, pitchStage | grainStage> (left, right, numSamples, numChannels, s,
+            return run<true, false, scene, pitchStage | grainStage> (left, right, numSamples, numChannels, s,
                                                                      sample, holdActive, random);
         case filterStage | grainStage:
-            return run<true, false, false, filterStage | grainStage> (left, right, numSamples, numChannels, s,
+            return run<true, false, scene, filterStage | grainStage> (left, right, numSamples, numChannels, s,
                                                                       sample, holdActive, random);
         default:
-            return run<true, false, false, pitchStage | filterStage | grainStage> (
+            return run<true, false, scene, pitchStage | filterStage | grainStage> (
                 left, right, numSamples, numChannels, s, sample, holdActive, random);
     }
 }

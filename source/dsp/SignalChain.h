@@ -104,8 +104,10 @@ private:
     // of either width.
     static constexpr unsigned pitchStage = 1, filterStage = 2, grainStage = 4, testedStages = 8;
 
-    /** The loop with the optional stages for the block's settings: for a stereo block, one
-        specialised on the pitch shifter, the metafilter and the grain delay being on or off. */
+    /** The loop with the optional stages for the block's settings (and a scene's cues, when
+        `scene`): for a stereo block, one specialised on the pitch shifter, the metafilter and the
+        grain delay being on or off. */
+    template <bool scene>
     bool runStages (float* left, float* right, int numSamples, int numChannels, const Settings& s,
                     SamplePlayer& sample, const std::atomic<bool>& holdActive, ChainRandom& random) noexcept;
 
