@@ -326,6 +326,7 @@ void GlitchEngine::applyCue (const SceneCue& cue, const Settings& s) noexcept
             const auto fade = (int) std::lround (sceneFadeSeconds * s.sampleRate);
             sceneFadeLength = juce::jlimit (1, std::max (1, sceneRemaining / 2), fade);
             sceneFadeStep = 1.0f / (float) sceneFadeLength;
+            placeSceneFades();
 
             sceneSettings.sliceLength = juce::jlimit (1, ringSize - 1, cue.event.sliceLength);
             beginSceneBlock (s);
@@ -346,7 +347,10 @@ void GlitchEngine::applyCue (const SceneCue& cue, const Settings& s) noexcept
 
         case SceneCue::stop:
             if (sceneActive)
+            {
                 sceneRemaining = std::min (sceneRemaining, sceneFadeLength);
+                placeSceneFades();
+            }
             break;
     }
 }

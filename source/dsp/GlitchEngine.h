@@ -187,8 +187,9 @@ public:
         else
             transform (l, r, sceneSettings, random);
 
-        // Between the fades the event is all there is.
-        if (sceneElapsed < sceneFadeLength || sceneRemaining < sceneFadeLength)
+        // Between the fades the event is all there is: a sample fades while it is among the first
+        // sceneFadeLength or has fewer than that left (one comparison, see placeSceneFades).
+        if ((unsigned) (sceneElapsed - sceneFadeLength) >= (unsigned) sceneSteadySamples)
         {
             const auto g =
                 std::min ((float) std::min (sceneElapsed + 1, sceneRemaining) * sceneFadeStep, 1.0f);
@@ -263,7 +264,14 @@ private:
     int sceneElapsed = 0;
     int sceneRemaining = 0;
     int sceneFadeLength = 1;
+    int sceneSteadySamples = 0; // from sample sceneFadeLength of the event on, those that need no fade
     float sceneFadeStep = 1.0f;
+
+    /** After the event's length changed: the samples between its fade-in and its fade-out. */
+    void placeSceneFades() noexcept
+    {
+        sceneSteadySamples = std::max (0, sceneElapsed + sceneRemaining - 2 * sceneFadeLength + 1);
+    }
 };
 
 // Per-sample steps, inline so that the sample loop pays no call for them.
