@@ -64,6 +64,19 @@ public:
         return parsed.value_or (RenderOptions{});
     }
 
+    /** A standard MIDI file of one track at 960 ticks a beat, in the test's folder. The track
+        carries its own tempo. */
+    juce::File writeMidiFile (const juce::String& name, const juce::MidiMessageSequence& track) const
+    {
+        juce::MidiFile midi;
+        midi.setTicksPerQuarterNote (960);
+        midi.addTrack (track);
+        const auto file = folder.getChildFile (name);
+        juce::FileOutputStream stream (file);
+        EXPECT_TRUE (stream.openedOk() && midi.writeTo (stream)) << name;
+        return file;
+    }
+
     /** Renders in-process; returns the output (empty on failure). */
     juce::AudioBuffer<float> renderWith (juce::StringArray args, const juce::String& outName = "out.wav")
     {

@@ -1,44 +1,22 @@
+#include "ParameterIndex.h"
 #include "tools/RendererFixture.h"
-
-namespace
-{
-/** A MIDI file of one controller message at a time, at 120 BPM. */
-void writeControllerFile (const juce::File& file, int number, int value, double seconds)
-{
-    juce::MidiMessageSequence track;
-    track.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0);
-    track.addEvent (juce::MidiMessage::controllerEvent (1, number, value), seconds * 2.0 * 960.0);
-    juce::MidiFile midi;
-    midi.setTicksPerQuarterNote (960);
-    midi.addTrack (track);
-    juce::FileOutputStream stream (file);
-    ASSERT_TRUE (stream.openedOk());
-    ASSERT_TRUE (midi.writeTo (stream));
-}
-
-int crushIndex()
-{
-    for (const auto& info : parameterTable)
-        if (info.slot == Slot::crush)
-            return parameterIndexOf (info);
-
-    return -1;
-}
-} // namespace
 
 // A state whose map binds controller 20 to crush: the MIDI file's controller 20 at 0.5 s turns the
 // crusher full on from the block holding that time, as the parameter set there would, and it holds.
 TEST_F (RendererTest, MidiFilesPlayTheControllersTheStateLearned)
 {
     auto learner = std::make_unique<VantorProcessor>();
-    learner->bindMidiController (20, crushIndex());
+    learner->bindMidiController (20, indexOf ("crush"));
     juce::MemoryBlock blob;
     learner->getStateInformation (blob);
     const auto state = folder.getChildFile ("learned.state");
     ASSERT_TRUE (state.replaceWithData (blob.getData(), blob.getSize()));
 
-    const auto midiFile = folder.getChildFile ("controller.mid");
-    writeControllerFile (midiFile, 20, 127, 0.5);
+    // Controller 20 at 127, 0.5 s in at 120 BPM.
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0);
+    track.addEvent (juce::MidiMessage::controllerEvent (1, 20, 127), 960.0);
+    const auto midiFile = writeMidiFile ("controller.mid", track);
 
     const auto learned =
         renderWith ({"--seed", "1", "--state", state.getFullPathName(), "--midi", midiFile.getFullPathName()},

@@ -145,14 +145,7 @@ TEST_F (RendererTest, TriggersFromMidiAndFromTimes)
     track.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0);
     track.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90),
                     960.0); // 0.5 s at 960 ticks per beat, 120 BPM
-    juce::MidiFile midi;
-    midi.setTicksPerQuarterNote (960);
-    midi.addTrack (track);
-    const auto midiFile = folder.getChildFile ("notes.mid");
-    {
-        juce::FileOutputStream stream (midiFile);
-        ASSERT_TRUE (midi.writeTo (stream));
-    }
+    const auto midiFile = writeMidiFile ("notes.mid", track);
 
     const auto fromMidi = renderWith ({"--seed", "1", "--midi", midiFile.getFullPathName()}, "midi.wav");
     const auto fromTime = renderWith ({"--seed", "1", "--trigger-at", "0.5"}, "time.wav");
@@ -173,14 +166,7 @@ TEST_F (RendererTest, ScenesThatHoldNoStepsChangeNoSample)
     track.addEvent (juce::MidiMessage::noteOff (1, 36), 1200.0);
     track.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90), 1500.0);
     track.addEvent (juce::MidiMessage::noteOff (1, 64), 1600.0);
-    juce::MidiFile midi;
-    midi.setTicksPerQuarterNote (960);
-    midi.addTrack (track);
-    const auto midiFile = folder.getChildFile ("keys.mid");
-    {
-        juce::FileOutputStream stream (midiFile);
-        ASSERT_TRUE (midi.writeTo (stream));
-    }
+    const auto midiFile = writeMidiFile ("keys.mid", track);
 
     const auto plain =
         renderWith ({"--seed", "1", "--set", "amount=0.7", "--trigger-at", "0.25", "--trigger-at", "0.78125"},
