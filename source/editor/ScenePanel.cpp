@@ -10,7 +10,6 @@ using namespace HeaderPalette;
 constexpr juce::uint32 backdrop = 0x99000000;
 constexpr juce::uint32 card = 0xff18122e;
 constexpr juce::uint32 cardHeader = 0xff13082a;
-constexpr juce::uint32 violet = 0xff9933ff;
 constexpr juce::uint32 actionAccent = 0xffbb44ff;
 constexpr juce::uint32 titleSecond = 0xffff2299;
 constexpr juce::uint32 hint = 0xff9977bb;
@@ -91,7 +90,7 @@ ScenePanel::ScenePanel (VantorProcessor& p)
     for (int k = 0; k < 3; ++k)
     {
         auto& b = stepSizeButtons[(size_t) k];
-        b = makeButton (stepSizeNames[k], PanelButton::Look::latch, violet,
+        b = makeButton (stepSizeNames[k], PanelButton::Look::latch, deepViolet,
                         "Each step lasts this note value at the host's tempo");
         b->setTitle ("Step " + juce::String (stepSizeNames[k]));
         b->setToggleable (true);
@@ -142,7 +141,8 @@ ScenePanel::ScenePanel (VantorProcessor& p)
         addAndMakeVisible (*b);
     }
 
-    closeButton = makeButton ("CLOSE", PanelButton::Look::headerBox, violet, "Closes the scene panel (Esc)");
+    closeButton =
+        makeButton ("CLOSE", PanelButton::Look::headerBox, deepViolet, "Closes the scene panel (Esc)");
     closeButton->valueText = [] { return juce::String ("open"); };
     closeButton->onClick = [this]
     {
@@ -393,13 +393,13 @@ void ScenePanel::paint (juce::Graphics& g)
     const juce::Rectangle<float> cardArea (x, y, cw, (float) cardHeight);
     g.setColour (juce::Colour (card));
     g.fillRoundedRectangle (cardArea, 10.0f);
-    g.setColour (juce::Colour (violet));
+    g.setColour (juce::Colour (deepViolet));
     g.drawRoundedRectangle (cardArea, 10.0f, 1.0f);
 
     g.setColour (juce::Colour (cardHeader));
     g.fillRoundedRectangle (x, y, cw, (float) headerHeight, 10.0f);
     g.fillRect (juce::Rectangle<int> (origin.x, origin.y + 24, cardWidth, headerHeight - 24));
-    g.setColour (juce::Colour (violet).withAlpha ((juce::uint8) 128));
+    g.setColour (juce::Colour (deepViolet).withAlpha ((juce::uint8) 128));
     g.fillRect (juce::Rectangle<float> (x, y + (float) headerHeight, cw, 1.0f));
 
     // Title in the header's two colours, and what the keys play.
@@ -434,7 +434,7 @@ void ScenePanel::paint (juce::Graphics& g)
           left + 80.0f, y + (float) gridLabelTop + 2.0f, 300.0f, 13.0f);
     text (g, "STEP", left + 116.0f, y + (float) settingsTop, 100.0f, 11.0f);
 
-    g.setColour (juce::Colour (violet).withAlpha ((juce::uint8) 51));
+    g.setColour (juce::Colour (deepViolet).withAlpha ((juce::uint8) 51));
     g.fillRect (juce::Rectangle<float> (left, y + (float) actionsTop - 8.0f,
                                         (float) SceneStepGrid::designWidth, 1.0f));
     g.fillRect (
